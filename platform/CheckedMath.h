@@ -1,0 +1,41 @@
+// Checked extended-precision arithmetic: the elementary functions and the operations that can
+// fault, each raising the platform's floating-point error at the step where a trapping FPU
+// would, so that no infinity or NaN ever travels on silently.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Errors.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64, "magest needs the 80-bit extended real");
+
+namespace Platform {
+
+// x itself when finite; an infinity is an overflow, a NaN an invalid operation.
+inline long double Finite(long double x) {
+    if (std::isfinite(x)) return x;
+    if (std::isnan(x)) throw EInvalidOp();
+    throw EOverflow();
+}
+
+// Natural logarithm: ln 0 is a division by zero, a negative or NaN argument is invalid.
+long double Ln(long double x);
+
+// Exponential: a result beyond the extended range is an overflow; underflow passes silently.
+long double Exp(long double x);
+
+// Square root: a negative or NaN argument is invalid (−0 gives −0).
+long double Sqrt(long double x);
+
+// a / b: a zero divisor is a division by zero (0/0 an invalid operation); an infinite
+// quotient is an overflow.
+inline long double Div(long double a, long double b) {
+    if (b == 0.0L) {
+        if (a == 0.0L || std::isnan(a)) throw EInvalidOp();
+        throw EZeroDivide();
+    }
+    return Finite(a / b);
+}
+
+}  // namespace Platform

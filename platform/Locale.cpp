@@ -1,0 +1,29 @@
+#include "platform/Locale.h"
+
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace Platform {
+
+namespace {
+char gDecimalSeparator = '.';
+}
+
+char DecimalSeparator() { return gDecimalSeparator; }
+
+void SetDecimalSeparator(char separator) { gDecimalSeparator = separator; }
+
+void ReadDecimalSeparatorFromSystem() {
+    char separator = '.';
+    // A private locale object: the process-wide C locale is never changed here.
+    if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
+        const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
+        if (radix != nullptr && std::strlen(radix) == 1) separator = radix[0];
+        freelocale(numeric);
+    }
+    gDecimalSeparator = separator;
+}
+
+}  // namespace Platform

@@ -1,0 +1,79 @@
+// Checked text files. Inside the program texts are UTF-8; files hold code page 932 (Shift-JIS)
+// and the conversion happens here, at the file boundary. Every operation is checked right
+// after it is made and a failure raises EInOutError with a message naming the file and the
+// cause. Files are closed on every path (the destructors close silently).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// A text file opened for writing. Each line goes to the file when its line end is written,
+// so a failure shows at the line where it happens.
+class TextFileWriter {
+public:
+    TextFileWriter() = default;
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+    ~TextFileWriter();
+
+    // Creates the file, or empties an existing one, and opens it for writing.
+    void Rewrite(const std::string& path);
+    // Opens standard output for writing, as if it were a file named "<standard output>".
+    void RewriteStandardOutput();
+    // Appends UTF-8 text, converted to code page 932; a character that code page 932 cannot
+    // represent raises EInOutError.
+    void Write(std::string_view text);
+    // Ends the line with CR LF and writes it out.
+    void WriteLn();
+    // Writes out what is pending and closes the file.
+    void Close();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Fail(const std::string& cause);
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    std::string path_;
+    std::string pending_;  // code page 932 bytes of the line being written
+};
+
+// A text file opened for reading, line by line, as raw bytes (code page 932 undecoded).
+// A line ends at LF or CR LF; a CR not followed by LF is dropped and ends nothing; the input
+// ends when no byte remains or at a Ctrl-Z (byte 26). Lines have no length limit.
+class TextFileReader {
+public:
+    TextFileReader() = default;
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+    ~TextFileReader();
+
+    // Opens an existing file for reading.
+    void Reset(const std::string& path);
+    // True when no byte remains or the next byte is Ctrl-Z.
+    bool Eof();
+    // The next line without its line end; the empty line at the end of the input.
+    std::string ReadLn();
+    void Close();
+
+    bool IsOpen() const { return file_ != nullptr; }
+    const std::string& Path() const { return path_; }
+
+private:
+    int PeekByte();  // the next byte, or EOF
+    void Fail(const std::string& cause);
+    std::FILE* file_ = nullptr;
+    std::string path_;
+};
+
+// Code page 932 at the file boundary.
+// UTF-8 → code page 932; false when a character has no code page 932 form.
+bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
+// Code page 932 → UTF-8; false when the bytes are not valid code page 932.
+bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
+
+}  // namespace Platform
