@@ -1,0 +1,342 @@
+// Conjugate-gradient minimiser and its line search. The algorithm is written step for step in
+// its own order of operations (the last bits of the results depend on it); every operation that
+// could overflow or go invalid is checked, so a fault leaves as a Platform::EMathError.
+#include "numerics/UOptMultDim.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/CheckedMath.h"
+
+namespace UOptMultDim {
+
+using Platform::Div;
+using Platform::Finite;
+
+namespace {
+
+// Markers written into FPred by ParabolicStep: points closer than XTol, collinear points,
+// vertex outside the bracket. LineSearch takes any FPred above MarkerLimit as a marker.
+constexpr long double MarkerClose = 1e4929L;
+constexpr long double MarkerLine = 1e4930L;
+constexpr long double MarkerOutside = 1e4928L;
+constexpr long double MarkerLimit = 1e4900L;
+// The step returned when the objective falls only backward.
+constexpr long double BackwardOnly = -1e4930L;
+// The golden-section fraction.
+constexpr long double Golden = 0.382L;
+// Parabolas tried before the golden-section fallback: k = 0..MaxParabola.
+constexpr int MaxParabola = 20;
+
+// The trace: the sink and the real formatter, both null while the texts are discarded.
+struct TTrace {
+    TTraceSink sink = nullptr;
+    TRealFormatter formatReal = nullptr;
+};
+TTrace Trace;
+
+bool Tracing() { return Trace.sink != nullptr; }
+
+std::string RealText(long double value) {
+    if (Trace.formatReal != nullptr) return Trace.formatReal(value);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, res.ptr);
+}
+
+std::string IntText(int value) {
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+// One line search: the fixed context (objective, n, base point, direction, tolerances) and
+// the caller's result variables, shared by LineValue, ParabolicStep and CallGolden.
+struct TLineSearch {
+    TObjectiveFunc Objective;
+    int n;
+    const TVector& x0;
+    const TVector& d;
+    long double XTol;
+    long double FTol;
+    long double& Opt_t;  // step
+    long double& FPred;  // predicted minimum or marker
+    long double& FNew;   // φ at the step
+
+    // φ(t) = Objective(p), p[i] = t·d[i] + x0[i].
+    long double LineValue(long double t) const {
+        TVector p = x0;
+        for (int i = 1; i <= n; ++i) p[i] = Finite(Finite(t * d[i]) + x0[i]);
+        return Finite(Objective(p, n));
+    }
+
+    // The vertex v of the parabola through the three bracket points into Opt_t, its value
+    // into FPred and φ(v) into FNew; a marker into FPred when the parabola cannot be used.
+    void ParabolicStep(long double tL, long double tM, long double tR, long double fL,
+                       long double fM, long double fR) {
+        if (XTol > std::fabs(Finite(tL - tM)) || XTol > std::fabs(Finite(tM - tR)) ||
+            XTol > std::fabs(Finite(tR - tL))) {
+            FPred = MarkerClose;
+            return;
+        }
+        // D = −[(tM − tR)·fL + (tR − tL)·fM + (tL − tM)·fR]
+        const long double D = -Finite(Finite(Finite(Finite(tM - tR) * fL) + Finite(Finite(tR - tL) * fM)) +
+                                      Finite(Finite(tL - tM) * fR));
+        // N = fL·(tM² − tR²) + fM·(tR² − tL²) + fR·(tL² − tM²)
+        const long double tL2 = Finite(tL * tL), tM2 = Finite(tM * tM), tR2 = Finite(tR * tR);
+        const long double N = Finite(Finite(Finite(fL * Finite(tM2 - tR2)) + Finite(fM * Finite(tR2 - tL2))) +
+                                     Finite(fR * Finite(tL2 - tM2)));
+        if (D == 0.0L) {
+            FPred = MarkerLine;
+            return;
+        }
+        // v = −N / (2·D)
+        const long double v = Div(-N, Finite(2.0L * D));
+        Opt_t = v;
+        if (v <= tL || v >= tR) {
+            FPred = MarkerOutside;
+            return;
+        }
+        // Q = (tL − tM)·(tM − tR)·(tR − tL)
+        const long double Q = Finite(Finite((tL - tM) * (tM - tR)) * (tR - tL));
+        // S = fL·tM·tR·(tR − tM) + fM·tR·tL·(tL − tR) + fR·tL·tM·(tM − tL)
+        const long double S1 = Finite(Finite(Finite(fL * tM) * tR) * (tR - tM));
+        const long double S2 = Finite(Finite(Finite(fM * tR) * tL) * (tL - tR));
+        const long double S3 = Finite(Finite(Finite(fR * tL) * tM) * (tM - tL));
+        const long double S = Finite(Finite(S1 + S2) + S3);
+        // FPred = −N² / (4·D·Q) + S / Q
+        FPred = Finite(Div(-Finite(N * N), Finite(Finite(4.0L * D) * Q)) + Div(S, Q));
+        FNew = LineValue(v);
+    }
+
+    // Golden-section search forward from 0, started afresh: Opt_t and FNew = φ(Opt_t).
+    void CallGolden() {
+        if (Tracing()) TraceMessage("CallGolden is called");
+        long double a = 0.0L;  // left end
+        const long double fa = LineValue(0.0L);
+        // Halve t from 1000·XTol until φ falls below φ(0) or t drops below XTol.
+        long double t = Finite(1000.0L * XTol);
+        long double ft;
+        do {
+            t = t * 0.5L;
+            ft = LineValue(t);
+        } while (!(ft < fa || t < XTol));
+        long double step = 0.0L;
+        if (!(t < XTol)) {
+            // Double b from t until φ rises above φ(t).
+            long double b = t;  // right end
+            long double fb;
+            do {
+                b = Finite(2.0L * b);
+                fb = LineValue(b);
+            } while (!(fb > ft));
+            // Golden sections of [a, b]; the carried interior point keeps its value.
+            long double x1 = a + Golden * (b - a);
+            long double x2 = b - Golden * (b - a);
+            long double f1 = LineValue(x1);
+            long double f2 = LineValue(x2);
+            do {
+                if (f2 < f1) {
+                    a = x1;
+                    x1 = x2;
+                    f1 = f2;
+                    x2 = x1 + Golden * (b - x1);
+                    f2 = LineValue(x2);
+                } else {
+                    b = x2;
+                    x2 = x1;
+                    f2 = f1;
+                    x1 = a + Golden * (b - a);
+                    f1 = LineValue(x1);
+                }
+            } while (!(std::fabs(b - a) < Finite(XTol * b) || b < XTol));
+            step = Finite(a + b) * 0.5L;
+        }
+        Opt_t = step;
+        FNew = LineValue(step);
+    }
+
+    void Run() {
+        // 1. The base point.
+        long double tL = 0.0L, tM = 0.0L, tR = 0.0L;
+        const long double f0 = LineValue(0.0L);
+        long double fL = f0, fM = 0.0L, fR = 0.0L;
+        // 2. Halve the trial step until φ falls below φ(0) on either side.
+        long double fPlus = 0.0L, fMinus = 0.0L;
+        bool fixedBracket = false;
+        do {
+            Opt_t = Opt_t * 0.5L;
+            if (Opt_t < XTol) {
+                fixedBracket = true;
+                break;
+            }
+            fPlus = LineValue(Opt_t);
+            fMinus = LineValue(-Opt_t);
+        } while (!(fPlus < f0 || fMinus < f0));
+        if (fixedBracket) {
+            // The fixed bracket −100·XTol, 0, 100·XTol, evaluated in that order.
+            tL = -Finite(100.0L * XTol);
+            tM = 0.0L;
+            tR = Finite(100.0L * XTol);
+            fL = LineValue(tL);
+            fM = LineValue(tM);
+            fR = LineValue(tR);
+        } else if (fPlus <= f0) {
+            // 3. Double tR from the trial step until φ rises above φ(tM).
+            tM = Opt_t;
+            fM = LineValue(tM);
+            tR = tM;
+            do {
+                tR = Finite(2.0L * tR);
+                fR = LineValue(tR);
+            } while (!(fR > fM));
+        } else {
+            Opt_t = BackwardOnly;
+            return;
+        }
+        // 4. Successive parabolas, at most MaxParabola + 1 of them.
+        for (int k = 0;;) {
+            ParabolicStep(tL, tM, tR, fL, fM, fR);
+            if (FPred > MarkerLimit) {
+                CallGolden();
+                return;
+            }
+            const long double v = Opt_t;
+            const long double sumF = Finite(std::fabs(FPred) + std::fabs(FNew));
+            // |FNew − FPred| < FTol·(|FPred| + |FNew|)
+            if (std::fabs(Finite(FNew - FPred)) < Finite(FTol * sumF)) return;
+            if (sumF < FTol) return;
+            // |tM − v| < XTol·(|v| + |tM|)
+            const long double sumT = Finite(std::fabs(v) + std::fabs(tM));
+            if (std::fabs(Finite(tM - v)) < Finite(XTol * sumT)) return;
+            if (sumT < XTol) return;
+            if (FNew > fL || FNew > fR) {
+                CallGolden();
+                return;
+            }
+            // Keep the three points around the lowest value, in order tL < tM < tR.
+            if (v > tM) {
+                if (FNew < fM) {
+                    tL = tM;
+                    fL = fM;
+                    tM = v;
+                    fM = FNew;
+                } else {
+                    tR = v;
+                    fR = FNew;
+                }
+            } else {
+                if (FNew < fM) {
+                    tR = tM;
+                    fR = fM;
+                    tM = v;
+                    fM = FNew;
+                } else {
+                    tL = v;
+                    fL = FNew;
+                }
+            }
+            k = k + 1;
+            if (k > MaxParabola) {
+                CallGolden();
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void TraceMessage(const std::string& text) {
+    if (Trace.sink != nullptr) Trace.sink(text);
+}
+
+void SetTraceSink(TTraceSink sink, TRealFormatter formatReal) {
+    Trace.sink = sink;
+    Trace.formatReal = formatReal;
+}
+
+void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t,
+                long double& FPred, long double& FNew, long double XTol, long double FTol) {
+    TLineSearch search{Objective, n, x0, d, XTol, FTol, Opt_t, FPred, FNew};
+    search.Run();
+}
+
+void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z,
+                long double XTol, long double FTol) {
+    int istep = 1;                       // position in the cycle, 1 = steepest descent
+    long double Opt_t = 0.0L;            // step length
+    long double f0 = Finite(Objective(z, n));  // objective at z
+    long double FPred = 0.0L, FNew = 0.0L;     // line-search outputs, unused here
+    TVector zOld, g, gOld, d, dOld;      // iteration start, gradients, directions
+    long double fOld;                    // objective at zOld
+    for (;;) {
+        zOld = z;
+        fOld = f0;
+        if (istep == 1) {
+            Gradient(z, n, g);
+            for (int i = 1; i <= n; ++i) d[i] = -g[i];
+            Opt_t = Finite(XTol * 1e5L);
+        } else {
+            gOld = g;
+            Gradient(z, n, g);
+            // β = Σ g[i]² / Σ gOld[i]² (Fletcher–Reeves)
+            long double gg = 0.0L, gg0 = 0.0L;
+            for (int i = 1; i <= n; ++i) gg = Finite(gg + Finite(g[i] * g[i]));
+            for (int i = 1; i <= n; ++i) gg0 = Finite(gg0 + Finite(gOld[i] * gOld[i]));
+            const long double beta = Div(gg, gg0);
+            dOld = d;
+            // d = β·dOld − g
+            for (int i = 1; i <= n; ++i) d[i] = Finite(Finite(beta * dOld[i]) - g[i]);
+            Opt_t = Finite(Opt_t * 100.0L);
+        }
+        // A direction too small to use ends the call or restarts the cycle.
+        long double sumD = 0.0L;
+        for (int i = 1; i <= n; ++i) sumD = Finite(sumD + std::fabs(d[i]));
+        if (sumD < FTol) {
+            if (istep == 1) return;
+            istep = 1;
+            continue;
+        }
+        LineSearch(Objective, n, z, d, Opt_t, FPred, FNew, XTol, FTol);
+        // No decrease forward along d.
+        if (!(Opt_t > 0.0L)) {
+            if (istep == 1) return;
+            istep = 1;
+            continue;
+        }
+        // A short conjugate step is refused: new cycle from the same point.
+        if (istep > 1 && Opt_t < XTol) {
+            if (Tracing())
+                TraceMessage("Opt_t is too small ==> Opt_t = " + RealText(Opt_t) + "   istep = " + IntText(istep));
+            istep = 1;
+            continue;
+        }
+        // z = z + Opt_t·d
+        for (int i = 1; i <= n; ++i) z[i] = Finite(z[i] + Finite(Opt_t * d[i]));
+        f0 = Finite(Objective(z, n));
+        if (Tracing()) TraceMessage("f0 = " + RealText(f0) + "    istep = " + IntText(istep));
+        if (istep == 1) {
+            // Δx = Σ|z − zOld|, Sx = Σ(|z| + |zOld|)
+            long double dx = 0.0L, sx = 0.0L;
+            for (int i = 1; i <= n; ++i) {
+                dx = Finite(dx + Finite(std::fabs(Finite(z[i] - zOld[i]))));
+                sx = Finite(sx + Finite(std::fabs(z[i]) + std::fabs(zOld[i])));
+            }
+            // |fOld − f0| < |FTol·f0| or |fOld| + |f0| < FTol
+            const bool valueOk = std::fabs(Finite(fOld - f0)) < std::fabs(Finite(FTol * f0)) ||
+                                 Finite(std::fabs(fOld) + std::fabs(f0)) < FTol;
+            // Δx < XTol·Sx or Δx + Sx < XTol
+            const bool pointOk = dx < Finite(XTol * sx) || Finite(dx + sx) < XTol;
+            if (valueOk && pointOk) return;
+        }
+        if (istep > n) {
+            istep = 1;
+            if (Tracing()) TraceMessage("Re-Start");
+        } else {
+            istep = istep + 1;
+        }
+    }
+}
+
+}  // namespace UOptMultDim

@@ -1,0 +1,89 @@
+// The chi-square distribution function by adaptive Gauss–Legendre quadrature of its density.
+#include "numerics/UPValChiSqr.h"
+
+#include <cmath>
+
+#include "platform/CheckedMath.h"
+#include "platform/Fpu.h"
+
+namespace UPValChiSqr {
+
+int ChiSquareDF = 0;
+
+namespace {
+// An interval at least this wide is always split.
+constexpr long double SplitWidth = 1.0L;
+}  // namespace
+
+long double GaussLegendre9(TIntegrand f, long double a, long double b) {
+    // h = (b − a)/2, mid = (b + a)/2
+    const long double h = Platform::Finite((b - a) * 0.5L);
+    const long double mid = Platform::Finite((b + a) * 0.5L);
+    // S = Σ wᵢ · f(h·tᵢ + mid)
+    long double S = 0.0L;
+    for (int i = 0; i < 9; ++i) S = S + GaussWeights[i] * f(h * GaussNodes[i] + mid);
+    return h * S;
+}
+
+void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) {
+    const long double m = Platform::Finite((a + b) * 0.5L);
+    long double L = GaussLegendre9(f, a, m);
+    long double R = GaussLegendre9(f, m, b);
+    // err = |est − L − R|
+    const long double err = std::fabs(est - L - R);
+    // Accept a narrow interval when err < tol·|L + R|, or when |L + R| + |est| < tol.
+    const bool narrow = std::fabs(b - a) < SplitWidth;
+    if (narrow && (err < Tolerance * std::fabs(L + R) || std::fabs(L + R) + std::fabs(est) < Tolerance)) {
+        est = L + R;
+        return;
+    }
+    // Each half refines its own 9-point value.
+    AdaptiveStep(L, f, a, m);
+    AdaptiveStep(R, f, m, b);
+    est = L + R;
+}
+
+long double AdaptiveIntegral(TIntegrand f, long double a, long double b) {
+    long double est = 0.0L;
+    AdaptiveStep(est, f, a, b);
+    return est;
+}
+
+long double RealPower(long double base, long double exponent) {
+    // base^exponent = exp(exponent · ln base)
+    return Platform::Exp(exponent * Platform::Ln(base));
+}
+
+long double ChiSquareKernel(long double t) {
+    // t^(df/2 − 1) · e^(−t/2)
+    return Platform::Finite(RealPower(t, ChiSquareDF / 2.0L - 1.0L) * Platform::Exp(-t / 2.0L));
+}
+
+long double NormalKernel(long double t) {
+    // e^(−t²/2)
+    return Platform::Exp(-(t * t) / 2.0L);
+}
+
+long double GammaHalfInt(long double v) {
+    // Γ(v) = (v − 1)·Γ(v − 1), down to Γ(1) = 1 or Γ(1/2) = √π.
+    if (v > 1.25L) return Platform::Finite((v - 1.0L) * GammaHalfInt(v - 1.0L));
+    if (v > 0.75L) return 1.0L;
+    return Platform::Sqrt(Pi);
+}
+
+long double ChiSquareCDF(int df, long double x) {
+    Platform::SetExtendedPrecision();
+    ChiSquareDF = df;
+    if (!(x > 0.0L)) return 0.0L;
+    if (df >= 2) {
+        // ∫₀ˣ t^(df/2 − 1) e^(−t/2) dt / (Γ(df/2) · 2^(df/2))
+        const long double I = AdaptiveIntegral(ChiSquareKernel, 0.0L, x);
+        return Platform::Div(I, Platform::Finite(GammaHalfInt(df / 2.0L) * RealPower(2.0L, df / 2.0L)));
+    }
+    // ∫ from −√x to √x of e^(−t²/2) dt / √(2π)
+    const long double r = Platform::Sqrt(x);
+    const long double I = AdaptiveIntegral(NormalKernel, -r, r);
+    return Platform::Div(I, Platform::Sqrt(2.0L * Pi));
+}
+
+}  // namespace UPValChiSqr
