@@ -26,6 +26,8 @@ public:
     // Appends UTF-8 text, converted to code page 932; a character that code page 932 cannot
     // represent raises EInOutError.
     void Write(std::string_view text);
+    // Appends bytes that are already code page 932, unchanged.
+    void WriteCp932(std::string_view bytes);
     // Ends the line with CR LF and writes it out.
     void WriteLn();
     // Writes out what is pending and closes the file.
@@ -75,5 +77,8 @@ private:
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 // Code page 932 → UTF-8; false when the bytes are not valid code page 932.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
+// Names the first character of a UTF-8 text that has no code page 932 form (or its first byte
+// that is not UTF-8), for messages: e.g. the character "é" (U+00E9); empty when there is none.
+std::string DescribeNonCp932(std::string_view utf8);
 
 }  // namespace Platform

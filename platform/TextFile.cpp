@@ -1,0 +1,293 @@
+// Checked text files in code page 932, and the conversion between UTF-8 and code page 932
+// (glibc iconv, "CP932": bytes 0x5C and 0x7E are the backslash and the tilde, as in ASCII).
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/Errors.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr int kCtrlZ = 26;
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+// "<action> file "<path>": <cause>"
+[[noreturn]] void RaiseIoError(std::string_view action, const std::string& path,
+                               const std::string& cause) {
+    throw EInOutError(std::string(action) + " file \"" + path + "\": " + cause);
+}
+
+bool IsAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// One iconv descriptor per direction, opened at first use and kept for the thread's life.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts the whole input; false on an invalid or unconvertible sequence.
+    bool Run(std::string_view in, std::string& out) {
+        out.clear();
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+        char* inPtr = const_cast<char*>(in.data());
+        std::size_t inLeft = in.size();
+        std::string buffer(in.size() * 3 + 16, '\0');  // one code page 932 byte gives at most 3
+        std::size_t used = 0;
+        for (;;) {
+            char* outPtr = buffer.data() + used;
+            std::size_t outLeft = buffer.size() - used;
+            const std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+            used = buffer.size() - outLeft;
+            if (rc != static_cast<std::size_t>(-1)) break;
+            if (errno != E2BIG) return false;  // EILSEQ, or EINVAL for a cut-off sequence
+            buffer.resize(buffer.size() * 2);
+        }
+        buffer.resize(used);
+        out = std::move(buffer);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Byte length of the UTF-8 sequence that starts with lead, 0 when lead cannot start one.
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+char32_t Utf8CodePoint(std::string_view ch) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(ch[i])); };
+    switch (ch.size()) {
+        case 1: return b(0);
+        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    }
+}
+
+std::string Hex(unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(digits, '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = kDigits[value & 0xF];
+    return text;
+}
+
+// Writes all bytes to fd; 0, or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- code page 932 ----
+
+bool Utf8ToCp932(std::string_view utf8, std::string& cp932) {
+    // ASCII is the same in both, byte for byte.
+    if (IsAscii(utf8)) {
+        cp932.assign(utf8);
+        return true;
+    }
+    thread_local Converter converter("CP932", "UTF-8");
+    return converter.Run(utf8, cp932);
+}
+
+bool Cp932ToUtf8(std::string_view cp932, std::string& utf8) {
+    if (IsAscii(cp932)) {
+        utf8.assign(cp932);
+        return true;
+    }
+    thread_local Converter converter("UTF-8", "CP932");
+    return converter.Run(cp932, utf8);
+}
+
+std::string DescribeNonCp932(std::string_view utf8) {
+    std::string ignored;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = Utf8Length(lead);
+        const std::string_view ch = utf8.substr(i, length);
+        bool wellFormed = length != 0 && ch.size() == length;
+        for (std::size_t k = 1; wellFormed && k < length; ++k)
+            wellFormed = (static_cast<unsigned char>(ch[k]) & 0xC0) == 0x80;
+        if (wellFormed) {  // no overlong form, no surrogate, nothing beyond U+10FFFF
+            static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+            const char32_t code = Utf8CodePoint(ch);
+            wellFormed = code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+        }
+        if (!wellFormed) return "the byte 0x" + Hex(lead, 2) + ", which is not UTF-8";
+        if (!Utf8ToCp932(ch, ignored)) {
+            const char32_t code = Utf8CodePoint(ch);
+            return "the character \"" + std::string(ch) + "\" (U+" + Hex(code, code > 0xFFFF ? 6 : 4) + ")";
+        }
+        i += length;
+    }
+    return {};
+}
+
+// ---- writing ----
+
+TextFileWriter::~TextFileWriter() {
+    if (fd_ >= 0 && ownsFd_) ::close(fd_);
+}
+
+void TextFileWriter::Rewrite(const std::string& path) {
+    if (fd_ >= 0 && ownsFd_) ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
+    path_ = path;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) RaiseIoError("Cannot create", path_, ErrnoText(errno));
+    fd_ = fd;
+    ownsFd_ = true;
+}
+
+void TextFileWriter::RewriteStandardOutput() {
+    if (fd_ >= 0 && ownsFd_) ::close(fd_);
+    pending_.clear();
+    path_ = "<standard output>";
+    fd_ = STDOUT_FILENO;
+    ownsFd_ = false;
+}
+
+void TextFileWriter::Write(std::string_view text) {
+    if (fd_ < 0) Fail("the file is not open");
+    std::string bytes;
+    if (!Utf8ToCp932(text, bytes))
+        Fail("the text holds " + DescribeNonCp932(text) + ", which code page 932 cannot represent");
+    pending_ += bytes;
+}
+
+void TextFileWriter::WriteCp932(std::string_view bytes) {
+    if (fd_ < 0) Fail("the file is not open");
+    pending_ += bytes;
+}
+
+void TextFileWriter::WriteLn() {
+    if (fd_ < 0) Fail("the file is not open");
+    pending_ += "\r\n";
+    // Out with the line now, so that a failure shows at the line where it happens.
+    const int error = WriteAll(fd_, pending_);
+    pending_.clear();
+    if (error != 0) Fail(ErrnoText(error));
+}
+
+void TextFileWriter::Close() {
+    if (fd_ < 0) return;
+    // Text written after the last line end goes out as it is, without a line end.
+    const int error = WriteAll(fd_, pending_);
+    pending_.clear();
+    const int fd = fd_;
+    fd_ = -1;
+    if (error != 0) {
+        if (ownsFd_) ::close(fd);
+        RaiseIoError("Cannot write to", path_, ErrnoText(error));
+    }
+    if (ownsFd_ && ::close(fd) != 0) RaiseIoError("Cannot close", path_, ErrnoText(errno));
+}
+
+void TextFileWriter::Fail(const std::string& cause) { RaiseIoError("Cannot write to", path_, cause); }
+
+// ---- reading ----
+
+TextFileReader::~TextFileReader() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void TextFileReader::Reset(const std::string& path) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    path_ = path;
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) RaiseIoError("Cannot open", path_, ErrnoText(errno));
+    // fopen accepts a directory; reading it would fail later, so refuse it here.
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        std::fclose(file);
+        RaiseIoError("Cannot open", path_, ErrnoText(error));
+    }
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    file_ = file;
+}
+
+int TextFileReader::PeekByte() {
+    const int c = getc_unlocked(file_);
+    if (c == EOF) {
+        if (std::ferror(file_)) Fail(ErrnoText(errno));
+        return EOF;
+    }
+    std::ungetc(c, file_);
+    return c;
+}
+
+bool TextFileReader::Eof() {
+    if (file_ == nullptr) Fail("the file is not open");
+    const int c = PeekByte();
+    return c == EOF || c == kCtrlZ;
+}
+
+std::string TextFileReader::ReadLn() {
+    if (file_ == nullptr) Fail("the file is not open");
+    std::string line;
+    for (;;) {
+        const int c = getc_unlocked(file_);
+        if (c == EOF) {
+            if (std::ferror(file_)) Fail(ErrnoText(errno));
+            break;
+        }
+        if (c == kCtrlZ) {  // ends the input: it stays next, so every later read ends here too
+            std::ungetc(c, file_);
+            break;
+        }
+        if (c == '\n') break;
+        if (c == '\r') {
+            if (PeekByte() == '\n') {
+                getc_unlocked(file_);
+                break;
+            }
+            continue;  // a lone CR is dropped
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+void TextFileReader::Close() {
+    if (file_ == nullptr) return;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0) RaiseIoError("Cannot close", path_, ErrnoText(errno));
+}
+
+void TextFileReader::Fail(const std::string& cause) { RaiseIoError("Cannot read", path_, cause); }
+
+}  // namespace Platform

@@ -1,0 +1,119 @@
+// Conversion of a cell text to an extended real. The text is checked against the grammar by
+// hand, its digits are normalised to 0.DIGITS × 10^E with a small exponent, and that clean
+// ASCII text is converted to the nearest extended value by std::from_chars.
+#include "platform/TextToFloat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <string>
+
+#include "platform/Locale.h"
+
+namespace Platform {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The run of digits starting at pos; pos is moved past it.
+std::string_view DigitRun(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    return text.substr(start, pos - start);
+}
+
+// An exponent's digits as a number, held at ±kExponentCap so that a run of any length neither
+// overflows nor hangs; any exponent that large puts the value far outside the extended range
+// whatever the mantissa's length.
+constexpr long long kExponentCap = 1'000'000'000'000'000LL;
+
+long long ExponentValue(std::string_view digits) {
+    long long e = 0;
+    for (const char c : digits) {
+        e = e * 10 + (c - '0');
+        if (e >= kExponentCap) return kExponentCap;
+    }
+    return e;
+}
+
+// The underflow path: libstdc++'s from_chars reports out of range without a value both for
+// overflow and for underflow. strtold_l on a private "C" locale object (locale-independent,
+// whatever Qt did to the process's locale) gives the gradual-underflow result: 0 or a denormal.
+long double ConvertInCLocale(const std::string& clean) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtold_l(clean.c_str(), nullptr, cLocale);
+}
+
+}  // namespace
+
+bool TextToFloat(std::string_view text, long double& value) {
+    return TextToFloat(text, DecimalSeparator(), value);
+}
+
+bool TextToFloat(std::string_view text, char decimalSeparator, long double& value) {
+    // spaces, sign, digits, [separator digits], [E|e sign digits], spaces
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+    const std::string_view integerDigits = DigitRun(text, pos);
+    std::string_view fractionDigits;
+    bool hasSeparator = false;
+    if (pos < text.size() && text[pos] == decimalSeparator) {
+        hasSeparator = true;
+        ++pos;
+        fractionDigits = DigitRun(text, pos);
+    }
+    if (integerDigits.empty() && !hasSeparator) return false;
+    long long exponent = 0;
+    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            negativeExponent = text[pos++] == '-';
+        // An empty run of exponent digits counts as exponent 0.
+        exponent = ExponentValue(DigitRun(text, pos));
+        if (negativeExponent) exponent = -exponent;
+    }
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos != text.size()) return false;
+
+    // The number is 0.SIGNIFICANT × 10^scale, SIGNIFICANT without leading or trailing zeros.
+    std::string digits;
+    digits.reserve(integerDigits.size() + fractionDigits.size());
+    digits.append(integerDigits).append(fractionDigits);
+    const std::size_t first = digits.find_first_not_of('0');
+    const long double zero = negative ? -0.0L : 0.0L;
+    if (first == std::string::npos) {  // "0", ".", "-0.00e7": a zero keeps its sign
+        value = zero;
+        return true;
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    const long long scale =
+        exponent + static_cast<long long>(integerDigits.size()) - static_cast<long long>(first);
+
+    // The extended range ends below 1.19e4932 (scale 4933); its smallest denormal is about
+    // 3.6e-4951, so a value below 1e-4952 is nearer to 0 than to any extended value.
+    if (scale > 4933) return false;
+    if (scale < -4952) {
+        value = zero;
+        return true;
+    }
+    std::string clean = negative ? "-0." : "0.";
+    clean.append(digits, first).append("e").append(std::to_string(scale));
+    long double result = 0.0L;
+    const auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), result);
+    if (ec == std::errc::result_out_of_range) {
+        result = ConvertInCLocale(clean);
+        if (std::isinf(result)) return false;
+    } else if (ec != std::errc() || end != clean.data() + clean.size()) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+}  // namespace Platform
