@@ -3,6 +3,10 @@
 // an optional sign and digits (each digit run may be empty, but a digit or the separator must
 // come before the exponent), spaces. Nothing else converts: no tabs, no thousands separators,
 // no "inf" or "nan", nothing beyond the extended range. The result is the nearest extended value.
+// A value below the range converts to its nearest extended value (a denormal or 0), as gradual
+// underflow gives. An empty run of exponent digits counts as exponent 0; the separator alone
+// (".", "-.") is a number with no digits and converts to a zero, which keeps its sign ("-0" is
+// -0.0). On failure the result is false and value is left unchanged.
 #pragma once
 
 #include <string_view>
