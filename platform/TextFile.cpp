@@ -143,10 +143,11 @@ std::string DescribeNonCp932(std::string_view utf8) {
             const char32_t code = Utf8CodePoint(ch);
             wellFormed = code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
         }
-        if (!wellFormed) return "the byte 0x" + Hex(lead, 2) + ", which is not UTF-8";
+        if (!wellFormed) return "the byte 0x" + Hex(lead, 2) + " is not UTF-8";
         if (!Utf8ToCp932(ch, ignored)) {
             const char32_t code = Utf8CodePoint(ch);
-            return "the character \"" + std::string(ch) + "\" (U+" + Hex(code, code > 0xFFFF ? 6 : 4) + ")";
+            return "the character \"" + std::string(ch) + "\" (U+" + Hex(code, code > 0xFFFF ? 6 : 4) +
+                   ") has no code page 932 form";
         }
         i += length;
     }
@@ -181,8 +182,10 @@ void TextFileWriter::RewriteStandardOutput() {
 void TextFileWriter::Write(std::string_view text) {
     if (fd_ < 0) Fail("the file is not open");
     std::string bytes;
-    if (!Utf8ToCp932(text, bytes))
-        Fail("the text holds " + DescribeNonCp932(text) + ", which code page 932 cannot represent");
+    if (!Utf8ToCp932(text, bytes)) {
+        const std::string problem = DescribeNonCp932(text);
+        Fail(problem.empty() ? "the text has no code page 932 form" : problem);
+    }
     pending_ += bytes;
 }
 

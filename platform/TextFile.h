@@ -77,8 +77,9 @@ private:
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 // Code page 932 → UTF-8; false when the bytes are not valid code page 932.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
-// Names the first character of a UTF-8 text that has no code page 932 form (or its first byte
-// that is not UTF-8), for messages: e.g. the character "é" (U+00E9); empty when there is none.
+// Says which character of a UTF-8 text has no code page 932 form, for messages:
+// 'the character "é" (U+00E9) has no code page 932 form', or 'the byte 0xFF is not UTF-8';
+// empty when the whole text converts.
 std::string DescribeNonCp932(std::string_view utf8);
 
 }  // namespace Platform
