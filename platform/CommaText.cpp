@@ -21,7 +21,7 @@ std::size_t CharLength(std::string_view s, std::size_t p) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommaText(std::string_view line) {
+std::vector<std::string> SplitCommaText(std::string_view line, std::size_t maxItems) {
     const std::string_view s = line.substr(0, line.find('\0'));
     std::vector<std::string> items;
     std::size_t p = 0;
@@ -30,7 +30,7 @@ std::vector<std::string> SplitCommaText(std::string_view line) {
     };
 
     skipBlanks();
-    while (p < s.size()) {
+    while (p < s.size() && items.size() < maxItems) {
         std::string item;
         if (s[p] == '"') {
             ++p;
@@ -58,7 +58,7 @@ std::vector<std::string> SplitCommaText(std::string_view line) {
 
         skipBlanks();
         if (p < s.size() && s[p] == ',') {
-            if (p + 1 == s.size()) items.emplace_back();
+            if (p + 1 == s.size() && items.size() < maxItems) items.emplace_back();
             ++p;
             skipBlanks();
         }

@@ -2,6 +2,8 @@
 // rule for the names of written data files, and the trimming of written cell texts.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,10 @@ namespace Platform {
 // starts the next item without a comma. A double-byte character (a lead byte 0x81-0x9F or
 // 0xE0-0xFC followed by a trail byte 0x40-0x7E or 0x80-0xFC) is stepped over whole.
 // A quoted item whose closing quote is missing runs to the end of the text.
-std::vector<std::string> SplitCommaText(std::string_view line);
+// With maxItems, the splitting stops after that many items (a reader that uses only the first
+// few items of a long line need not split the rest); the items it gives are the same.
+std::vector<std::string> SplitCommaText(std::string_view line,
+                                        std::size_t maxItems = std::numeric_limits<std::size_t>::max());
 
 // The name to write a data file under: the name itself when its last four characters are
 // ".csv" or ".CSV" (case-sensitive) and it has more than four; otherwise the name + ".csv".

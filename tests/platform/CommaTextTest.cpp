@@ -1,6 +1,7 @@
 // Comma-text splitting, the ".csv" suffix rule and trimming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,16 @@ TEST(SplitCommaText, EachLineGivesItsItems) {
     for (const auto& c : kSplitCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SplitCommaText(c.line), c.items);
+    }
+}
+
+TEST(SplitCommaText, ALimitGivesTheFirstItemsOnly) {
+    for (const auto& c : kSplitCases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t limit = 0; limit <= c.items.size() + 1; ++limit) {
+            const Items first(c.items.begin(), c.items.begin() + std::min(limit, c.items.size()));
+            EXPECT_EQ(SplitCommaText(c.line, limit), first) << "limit " << limit;
+        }
     }
 }
 
