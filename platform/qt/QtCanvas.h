@@ -3,12 +3,11 @@
 // (or End()), so a whole drawing is one paint session.
 //
 // Pixel rules, as the canvas interface states them, made on QPainter:
-// - pen widths are whole pixels, square caps, miter joins, no antialiasing;
-// - Rectangle/Ellipse(x1, y1, x2, y2) cover the pixels x1..x2-1, y1..y2-1: the outline's
-//   centre line is the box inset by half the pen width, the fill is the box's inside;
-// - LineTo leaves out the last pixel of a one-pixel line (the segment is shortened by one
-//   pixel along its major axis); wider lines are drawn to the end point, where the square cap
-//   of the next segment covers the join;
+// - no antialiasing of lines and shapes; pen widths are whole pixels;
+// - Rectangle/Ellipse(x1, y1, x2, y2) cover the pixels x1..x2-1, y1..y2-1; a rectangle's
+//   outline lies inside that box (PenWidth nested one-pixel frames), the fill is the box;
+// - a one-pixel line leaves out its last pixel (flat caps); wider lines have round caps and
+//   joins, as the platform's geometric pens have;
 // - text uses the window font's face (IPAPGothic, else the system sans) at the canvas's font
 //   height, drawn in black with its cell's top-left at the given point.
 #pragma once
