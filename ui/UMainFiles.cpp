@@ -1,6 +1,103 @@
+// The save and load commands of the main window: the grid's data rows to and from a
+// comma-separated file in code page 932 (a header line, then "i,stimulus,rating" per row).
+// The grid holds UTF-8; conversion happens here, at the file boundary.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "platform/CommaText.h"
+#include "platform/Errors.h"
+#include "platform/TextFile.h"
 #include "ui/UMain.h"
 
-// Filled in with the save and load commands.
-void TForm1::SaveButtonClick() {}
+namespace {
 
-void TForm1::LoadButtonClick() {}
+std::string IntToStr(int value) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The cell text as written: trimmed, in code page 932. A character that code page 932 cannot
+// hold is refused here, before the file is touched.
+std::string CellForFile(const Platform::TStringGrid& grid, int col, int row, const std::string& fileName) {
+    const std::string text = Platform::Trim(grid.Cells(col, row));
+    std::string bytes;
+    if (!Platform::Utf8ToCp932(text, bytes)) {
+        const char* what = col == 1 ? "stimulus" : "rating";
+        throw Platform::EInOutError("Cannot write to file \"" + fileName + "\": the " + what + " of row " +
+                                    IntToStr(row) + " cannot be saved: " + Platform::DescribeNonCp932(text));
+    }
+    return bytes;
+}
+
+// Item index of a split line, decoded for the grid; an index beyond the list or bytes that
+// are not code page 932 are a failure of the line.
+std::string ItemForGrid(const std::vector<std::string>& items, std::size_t index) {
+    if (index >= items.size()) throw Platform::Exception("List index out of bounds");
+    std::string text;
+    if (!Platform::Cp932ToUtf8(items[index], text)) throw Platform::Exception("Invalid code page 932 text");
+    return text;
+}
+
+}  // namespace
+
+void TForm1::SaveButtonClick() {
+    SaveDialog1.SetTitle("ファイル名");
+    SaveDialog1.SetFilter("CSV files (*.csv)|*.csv");
+    SaveDialog1.SetFileName("");
+    if (!SaveDialog1.Execute()) return;
+    const std::string name = Platform::AddCsvSuffix(SaveDialog1.FileName());
+
+    // Every line is converted before the file is created, so that a cell which cannot be
+    // written leaves an existing file as it was.
+    std::vector<std::string> lines{"Data-No,Stimulus,Rating"};
+    for (int i = 1; i <= StringGrid1.RowCount() - 1; ++i)
+        lines.push_back(IntToStr(i) + "," + CellForFile(StringGrid1, 1, i, name) + "," +
+                        CellForFile(StringGrid1, 2, i, name));
+
+    Platform::TextFileWriter file;
+    file.Rewrite(name);
+    for (const std::string& line : lines) {
+        file.WriteCp932(line);
+        file.WriteLn();
+    }
+    file.Close();
+    CalcButton.SetEnabled(true);
+}
+
+void TForm1::LoadButtonClick() {
+    OpenDialog1.SetTitle("ファイル名");
+    OpenDialog1.SetFilter("");
+    OpenDialog1.SetFileName("*.csv");
+    if (!OpenDialog1.Execute()) return;
+
+    // Opening and the header line are outside the protected block: their input/output
+    // error goes to the default error handler and the grid stays as it was.
+    Platform::TextFileReader file;
+    file.Reset(OpenDialog1.FileName());
+    file.ReadLn();
+
+    try {
+        // RowCount 1 removes the data rows; the fixed row goes with them until the end.
+        StringGrid1.SetColCount(3);
+        StringGrid1.SetRowCount(1);
+        std::vector<std::string> items;
+        do {
+            const std::string line = file.ReadLn();
+            items = Platform::SplitCommaText(line, 3);  // only items 1 and 2 are used
+            StringGrid1.SetRowCount(StringGrid1.RowCount() + 1);
+            const int r = StringGrid1.RowCount() - 1;
+            StringGrid1.SetCells(0, r, " Data " + IntToStr(r));
+            StringGrid1.SetCells(1, r, ItemForGrid(items, 1));
+            StringGrid1.SetCells(2, r, ItemForGrid(items, 2));
+        } while (!file.Eof());
+        file.Close();
+        StringGrid1.SetFixedRows(1);
+    } catch (...) {
+        // One message whatever the cause; the file closes as it goes out of scope.
+        Platform::ShowMessage("Invalid data in input file");
+        return;
+    }
+    CalcButton.SetEnabled(true);
+}
