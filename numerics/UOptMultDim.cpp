@@ -15,6 +15,12 @@ using Platform::Finite;
 
 namespace {
 
+// Checked sum, difference and product: an overflow or an invalid operation raises its error
+// where a trapping FPU would, instead of travelling on as an infinity or a NaN.
+inline long double Add(long double a, long double b) { return Finite(a + b); }
+inline long double Sub(long double a, long double b) { return Finite(a - b); }
+inline long double Mul(long double a, long double b) { return Finite(a * b); }
+
 // Markers written into FPred by ParabolicStep: points closer than XTol, collinear points,
 // vertex outside the bracket. LineSearch takes any FPred above MarkerLimit as a marker.
 constexpr long double MarkerClose = 1e4929L;
@@ -66,7 +72,7 @@ struct TLineSearch {
     // φ(t) = Objective(p), p[i] = t·d[i] + x0[i].
     long double LineValue(long double t) const {
         TVector p = x0;
-        for (int i = 1; i <= n; ++i) p[i] = Finite(Finite(t * d[i]) + x0[i]);
+        for (int i = 1; i <= n; ++i) p[i] = Add(Mul(t, d[i]), x0[i]);
         return Finite(Objective(p, n));
     }
 
@@ -74,38 +80,34 @@ struct TLineSearch {
     // into FPred and φ(v) into FNew; a marker into FPred when the parabola cannot be used.
     void ParabolicStep(long double tL, long double tM, long double tR, long double fL,
                        long double fM, long double fR) {
-        if (XTol > std::fabs(Finite(tL - tM)) || XTol > std::fabs(Finite(tM - tR)) ||
-            XTol > std::fabs(Finite(tR - tL))) {
+        const long double dLM = Sub(tL, tM), dMR = Sub(tM, tR), dRL = Sub(tR, tL);
+        if (XTol > std::fabs(dLM) || XTol > std::fabs(dMR) || XTol > std::fabs(dRL)) {
             FPred = MarkerClose;
             return;
         }
         // D = −[(tM − tR)·fL + (tR − tL)·fM + (tL − tM)·fR]
-        const long double D = -Finite(Finite(Finite(Finite(tM - tR) * fL) + Finite(Finite(tR - tL) * fM)) +
-                                      Finite(Finite(tL - tM) * fR));
+        const long double D = -Add(Add(Mul(dMR, fL), Mul(dRL, fM)), Mul(dLM, fR));
         // N = fL·(tM² − tR²) + fM·(tR² − tL²) + fR·(tL² − tM²)
-        const long double tL2 = Finite(tL * tL), tM2 = Finite(tM * tM), tR2 = Finite(tR * tR);
-        const long double N = Finite(Finite(Finite(fL * Finite(tM2 - tR2)) + Finite(fM * Finite(tR2 - tL2))) +
-                                     Finite(fR * Finite(tL2 - tM2)));
+        const long double tL2 = Mul(tL, tL), tM2 = Mul(tM, tM), tR2 = Mul(tR, tR);
+        const long double N = Add(Add(Mul(fL, Sub(tM2, tR2)), Mul(fM, Sub(tR2, tL2))), Mul(fR, Sub(tL2, tM2)));
         if (D == 0.0L) {
             FPred = MarkerLine;
             return;
         }
         // v = −N / (2·D)
-        const long double v = Div(-N, Finite(2.0L * D));
+        const long double v = Div(-N, Mul(2.0L, D));
         Opt_t = v;
         if (v <= tL || v >= tR) {
             FPred = MarkerOutside;
             return;
         }
         // Q = (tL − tM)·(tM − tR)·(tR − tL)
-        const long double Q = Finite(Finite((tL - tM) * (tM - tR)) * (tR - tL));
+        const long double Q = Mul(Mul(dLM, dMR), dRL);
         // S = fL·tM·tR·(tR − tM) + fM·tR·tL·(tL − tR) + fR·tL·tM·(tM − tL)
-        const long double S1 = Finite(Finite(Finite(fL * tM) * tR) * (tR - tM));
-        const long double S2 = Finite(Finite(Finite(fM * tR) * tL) * (tL - tR));
-        const long double S3 = Finite(Finite(Finite(fR * tL) * tM) * (tM - tL));
-        const long double S = Finite(Finite(S1 + S2) + S3);
+        const long double S = Add(Add(Mul(Mul(Mul(fL, tM), tR), -dMR), Mul(Mul(Mul(fM, tR), tL), -dRL)),
+                                  Mul(Mul(Mul(fR, tL), tM), -dLM));
         // FPred = −N² / (4·D·Q) + S / Q
-        FPred = Finite(Div(-Finite(N * N), Finite(Finite(4.0L * D) * Q)) + Div(S, Q));
+        FPred = Add(Div(-Mul(N, N), Mul(Mul(4.0L, D), Q)), Div(S, Q));
         FNew = LineValue(v);
     }
 
@@ -115,7 +117,7 @@ struct TLineSearch {
         long double a = 0.0L;  // left end
         const long double fa = LineValue(0.0L);
         // Halve t from 1000·XTol until φ falls below φ(0) or t drops below XTol.
-        long double t = Finite(1000.0L * XTol);
+        long double t = Mul(1000.0L, XTol);
         long double ft;
         do {
             t = t * 0.5L;
@@ -127,7 +129,7 @@ struct TLineSearch {
             long double b = t;  // right end
             long double fb;
             do {
-                b = Finite(2.0L * b);
+                b = Mul(2.0L, b);
                 fb = LineValue(b);
             } while (!(fb > ft));
             // Golden sections of [a, b]; the carried interior point keeps its value.
@@ -149,8 +151,8 @@ struct TLineSearch {
                     x1 = a + Golden * (b - a);
                     f1 = LineValue(x1);
                 }
-            } while (!(std::fabs(b - a) < Finite(XTol * b) || b < XTol));
-            step = Finite(a + b) * 0.5L;
+            } while (!(std::fabs(b - a) < Mul(XTol, b) || b < XTol));
+            step = Add(a, b) * 0.5L;
         }
         Opt_t = step;
         FNew = LineValue(step);
@@ -175,9 +177,9 @@ struct TLineSearch {
         } while (!(fPlus < f0 || fMinus < f0));
         if (fixedBracket) {
             // The fixed bracket −100·XTol, 0, 100·XTol, evaluated in that order.
-            tL = -Finite(100.0L * XTol);
+            tL = -Mul(100.0L, XTol);
             tM = 0.0L;
-            tR = Finite(100.0L * XTol);
+            tR = Mul(100.0L, XTol);
             fL = LineValue(tL);
             fM = LineValue(tM);
             fR = LineValue(tR);
@@ -187,7 +189,7 @@ struct TLineSearch {
             fM = LineValue(tM);
             tR = tM;
             do {
-                tR = Finite(2.0L * tR);
+                tR = Mul(2.0L, tR);
                 fR = LineValue(tR);
             } while (!(fR > fM));
         } else {
@@ -202,13 +204,13 @@ struct TLineSearch {
                 return;
             }
             const long double v = Opt_t;
-            const long double sumF = Finite(std::fabs(FPred) + std::fabs(FNew));
+            const long double sumF = Add(std::fabs(FPred), std::fabs(FNew));
             // |FNew − FPred| < FTol·(|FPred| + |FNew|)
-            if (std::fabs(Finite(FNew - FPred)) < Finite(FTol * sumF)) return;
+            if (std::fabs(Sub(FNew, FPred)) < Mul(FTol, sumF)) return;
             if (sumF < FTol) return;
             // |tM − v| < XTol·(|v| + |tM|)
-            const long double sumT = Finite(std::fabs(v) + std::fabs(tM));
-            if (std::fabs(Finite(tM - v)) < Finite(XTol * sumT)) return;
+            const long double sumT = Add(std::fabs(v), std::fabs(tM));
+            if (std::fabs(Sub(tM, v)) < Mul(XTol, sumT)) return;
             if (sumT < XTol) return;
             if (FNew > fL || FNew > fR) {
                 CallGolden();
@@ -276,23 +278,23 @@ void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector
         if (istep == 1) {
             Gradient(z, n, g);
             for (int i = 1; i <= n; ++i) d[i] = -g[i];
-            Opt_t = Finite(XTol * 1e5L);
+            Opt_t = Mul(XTol, 1e5L);
         } else {
             gOld = g;
             Gradient(z, n, g);
             // β = Σ g[i]² / Σ gOld[i]² (Fletcher–Reeves)
             long double gg = 0.0L, gg0 = 0.0L;
-            for (int i = 1; i <= n; ++i) gg = Finite(gg + Finite(g[i] * g[i]));
-            for (int i = 1; i <= n; ++i) gg0 = Finite(gg0 + Finite(gOld[i] * gOld[i]));
+            for (int i = 1; i <= n; ++i) gg = Add(gg, Mul(g[i], g[i]));
+            for (int i = 1; i <= n; ++i) gg0 = Add(gg0, Mul(gOld[i], gOld[i]));
             const long double beta = Div(gg, gg0);
             dOld = d;
             // d = β·dOld − g
-            for (int i = 1; i <= n; ++i) d[i] = Finite(Finite(beta * dOld[i]) - g[i]);
-            Opt_t = Finite(Opt_t * 100.0L);
+            for (int i = 1; i <= n; ++i) d[i] = Sub(Mul(beta, dOld[i]), g[i]);
+            Opt_t = Mul(Opt_t, 100.0L);
         }
         // A direction too small to use ends the call or restarts the cycle.
         long double sumD = 0.0L;
-        for (int i = 1; i <= n; ++i) sumD = Finite(sumD + std::fabs(d[i]));
+        for (int i = 1; i <= n; ++i) sumD = Add(sumD, std::fabs(d[i]));
         if (sumD < FTol) {
             if (istep == 1) return;
             istep = 1;
@@ -313,21 +315,21 @@ void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector
             continue;
         }
         // z = z + Opt_t·d
-        for (int i = 1; i <= n; ++i) z[i] = Finite(z[i] + Finite(Opt_t * d[i]));
+        for (int i = 1; i <= n; ++i) z[i] = Add(z[i], Mul(Opt_t, d[i]));
         f0 = Finite(Objective(z, n));
         if (Tracing()) TraceMessage("f0 = " + RealText(f0) + "    istep = " + IntText(istep));
         if (istep == 1) {
             // Δx = Σ|z − zOld|, Sx = Σ(|z| + |zOld|)
             long double dx = 0.0L, sx = 0.0L;
             for (int i = 1; i <= n; ++i) {
-                dx = Finite(dx + Finite(std::fabs(Finite(z[i] - zOld[i]))));
-                sx = Finite(sx + Finite(std::fabs(z[i]) + std::fabs(zOld[i])));
+                dx = Add(dx, std::fabs(Sub(z[i], zOld[i])));
+                sx = Add(sx, Add(std::fabs(z[i]), std::fabs(zOld[i])));
             }
             // |fOld − f0| < |FTol·f0| or |fOld| + |f0| < FTol
-            const bool valueOk = std::fabs(Finite(fOld - f0)) < std::fabs(Finite(FTol * f0)) ||
-                                 Finite(std::fabs(fOld) + std::fabs(f0)) < FTol;
+            const bool valueOk = std::fabs(Sub(fOld, f0)) < std::fabs(Mul(FTol, f0)) ||
+                                 Add(std::fabs(fOld), std::fabs(f0)) < FTol;
             // Δx < XTol·Sx or Δx + Sx < XTol
-            const bool pointOk = dx < Finite(XTol * sx) || Finite(dx + sx) < XTol;
+            const bool pointOk = dx < Mul(XTol, sx) || Add(dx, sx) < XTol;
             if (valueOk && pointOk) return;
         }
         if (istep > n) {
