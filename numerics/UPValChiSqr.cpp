@@ -11,8 +11,14 @@ namespace UPValChiSqr {
 int ChiSquareDF = 0;
 
 namespace {
+
 // An interval at least this wide is always split.
 constexpr long double SplitWidth = 1.0L;
+
+// Checked sum: an overflow raises its error instead of travelling on as an infinity (possible
+// only for a df so large that the unnormalised density leaves the extended range).
+inline long double Add(long double a, long double b) { return Platform::Finite(a + b); }
+
 }  // namespace
 
 long double GaussLegendre9(TIntegrand f, long double a, long double b) {
@@ -21,8 +27,8 @@ long double GaussLegendre9(TIntegrand f, long double a, long double b) {
     const long double mid = Platform::Finite((b + a) * 0.5L);
     // S = Σ wᵢ · f(h·tᵢ + mid)
     long double S = 0.0L;
-    for (int i = 0; i < 9; ++i) S = S + GaussWeights[i] * f(h * GaussNodes[i] + mid);
-    return h * S;
+    for (int i = 0; i < 9; ++i) S = Add(S, GaussWeights[i] * f(h * GaussNodes[i] + mid));
+    return Platform::Finite(h * S);
 }
 
 void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) {
@@ -30,17 +36,18 @@ void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) 
     long double L = GaussLegendre9(f, a, m);
     long double R = GaussLegendre9(f, m, b);
     // err = |est − L − R|
-    const long double err = std::fabs(est - L - R);
+    const long double err = std::fabs(Platform::Finite(est - L - R));
+    const long double sum = Add(L, R);
     // Accept a narrow interval when err < tol·|L + R|, or when |L + R| + |est| < tol.
     const bool narrow = std::fabs(b - a) < SplitWidth;
-    if (narrow && (err < Tolerance * std::fabs(L + R) || std::fabs(L + R) + std::fabs(est) < Tolerance)) {
-        est = L + R;
+    if (narrow && (err < Tolerance * std::fabs(sum) || std::fabs(sum) + std::fabs(est) < Tolerance)) {
+        est = sum;
         return;
     }
     // Each half refines its own 9-point value.
     AdaptiveStep(L, f, a, m);
     AdaptiveStep(R, f, m, b);
-    est = L + R;
+    est = Add(L, R);
 }
 
 long double AdaptiveIntegral(TIntegrand f, long double a, long double b) {

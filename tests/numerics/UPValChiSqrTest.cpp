@@ -368,3 +368,15 @@ TEST(ChiSquareCDF, RefinesNextToZeroForOddDegreesOfFreedom) {
     for (long double t : probe.points) smallest = std::fmin(smallest, t);
     EXPECT_LT(smallest, std::ldexp(0.5L, -30));
 }
+
+// From df = 3212 on, Γ(df/2)·2^(df/2) leaves the extended range: an overflow error, never an
+// infinity or a silent 0.
+TEST(ChiSquareCDF, NormalisingConstantBeyondTheExtendedRangeIsAnOverflow) {
+    EXPECT_NO_THROW(ChiSquareCDF(3200, 10.0L));
+    try {
+        ChiSquareCDF(3212, 10.0L);
+        ADD_FAILURE() << "no error";
+    } catch (const Platform::EOverflow& e) {
+        EXPECT_STREQ(e.what(), "Floating point overflow");
+    }
+}
