@@ -159,11 +159,11 @@ struct TLineSearch {
     }
 
     void Run() {
-        // 1. The base point.
+        // The base point.
         long double tL = 0.0L, tM = 0.0L, tR = 0.0L;
         const long double f0 = LineValue(0.0L);
         long double fL = f0, fM = 0.0L, fR = 0.0L;
-        // 2. Halve the trial step until φ falls below φ(0) on either side.
+        // Bracketing: halve the trial step until φ falls below φ(0) on either side.
         long double fPlus = 0.0L, fMinus = 0.0L;
         bool fixedBracket = false;
         do {
@@ -184,7 +184,7 @@ struct TLineSearch {
             fM = LineValue(tM);
             fR = LineValue(tR);
         } else if (fPlus <= f0) {
-            // 3. Double tR from the trial step until φ rises above φ(tM).
+            // Doubling: tR from the trial step until φ rises above φ(tM).
             tM = Opt_t;
             fM = LineValue(tM);
             tR = tM;
@@ -196,7 +196,7 @@ struct TLineSearch {
             Opt_t = BackwardOnly;
             return;
         }
-        // 4. Successive parabolas, at most MaxParabola + 1 of them.
+        // Interpolation: successive parabolas, at most MaxParabola + 1 of them.
         for (int k = 0;;) {
             ParabolicStep(tL, tM, tR, fL, fM, fR);
             if (FPred > MarkerLimit) {

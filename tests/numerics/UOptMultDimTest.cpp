@@ -615,8 +615,9 @@ TEST_F(MinimizeCGTest, TestsConvergenceOnlyAfterASteepestDescentStep) {
     EXPECT_LT(dx, XTol * sx);
 }
 
-// The restarts of steps 4 and 6 at a conjugate iteration: a new steepest-descent iteration at
-// the same point (a third gradient call there), where a conjugate one would end the call.
+// A conjugate direction too small to use, or one along which the search finds no decrease
+// forward, restarts the cycle: a new steepest-descent iteration at the same point (a third
+// gradient call there), where the scripted zero gradient ends the call.
 TEST_F(MinimizeCGTest, UnusableConjugateDirectionRestartsTheCycle) {
     struct Case {
         const char* name;
