@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/qt/QtControls.h"
 
@@ -49,8 +51,9 @@ void TQPainterCanvas::SetFontHeight(int height) {
 void TQPainterCanvas::PreparePen() {
     QPen pen(ToQColor(PenColor()));
     pen.setWidth(PenWidth());
-    // One pixel: flat caps leave out the last pixel of a line. Wider: round caps and joins.
-    pen.setCapStyle(PenWidth() == 1 ? Qt::FlatCap : Qt::RoundCap);
+    // One pixel: square caps draw both end pixels (LineTo has shortened the line already).
+    // Wider: round caps and joins.
+    pen.setCapStyle(PenWidth() == 1 ? Qt::SquareCap : Qt::RoundCap);
     pen.setJoinStyle(PenWidth() == 1 ? Qt::MiterJoin : Qt::RoundJoin);
     painter_.setPen(pen);
 }
@@ -77,7 +80,20 @@ void TQPainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void TQPainterCanvas::LineTo(int x, int y) {
     PreparePen();
-    painter_.drawLine(PenX(), PenY(), x, y);
+    const int x0 = PenX(), y0 = PenY();
+    if (PenWidth() == 1) {
+        // Leave out the last pixel: end one step short along the major axis, then draw with
+        // both end pixels included.
+        const int n = std::max(std::abs(x - x0), std::abs(y - y0));
+        if (n > 1) {
+            const long double f = static_cast<long double>(n - 1) / n;
+            painter_.drawLine(x0, y0, x0 + int(std::lrint((x - x0) * f)), y0 + int(std::lrint((y - y0) * f)));
+        } else if (n == 1) {
+            painter_.drawPoint(x0, y0);
+        }
+    } else {
+        painter_.drawLine(x0, y0, x, y);
+    }
     MoveTo(x, y);
 }
 

@@ -6,8 +6,8 @@
 // - no antialiasing of lines and shapes; pen widths are whole pixels;
 // - Rectangle/Ellipse(x1, y1, x2, y2) cover the pixels x1..x2-1, y1..y2-1; a rectangle's
 //   outline lies inside that box (PenWidth nested one-pixel frames), the fill is the box;
-// - a one-pixel line leaves out its last pixel (flat caps); wider lines have round caps and
-//   joins, as the platform's geometric pens have;
+// - a one-pixel line leaves out its last pixel (it ends one step short along its major
+//   axis); wider lines have round caps and joins, as the platform's geometric pens have;
 // - text uses the window font's face (IPAPGothic, else the system sans) at the canvas's font
 //   height, drawn in black with its cell's top-left at the given point.
 #pragma once
