@@ -1,0 +1,111 @@
+// Driver for scripts/check_extlog_accuracy.py: reads extended reals as exact bit patterns, one per
+// line ("<significand hex> <sign-and-exponent hex>"), and writes ExtLog of each in the same form.
+// Every argument is also run through every available path of ExtLogArray and through the scalar
+// ExtLog; any difference in the bits is reported on standard error and makes the exit status 1.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ExtLog.h"
+
+namespace {
+
+long double FromBits(std::uint64_t sig, std::uint64_t se) {
+    unsigned char bytes[sizeof(long double)] = {};
+    const auto top = static_cast<std::uint16_t>(se);
+    std::memcpy(bytes, &sig, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    long double x;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+void ToBits(long double x, std::uint64_t& sig, std::uint64_t& se) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &x, sizeof x);
+    std::uint16_t top = 0;
+    std::memcpy(&sig, bytes, 8);
+    std::memcpy(&top, bytes + 8, 2);
+    se = top;
+}
+
+bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+std::string ReadAll(std::FILE* f) {
+    std::string text;
+    char buf[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+    return text;
+}
+
+}  // namespace
+
+int main() {
+    const std::string text = ReadAll(stdin);
+    std::vector<long double> x;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r')) ++p;
+        if (p >= end) break;
+        std::uint64_t sig = 0, se = 0;
+        auto r1 = std::from_chars(p, end, sig, 16);
+        if (r1.ec != std::errc()) {
+            std::fputs("extlog_values: bad input\n", stderr);
+            return 2;
+        }
+        p = r1.ptr;
+        while (p < end && *p == ' ') ++p;
+        auto r2 = std::from_chars(p, end, se, 16);
+        if (r2.ec != std::errc()) {
+            std::fputs("extlog_values: bad input\n", stderr);
+            return 2;
+        }
+        p = r2.ptr;
+        x.push_back(FromBits(sig, se));
+    }
+
+    std::vector<long double> y(x.size());
+    Platform::ExtLogArray(x.data(), y.data(), x.size());
+
+    int status = 0;
+    std::vector<long double> other(x.size());
+    const Platform::ExtLogPath paths[] = {Platform::ExtLogPath::Portable, Platform::ExtLogPath::Fma,
+                                          Platform::ExtLogPath::Avx2, Platform::ExtLogPath::Avx512};
+    for (auto path : paths) {
+        if (!Platform::ExtLogPathAvailable(path)) continue;
+        Platform::ExtLogArrayOn(path, x.data(), other.data(), x.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (!SameBits(other[i], y[i])) {
+                std::fprintf(stderr, "path %d differs at argument %zu\n", static_cast<int>(path), i);
+                status = 1;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!SameBits(Platform::ExtLog(x[i]), y[i])) {
+            std::fprintf(stderr, "scalar ExtLog differs at argument %zu\n", i);
+            status = 1;
+        }
+    }
+
+    std::string out;
+    out.reserve(x.size() * 24);
+    char buf[64];
+    for (long double v : y) {
+        std::uint64_t sig, se;
+        ToBits(v, sig, se);
+        char* q = std::to_chars(buf, buf + 32, sig, 16).ptr;
+        *q++ = ' ';
+        q = std::to_chars(q, buf + 64, se, 16).ptr;
+        *q++ = '\n';
+        out.append(buf, q);
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return status;
+}

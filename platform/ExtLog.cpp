@@ -1,0 +1,383 @@
+// The extended-precision logarithm on four paths that share one piece of arithmetic
+// (ExtLogKernel.inc): portable scalar code, scalar code with fused multiply-add, and AVX2 and
+// AVX-512 code for four and eight arguments at a time. The vector code is compiled for its
+// instruction set by target pragmas on its own functions only (the rest of the build keeps its
+// flags) and chosen at run time from what the processor reports.
+//
+// Identical results on every path rest on two facts: every operation other than the exact product
+// error is the same IEEE double operation in the same order (no contraction: -ffp-contract=off,
+// fused multiply-add written out only for the exact error), and the exact error of a product is
+// the same whether a fused multiply-add or Dekker's splitting computes it.
+#include "platform/ExtLog.h"
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define MAGEST_EXTLOG_X86 1
+#else
+#define MAGEST_EXTLOG_X86 0
+#endif
+
+static_assert(std::numeric_limits<long double>::digits == 64, "ExtLog needs the 80-bit extended real");
+static_assert(sizeof(long double) == 16, "ExtLog reads extended reals in 16-byte slots");
+static_assert(std::numeric_limits<double>::is_iec559, "ExtLog needs IEEE doubles");
+
+namespace Platform {
+namespace {
+
+#include "platform/ExtLogTable.inc"
+
+// The 64-bit significand and the 16-bit sign-and-exponent of an extended real.
+inline void Decode(long double x, std::uint64_t& sig, std::uint64_t& se) {
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &x, sizeof x);
+    std::uint16_t top = 0;
+    std::memcpy(&sig, bytes, 8);
+    std::memcpy(&top, bytes + 8, 2);
+    se = top;
+}
+
+// The extended real with that significand and sign-and-exponent.
+inline long double Encode(std::uint64_t sig, std::uint64_t se) {
+    unsigned char bytes[sizeof(long double)] = {};
+    const auto top = static_cast<std::uint16_t>(se);
+    std::memcpy(bytes, &sig, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    long double x;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+// A denormal's significand shifted up to its leading bit, with the biased exponent it then has
+// (1 minus the shift, possibly below 1; it wraps as an unsigned number). A zero stays zero.
+inline void NormaliseDenormal(std::uint64_t& sig, std::uint64_t& bexp) {
+    const int shift = sig != 0 ? __builtin_clzll(sig) : 0;
+    sig <<= shift;
+    bexp = 1 - static_cast<std::uint64_t>(shift);
+}
+
+// The scalar paths' last step: hi + lo + lo2 rounded to the nearest extended value, the same value
+// as RoundToExtended gives, but cheaper one at a time. The x87 unit rounds h + l correctly (with
+// its precision control at extended, as the program sets it) and gives its exact rounding error
+// err; h + l was a tie exactly when err ≠ 0 and r + 2·err is the other neighbour, that is when
+// (r + 2·err) − r = 2·err (otherwise 2·err is less than the spacing at r and r + 2·err rounds
+// to r or to a neighbour). On a tie, lo2 beyond the midpoint moves the result to that neighbour.
+inline long double AddInX87(double hi, double lo, double lo2) {
+    const long double h = hi;
+    const long double l = lo;
+    const long double r = h + l;
+    const long double err = (h - r) + l;
+    const long double twice = err + err;
+    const long double r2 = r + twice;
+    if (r2 - r == twice && err != 0.0L && lo2 != 0.0 && (lo2 > 0.0) == (err > 0.0L)) [[unlikely]]
+        return r2;
+    return r;
+}
+
+// Scalar operations common to the two scalar paths.
+#define MAGEST_EXTLOG_SCALAR_OPS                                                                  \
+    using D = double;                                                                             \
+    using U = std::uint64_t;                                                                      \
+    using M = std::uint64_t; /* all ones or zero, chosen by bit operations: no branches */        \
+    inline D Dup(double v) { return v; }                                                          \
+    inline U DupU(std::uint64_t v) { return v; }                                                  \
+    inline D AsD(U v) {                                                                           \
+        D d;                                                                                      \
+        std::memcpy(&d, &v, 8);                                                                   \
+        return d;                                                                                 \
+    }                                                                                             \
+    inline U AsU(D d) {                                                                           \
+        U v;                                                                                      \
+        std::memcpy(&v, &d, 8);                                                                   \
+        return v;                                                                                 \
+    }                                                                                             \
+    template <int n> inline U Srl(U v) { return v >> n; }                                       \
+    template <int n> inline U Sll(U v) { return v << n; }                                       \
+    inline U And(U a, U b) { return a & b; }                                                      \
+    inline U Or(U a, U b) { return a | b; }                                                       \
+    inline U Xor(U a, U b) { return a ^ b; }                                                      \
+    inline U AddU(U a, U b) { return a + b; }                                                     \
+    inline U SubU(U a, U b) { return a - b; }                                                     \
+    inline M EqU(U a, U b) { return 0 - static_cast<M>(a == b); }                                 \
+    inline M NegU(U a) { return 0 - (a >> 63); }                                                  \
+    inline M EqD(D a, D b) { return 0 - static_cast<M>(a == b); }                                 \
+    inline M GtD(D a, D b) { return 0 - static_cast<M>(a > b); }                                  \
+    inline M AndM(M a, M b) { return a & b; }                                                     \
+    inline U SelectU(M m, U a, U b) { return (a & m) | (b & ~m); }                                \
+    inline D Gather(const double* table, U j) { return table[j]; }                                \
+    /* ln x for one positive finite argument. */                                                  \
+    inline long double LogOne(long double x) {                                                    \
+        std::uint64_t sig, se;                                                                    \
+        Decode(x, sig, se);                                                                       \
+        std::uint64_t bexp = se & 0x7FFF;                                                         \
+        if (bexp == 0) [[unlikely]]                                                               \
+            NormaliseDenormal(sig, bexp);                                                         \
+        double hi, lo, lo2;                                                                       \
+        LogParts(sig, bexp, hi, lo, lo2);                                                         \
+        return AddInX87(hi, lo, lo2);                                                             \
+    }
+
+// Portable path: the exact product error by Dekker's splitting (Veltkamp split at 2^27 + 1).
+namespace portable {
+inline void LogParts(std::uint64_t sig, std::uint64_t bexp, double& hi, double& lo, double& lo2);
+inline void RoundToExtended(double hi, double lo, double lo2, std::uint64_t& sig, std::uint64_t& se);
+inline double TwoProdErr(double a, double b, double p) {
+    constexpr double kSplit = 0x1p27 + 1.0;
+    const double ca = kSplit * a;
+    const double ah = ca - (ca - a);
+    const double al = a - ah;
+    const double cb = kSplit * b;
+    const double bh = cb - (cb - b);
+    const double bl = b - bh;
+    return al * bl - (((p - ah * bh) - al * bh) - ah * bl);
+}
+MAGEST_EXTLOG_SCALAR_OPS
+#include "platform/ExtLogKernel.inc"
+}  // namespace portable
+
+}  // namespace
+
+#if MAGEST_EXTLOG_X86
+#pragma GCC push_options
+#pragma GCC target("fma")
+namespace {
+// Scalar path with the processor's fused multiply-add for the exact product error.
+namespace fma1 {
+inline void LogParts(std::uint64_t sig, std::uint64_t bexp, double& hi, double& lo, double& lo2);
+inline void RoundToExtended(double hi, double lo, double lo2, std::uint64_t& sig, std::uint64_t& se);
+inline double TwoProdErr(double a, double b, double p) { return __builtin_fma(a, b, -p); }
+MAGEST_EXTLOG_SCALAR_OPS
+#include "platform/ExtLogKernel.inc"
+
+long double Log(long double x) { return LogOne(x); }
+
+void Array(const long double* x, long double* y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) y[i] = LogOne(x[i]);
+}
+}  // namespace fma1
+}  // namespace
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+namespace {
+// Four arguments at a time in 256-bit registers.
+namespace avx2 {
+using D = __m256d;
+using U = __m256i;
+using M = __m256i;
+inline D Dup(double v) { return _mm256_set1_pd(v); }
+inline U DupU(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+inline D AsD(U v) { return _mm256_castsi256_pd(v); }
+inline U AsU(D d) { return _mm256_castpd_si256(d); }
+template <int n> inline U Srl(U v) { return _mm256_srli_epi64(v, n); }
+template <int n> inline U Sll(U v) { return _mm256_slli_epi64(v, n); }
+inline U And(U a, U b) { return _mm256_and_si256(a, b); }
+inline U Or(U a, U b) { return _mm256_or_si256(a, b); }
+inline U Xor(U a, U b) { return _mm256_xor_si256(a, b); }
+inline U AddU(U a, U b) { return _mm256_add_epi64(a, b); }
+inline U SubU(U a, U b) { return _mm256_sub_epi64(a, b); }
+inline M EqU(U a, U b) { return _mm256_cmpeq_epi64(a, b); }
+inline M NegU(U a) { return _mm256_cmpgt_epi64(_mm256_setzero_si256(), a); }
+inline M EqD(D a, D b) { return _mm256_castpd_si256(_mm256_cmp_pd(a, b, _CMP_EQ_OQ)); }
+inline M GtD(D a, D b) { return _mm256_castpd_si256(_mm256_cmp_pd(a, b, _CMP_GT_OQ)); }
+inline M AndM(M a, M b) { return _mm256_and_si256(a, b); }
+inline U SelectU(M m, U a, U b) { return _mm256_blendv_epi8(b, a, m); }
+inline D Gather(const double* table, U j) { return _mm256_i64gather_pd(table, j, 8); }
+inline D TwoProdErr(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
+#include "platform/ExtLogKernel.inc"
+
+// x[0..3] to y[0..3]. The loads and stores keep the lanes in the order 0, 2, 1, 3, which the
+// unpacking on both sides undoes.
+inline void Block(const long double* x, long double* y) {
+    const U v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
+    const U v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2));
+    U sig = _mm256_unpacklo_epi64(v0, v1);
+    const U bexp = And(_mm256_unpackhi_epi64(v0, v1), DupU(0x7FFF));
+    if (!_mm256_testz_si256(EqU(bexp, DupU(0)), EqU(bexp, DupU(0)))) [[unlikely]] {
+        // Denormals: this block one argument at a time (the same arithmetic).
+        for (int i = 0; i < 4; ++i) y[i] = fma1::Log(x[i]);
+        return;
+    }
+    D hi, lo, lo2;
+    LogParts(sig, bexp, hi, lo, lo2);
+    U se;
+    RoundToExtended(hi, lo, lo2, sig, se);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y), _mm256_unpacklo_epi64(sig, se));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + 2), _mm256_unpackhi_epi64(sig, se));
+}
+
+void Array(const long double* x, long double* y, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) Block(x + i, y + i);
+    if (i < n) {
+        long double tx[4] = {1.0L, 1.0L, 1.0L, 1.0L};
+        long double ty[4];
+        for (std::size_t k = i; k < n; ++k) tx[k - i] = x[k];
+        Block(tx, ty);
+        for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
+    }
+}
+}  // namespace avx2
+}  // namespace
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512cd")
+// GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which
+// its own uninitialised-value warnings then report.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace {
+// Eight arguments at a time in 512-bit registers.
+namespace avx512 {
+using D = __m512d;
+using U = __m512i;
+using M = __mmask8;
+inline D Dup(double v) { return _mm512_set1_pd(v); }
+inline U DupU(std::uint64_t v) { return _mm512_set1_epi64(static_cast<long long>(v)); }
+inline D AsD(U v) { return _mm512_castsi512_pd(v); }
+inline U AsU(D d) { return _mm512_castpd_si512(d); }
+template <int n> inline U Srl(U v) { return _mm512_srli_epi64(v, n); }
+template <int n> inline U Sll(U v) { return _mm512_slli_epi64(v, n); }
+inline U And(U a, U b) { return _mm512_and_si512(a, b); }
+inline U Or(U a, U b) { return _mm512_or_si512(a, b); }
+inline U Xor(U a, U b) { return _mm512_xor_si512(a, b); }
+inline U AddU(U a, U b) { return _mm512_add_epi64(a, b); }
+inline U SubU(U a, U b) { return _mm512_sub_epi64(a, b); }
+inline M EqU(U a, U b) { return _mm512_cmpeq_epi64_mask(a, b); }
+inline M NegU(U a) { return _mm512_cmplt_epi64_mask(a, _mm512_setzero_si512()); }
+inline M EqD(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+inline M GtD(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
+inline M AndM(M a, M b) { return static_cast<M>(a & b); }
+inline U SelectU(M m, U a, U b) { return _mm512_mask_blend_epi64(m, b, a); }
+inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table, 8); }
+inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
+#include "platform/ExtLogKernel.inc"
+
+// x[0..7] to y[0..7]; the lanes run in the order 0, 4, 1, 5, 2, 6, 3, 7 between the unpackings.
+inline void Block(const long double* x, long double* y) {
+    const U v0 = _mm512_loadu_si512(x);
+    const U v1 = _mm512_loadu_si512(x + 4);
+    U sig = _mm512_unpacklo_epi64(v0, v1);
+    U bexp = And(_mm512_unpackhi_epi64(v0, v1), DupU(0x7FFF));
+    // Denormals: shift the significand up to its leading bit; the exponent becomes 1 − shift.
+    const M denormal = EqU(bexp, DupU(0));
+    if (denormal) [[unlikely]] {
+        const U shift = _mm512_lzcnt_epi64(sig);
+        sig = _mm512_mask_sllv_epi64(sig, denormal, sig, shift);
+        bexp = _mm512_mask_sub_epi64(bexp, denormal, DupU(1), shift);
+    }
+    D hi, lo, lo2;
+    LogParts(sig, bexp, hi, lo, lo2);
+    U se;
+    RoundToExtended(hi, lo, lo2, sig, se);
+    _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
+    _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+}
+
+void Array(const long double* x, long double* y, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) Block(x + i, y + i);
+    if (i < n) {
+        long double tx[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L};
+        long double ty[8];
+        for (std::size_t k = i; k < n; ++k) tx[k - i] = x[k];
+        Block(tx, ty);
+        for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
+    }
+}
+}  // namespace avx512
+}  // namespace
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif  // MAGEST_EXTLOG_X86
+
+namespace {
+
+void PortableArray(const long double* x, long double* y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) y[i] = portable::LogOne(x[i]);
+}
+
+// What the processor offers, asked once.
+struct Features {
+    bool fma = false;
+    bool avx2 = false;
+    bool avx512 = false;
+    Features() {
+#if MAGEST_EXTLOG_X86
+        __builtin_cpu_init();
+        fma = __builtin_cpu_supports("fma");
+        avx2 = fma && __builtin_cpu_supports("avx2");
+        avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512cd");
+#endif
+    }
+};
+
+const Features& Cpu() {
+    static const Features features;
+    return features;
+}
+
+using ArrayFn = void (*)(const long double*, long double*, std::size_t);
+
+ArrayFn ArrayFor(ExtLogPath path) {
+    switch (path) {
+#if MAGEST_EXTLOG_X86
+        case ExtLogPath::Fma: return fma1::Array;
+        case ExtLogPath::Avx2: return avx2::Array;
+        case ExtLogPath::Avx512: return avx512::Array;
+#endif
+        default: return PortableArray;
+    }
+}
+
+ArrayFn BestArray() {
+    if (Cpu().avx512) return ArrayFor(ExtLogPath::Avx512);
+    if (Cpu().avx2) return ArrayFor(ExtLogPath::Avx2);
+    if (Cpu().fma) return ArrayFor(ExtLogPath::Fma);
+    return PortableArray;
+}
+
+}  // namespace
+
+long double ExtLog(long double x) {
+#if MAGEST_EXTLOG_X86
+    static const bool hasFma = Cpu().fma;
+    if (hasFma) return fma1::Log(x);
+#endif
+    return portable::LogOne(x);
+}
+
+void ExtLogArray(const long double* x, long double* y, std::size_t n) {
+    static const ArrayFn best = BestArray();
+    best(x, y, n);
+}
+
+bool ExtLogPathAvailable(ExtLogPath path) {
+    switch (path) {
+        case ExtLogPath::Portable: return true;
+        case ExtLogPath::Fma: return Cpu().fma;
+        case ExtLogPath::Avx2: return Cpu().avx2;
+        case ExtLogPath::Avx512: return Cpu().avx512;
+    }
+    return false;
+}
+
+void ExtLogArrayOn(ExtLogPath path, const long double* x, long double* y, std::size_t n) {
+    ArrayFor(path)(x, y, n);
+}
+
+namespace ExtLogDetail {
+long double RoundToExtended(double hi, double lo, double lo2) {
+    std::uint64_t sig = 0, se = 0;
+    portable::RoundToExtended(hi, lo, lo2, sig, se);
+    return Encode(sig, se);
+}
+}  // namespace ExtLogDetail
+
+}  // namespace Platform

@@ -1,0 +1,39 @@
+// Natural logarithm of extended reals, several times faster than the C library's x87 routine and
+// rounded to nearest: the result is the extended value nearest to ln x unless ln x lies within
+// 2^-84 (relative) of the midpoint between two extended values, and is never more than
+// 0.5 ulp + 2^-84·|ln x| away from it. Every path (portable, FMA, AVX2, AVX-512) computes the
+// same IEEE double operations, so ExtLog and ExtLogArray give bit-identical results on any
+// machine.
+#pragma once
+
+#include <cstddef>
+
+namespace Platform {
+
+// ln x for a positive finite x, normal or denormal. Zero, negative, infinite and NaN arguments
+// are the caller's business (Platform::Ln checks them); they give an unspecified value here.
+long double ExtLog(long double x);
+
+// y[i] = ExtLog(x[i]) for i < n, bit for bit, computed several arguments at a time with the
+// widest vector instructions of the machine. y may be x itself.
+void ExtLogArray(const long double* x, long double* y, std::size_t n);
+
+// The ways of computing ExtLogArray: one argument at a time without and with fused multiply-add,
+// and four or eight at a time with AVX2 or AVX-512. For tests and benchmarks that compare them.
+enum class ExtLogPath { Portable, Fma, Avx2, Avx512 };
+
+// Whether this processor can run the path.
+bool ExtLogPathAvailable(ExtLogPath path);
+
+// ExtLogArray on the given path, which must be available.
+void ExtLogArrayOn(ExtLogPath path, const long double* x, long double* y, std::size_t n);
+
+namespace ExtLogDetail {
+// The last step of every path: the exact sum hi + lo + lo2 rounded to the nearest extended value
+// (ties to even), built from the bits of the doubles. lo must be far below hi and lo2 at most half
+// an ulp of lo; lo2 then only breaks exact ties of hi + lo. Exposed so that its binade edges and
+// ties can be tested directly.
+long double RoundToExtended(double hi, double lo, double lo2);
+}  // namespace ExtLogDetail
+
+}  // namespace Platform
