@@ -1,0 +1,59 @@
+// Data sets shared by the analysis tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "analysis/UAnalysis.h"
+
+namespace AnalysisTestData {
+
+struct DataSet {
+    std::vector<long double> stimulus, rating;
+};
+
+// The six-point example: S = 10 .. 320 doubling, R rising from 2.0 to 15.2.
+inline DataSet SixPoints() {
+    return {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}};
+}
+
+inline void Load(const DataSet& d) {
+    auto& s = UAnalysis::AnalysisState;
+    s.NumData = static_cast<int>(d.stimulus.size());
+    for (int i = 1; i <= s.NumData; ++i) {
+        s.Stimulus[i] = d.stimulus[i - 1];
+        s.Rating[i] = d.rating[i - 1];
+    }
+}
+
+// The report the six-point example gives, in code page 932 with CR LF line ends.
+inline std::string SixPointReport() {
+    const char* lines[] = {
+        "\x83\x66\x81\x5B\x83\x5E...",
+        "    1    10.00     2.00",
+        "    2    20.00     2.60",
+        "    3    40.00     4.10",
+        "    4    80.00     6.30",
+        "    5   160.00     9.80",
+        "    6   320.00    15.20",
+        "",
+        "k    =      0.46",
+        "Beta =      0.60",
+        "Sigma =      0.05",
+        "AIC = -26.2800023",
+        "",
+        "k1     =      0.29",
+        "Beta1  =      0.68",
+        "theta1 =     -5.97",
+        "Sigma1 =      0.02",
+        "AIC1 = -32.3953372",
+        "",
+        "Chi-square = 4.05766748",
+        "p-value = 0.043971",
+    };
+    std::string report;
+    for (const char* line : lines) report += std::string(line) + "\r\n";
+    return report;
+}
+
+}  // namespace AnalysisTestData

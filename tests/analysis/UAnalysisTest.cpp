@@ -1,0 +1,274 @@
+// The whole analysis: model 1, model 2 and the comparison on the worked example, the faults at
+// their steps with the report lines written before them, and the fast arithmetic against the
+// plain one, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "analysis/UAnalysis.h"
+#include "analysis/UReport.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "support/TempDir.h"
+#include "AnalysisTestData.h"
+
+using AnalysisTestData::DataSet;
+using UAnalysis::AnalysisState;
+
+namespace {
+
+// Runs CalcEstimates with the report going to a file of the fixture, as the calculate command
+// does (header and listing first), and keeps the bytes written and the error raised, if any.
+class AnalysisRun : public ::testing::Test {
+protected:
+    void SetUp() override { Platform::SetDecimalSeparator('.'); }
+    void TearDown() override { UAnalysis::SetPlainArithmetic(false); }
+
+    void Run(const DataSet& data) {
+        AnalysisTestData::Load(data);
+        error.clear();
+        const std::string path = dir.File("report.txt");
+        UReport::OpenReport(path);
+        UReport::WriteHeaderAndListing();
+        try {
+            UAnalysis::CalcEstimates();
+            UReport::CloseReport();
+        } catch (const Platform::Exception& e) {
+            error = e.what();
+            errorIsZeroDivide = dynamic_cast<const Platform::EZeroDivide*>(&e) != nullptr;
+            UReport::AbandonReport();
+        }
+        report = TestSupport::ReadBytes(path);
+    }
+
+    // The report's lines without their CR LF.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < report.size()) {
+            const size_t end = report.find("\r\n", start);
+            lines.push_back(report.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    TestSupport::TempDir dir;
+    std::string report, error;
+    bool errorIsZeroDivide = false;
+};
+
+}  // namespace
+
+TEST_F(AnalysisRun, SixPointExampleGivesTheKnownFiguresOfBothModels) {
+    Run(AnalysisTestData::SixPoints());
+    ASSERT_EQ(error, "");
+    const auto& s = AnalysisState;
+    // Each figure is given to its last digit: it must agree to half a unit of that digit.
+    struct Figure {
+        const char* name;
+        long double actual, expected, halfUnit;
+    } figures[] = {
+        {"EstK", s.EstK, 0.463122L, 5e-7L},          {"EstBeta", s.EstBeta, 0.599787L, 5e-7L},
+        {"SSE0", s.SSE0, 0.0141944L, 5e-8L},         {"Sigma0", s.Sigma0, 0.0486388L, 5e-8L},
+        {"LogLik0", s.LogLik0, 15.1400011L, 5e-8L},  {"AIC0", s.AIC0, -26.2800023L, 5e-8L},
+        {"EstK1", s.EstK1, 0.294097L, 5e-7L},        {"EstBeta1", s.EstBeta1, 0.684175L, 5e-7L},
+        {"EstTheta1", s.EstTheta1, -5.97104L, 5e-6L}, {"SSE1", s.SSE1, 0.00367037L, 5e-9L},
+        {"Sigma1", s.Sigma1, 0.0247331L, 5e-8L},     {"LogLik1", s.LogLik1, 19.1976686L, 5e-8L},
+        {"AIC1", s.AIC1, -32.3953372L, 5e-8L},       {"ChiSquare", s.ChiSquare, 4.05766748L, 5e-9L},
+        {"PValue", s.PValue, 0.0439712L, 5e-8L},
+    };
+    for (const auto& f : figures) EXPECT_NEAR(f.actual, f.expected, f.halfUnit) << f.name;
+}
+
+TEST_F(AnalysisRun, SixPointExampleWritesTheKnownReportByteForByte) {
+    Run(AnalysisTestData::SixPoints());
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(report, AnalysisTestData::SixPointReport());
+}
+
+TEST_F(AnalysisRun, CommaSeparatorChangesOnlyTheGeneralNotation) {
+    Platform::SetDecimalSeparator(',');
+    Run(AnalysisTestData::SixPoints());
+    Platform::SetDecimalSeparator('.');
+    ASSERT_EQ(error, "");
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[8], "k    =      0.46");
+    EXPECT_EQ(lines[11], "AIC = -26,2800023");
+    EXPECT_EQ(lines[19], "Chi-square = 4,05766748");
+    EXPECT_EQ(lines[20], "p-value = 0,043971");
+}
+
+// Each fault ends the calculation at its step: the message, and the number of report lines
+// written before it (header + 6 listing lines = 7 for six points).
+TEST_F(AnalysisRun, FaultsEndTheCalculationAtTheirStep) {
+    struct Case {
+        const char* name;
+        DataSet data;
+        const char* message;
+        size_t linesWritten;
+        const char* lastLinePrefix;
+    };
+    const Case cases[] = {
+        {"a rating of 0: ln 0 in model 1's first step",
+         {{10, 20, 40}, {2, 0, 4}}, "Floating point division by zero", 4, "    3"},
+        {"a negative stimulus: ln of a negative number",
+         {{10, -20, 40}, {2, 3, 4}}, "Invalid floating point operation", 4, "    3"},
+        {"one point: singular normal matrix", {{10}, {2}}, "Mat-Inverse Error", 2, "    1"},
+        {"all stimuli equal", {{5, 5, 5}, {1, 2, 3}}, "Mat-Inverse Error", 4, "    3"},
+        {"ratings falling with the stimulus: negative Beta, no start point for model 2",
+         {{10, 20, 40, 80}, {8, 6, 4, 2}}, "Invalid floating point operation", 4 + 1 + 5, "AIC = "},
+        {"a smallest stimulus of 0.000001: no start point for model 2",
+         {{0.000001L, 20, 40, 80}, {1, 3, 4.2L, 6}}, "Invalid floating point operation", 4 + 1 + 5,
+         "AIC = "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(c.data);
+        EXPECT_EQ(error, c.message);
+        const auto lines = Lines();
+        ASSERT_EQ(lines.size(), c.linesWritten);
+        EXPECT_EQ(lines.back().rfind(c.lastLinePrefix, 0), 0u) << lines.back();
+    }
+}
+
+TEST_F(AnalysisRun, FailedInversionLeavesTheEarlierResults) {
+    Run(AnalysisTestData::SixPoints());
+    ASSERT_EQ(error, "");
+    const auto before = AnalysisState;
+    Run({{10}, {2}});
+    ASSERT_EQ(error, "Mat-Inverse Error");
+    EXPECT_EQ(AnalysisState.EstK, before.EstK);
+    EXPECT_EQ(AnalysisState.EstK1, before.EstK1);
+    EXPECT_EQ(AnalysisState.PValue, before.PValue);
+}
+
+TEST_F(AnalysisRun, ExactPowerLawFailsAtTheLogarithmOfSigma) {
+    // R = S at 1, 2 and 32: the logarithms are 0, ln 2 and 5 ln 2, and the fit through them
+    // is exact to the last bit, so the residual sum of squares is exactly 0.
+    Run({{1, 2, 32}, {1, 2, 32}});
+    ASSERT_EQ(AnalysisState.SSE0, 0.0L) << "the data set must fit exactly for this test";
+    EXPECT_EQ(error, "Floating point division by zero");
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u + 4u);
+    EXPECT_EQ(lines.back(), "Sigma =      0.00");
+}
+
+TEST_F(AnalysisRun, RepeatedAndShrunkDataSetsGiveIdenticalResults) {
+    Run(AnalysisTestData::SixPoints());
+    const auto first = AnalysisState;
+    const std::string firstReport = report;
+
+    // A larger data set in between leaves values beyond NumData that must not count.
+    DataSet larger = AnalysisTestData::SixPoints();
+    for (int i = 0; i < 50; ++i) {
+        larger.stimulus.push_back(500 + i);
+        larger.rating.push_back(30 + i * 0.5L);
+    }
+    Run(larger);
+    ASSERT_EQ(error, "");
+
+    Run(AnalysisTestData::SixPoints());
+    EXPECT_EQ(report, firstReport);
+    EXPECT_EQ(AnalysisState.EstK1, first.EstK1);
+    EXPECT_EQ(AnalysisState.EstBeta1, first.EstBeta1);
+    EXPECT_EQ(AnalysisState.EstTheta1, first.EstTheta1);
+    EXPECT_EQ(AnalysisState.PValue, first.PValue);
+}
+
+TEST_F(AnalysisRun, NoImprovementGivesPValueOne) {
+    // Data on a power function with noise that a threshold cannot explain better: when the
+    // minimiser finds no improvement the statistic is ≤ 0 and the p-value is exactly 1.
+    Run({{1, 2, 4, 8, 16}, {1, 2.2L, 3.9L, 8.3L, 15.8L}});
+    ASSERT_EQ(error, "");
+    if (AnalysisState.ChiSquare <= 0.0L)
+        EXPECT_EQ(AnalysisState.PValue, 1.0L);
+    else
+        EXPECT_LT(AnalysisState.PValue, 1.0L);
+}
+
+namespace {
+
+// Threshold power functions with log-normal noise, stimuli spread over 1 .. 1000.
+DataSet Generated(int n, unsigned seed, long double theta) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> stimulus(1.0, 1000.0);
+    std::normal_distribution<double> noise(0.0, 0.1);
+    DataSet d;
+    for (int i = 0; i < n; ++i) {
+        const long double s = stimulus(random);
+        d.stimulus.push_back(s);
+        d.rating.push_back(0.8L * std::pow(s - theta, 0.6L) * std::exp(static_cast<long double>(noise(random))));
+    }
+    return d;
+}
+
+}  // namespace
+
+TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
+    const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L), Generated(1000, 2, -3.0L),
+                            Generated(300, 3, 0.9L)};
+    for (const auto& data : sets) {
+        SCOPED_TRACE(data.stimulus.size());
+        UAnalysis::SetPlainArithmetic(true);
+        Run(data);
+        const auto plain = AnalysisState;
+        const std::string plainReport = report, plainError = error;
+        UAnalysis::SetPlainArithmetic(false);
+        Run(data);
+        const auto& fast = AnalysisState;
+        EXPECT_EQ(error, plainError);
+        EXPECT_EQ(report, plainReport);
+        const long double UAnalysis::TAnalysisState::*fields[] = {
+            &UAnalysis::TAnalysisState::EstK,    &UAnalysis::TAnalysisState::EstBeta,
+            &UAnalysis::TAnalysisState::SSE0,    &UAnalysis::TAnalysisState::Sigma0,
+            &UAnalysis::TAnalysisState::LogLik0, &UAnalysis::TAnalysisState::AIC0,
+            &UAnalysis::TAnalysisState::EstK1,   &UAnalysis::TAnalysisState::EstBeta1,
+            &UAnalysis::TAnalysisState::EstTheta1, &UAnalysis::TAnalysisState::SSE1,
+            &UAnalysis::TAnalysisState::Sigma1,  &UAnalysis::TAnalysisState::LogLik1,
+            &UAnalysis::TAnalysisState::AIC1,    &UAnalysis::TAnalysisState::ChiSquare,
+            &UAnalysis::TAnalysisState::PValue,
+        };
+        for (auto field : fields) EXPECT_EQ(fast.*field, plain.*field);
+        EXPECT_EQ(fast.ObjectiveCalls, plain.ObjectiveCalls);
+        EXPECT_EQ(fast.GradientCalls, plain.GradientCalls);
+    }
+}
+
+TEST(ChangeOfVariables, ParamsToZAndBackReturnTheParameters) {
+    AnalysisState.MinStimulus = 10;
+    const struct {
+        long double k, beta;
+    } cases[] = {{0.463122L, 0.599787L}, {1.0L, 1.0L}, {1e-4L, 3.5L}, {250.0L, 0.01L}};
+    for (const auto& c : cases) {
+        UTypeDefMat::TVector z;
+        UAnalysis::ParamsToZ(c.k, c.beta, 0.0L, z);
+        long double k1, beta1, theta1;
+        UAnalysis::ZToParams(z, k1, beta1, theta1);
+        EXPECT_NEAR(k1, c.k, 4 * c.k * 1e-18L);
+        EXPECT_NEAR(beta1, c.beta, 4 * c.beta * 1e-18L);
+        EXPECT_NEAR(theta1, 0.0L, 1e-17L);
+    }
+}
+
+TEST(ThresholdGradient, MatchesCentralDifferencesOfTheObjective) {
+    AnalysisTestData::Load(AnalysisTestData::SixPoints());
+    AnalysisState.MinStimulus = 10;
+    UTypeDefMat::TVector z;
+    z[1] = 0.6L;
+    z[2] = 0.8L;
+    z[3] = 2.5L;
+    UTypeDefMat::TVector g;
+    UAnalysis::ThresholdGradient(z, 3, g);
+    for (int i = 1; i <= 3; ++i) {
+        const long double h = 1e-6L;
+        auto zp = z, zm = z;
+        zp[i] += h;
+        zm[i] -= h;
+        const long double numeric =
+            (UAnalysis::ThresholdObjective(zp, 3) - UAnalysis::ThresholdObjective(zm, 3)) / (2 * h);
+        EXPECT_NEAR(g[i], numeric, 1e-9L * (1 + std::fabs(numeric))) << i;
+    }
+}
