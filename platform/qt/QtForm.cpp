@@ -64,6 +64,8 @@ void TFormWindow::closeEvent(QCloseEvent* e) {
 
 void TFormWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
     // With a window manager the frame is known only now: fit the outer size again.
     QTimer::singleShot(0, this, [this] {
         if (form_.WindowState() == Platform::TWindowState::wsNormal) ApplyGeometry();

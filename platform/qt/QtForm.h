@@ -36,7 +36,7 @@ private:
     void ApplyGeometry();
     Platform::TForm& form_;
     bool quitOnClose_ = false;
-    bool closing_ = false;
+    bool shown_ = false;  // the first show has fitted the outer size
 };
 
 }  // namespace PlatformQt

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPalette>
 
+#include "platform/Forms.h"
 #include "platform/qt/QtControls.h"
 
 namespace PlatformQt {
@@ -48,7 +49,8 @@ QVariant TGridTableModel::data(const QModelIndex& index, int role) const {
 
 bool TGridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole) return false;
-    grid_.SetCells(index.column(), index.row(), FromQ(value.toString()));
+    // An edit is an event of its own: nothing it raises may reach Qt's event loop.
+    Platform::Guarded([&] { grid_.SetCells(index.column(), index.row(), FromQ(value.toString())); });
     return true;
 }
 

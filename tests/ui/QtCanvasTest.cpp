@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QBuffer>
 #include <QImage>
+#include <QSvgGenerator>
 
 #include "QtTestApp.h"
 
@@ -152,6 +154,29 @@ TEST_F(QtCanvas, FontHeightsGiveCellOrCharacterHeight) {
         EXPECT_NEAR(m.height(), cell, 1) << cell;  // positive: the cell height
     }
     EXPECT_EQ(PlatformQt::TQPainterCanvas::FontForHeight(-12).pixelSize(), 12);  // negative: character height
+}
+
+TEST(QtCanvasOnSvg, DrawsAVectorFileInOnePaintSession) {
+    UiTest::App();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(100, 80));
+    {
+        PlatformQt::TQPainterCanvas canvas(&svg);
+        canvas.SetPenWidth(2);
+        canvas.MoveTo(5, 72);
+        canvas.LineTo(95, 72);
+        canvas.SetFontHeight(12);
+        canvas.SetBrushStyle(Platform::TBrushStyle::bsClear);
+        canvas.TextOut(10, 10, "p = 3.2E-0006");
+    }
+    const QByteArray text = buffer.data();
+    EXPECT_TRUE(text.contains("<svg"));
+    EXPECT_TRUE(text.contains("</svg>"));  // the session was ended once, at the end
+    EXPECT_EQ(text.count("</svg>"), 1);
+    EXPECT_TRUE(text.contains("p = 3.2E-0006"));
 }
 
 }  // namespace
