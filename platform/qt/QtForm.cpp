@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/qt/QtControls.h"
@@ -44,6 +45,12 @@ void TFormWindow::CloseForm() { close(); }
 void TFormWindow::RepaintForm() {
     // Let pending resizes (maximising) and layout arrive, then paint at once.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Without a window manager (no frame) nobody maximises the window: fill the screen here.
+    if (form_.WindowState() == Platform::TWindowState::wsMaximized && frameGeometry() == geometry() && screen() &&
+        geometry() != screen()->availableGeometry()) {
+        setGeometry(screen()->availableGeometry());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     repaint();
 }
 

@@ -1,7 +1,8 @@
-// The QPainter canvas on a QImage: the pixel rules of rectangles, lines and ellipses (right
-// and bottom edges excluded, last pixel of a line left out), the clear brush, text placement
-// and the font heights.
+// The QPainter canvas on a QImage and on an SVG generator: the pixel rules of rectangles,
+// lines and ellipses (right and bottom edges excluded, last pixel of a line left out), the
+// clear brush, text placement and the font heights; and the image control that holds one.
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtImage.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,40 @@ TEST(QtCanvasOnSvg, DrawsAVectorFileInOnePaintSession) {
     EXPECT_TRUE(text.contains("</svg>"));  // the session was ended once, at the end
     EXPECT_EQ(text.count("</svg>"), 1);
     EXPECT_TRUE(text.contains("p = 3.2E-0006"));
+}
+
+}  // namespace
+
+// The image control: recorded without a view; with a view, a white bitmap of the control's
+// size made at the first use of the canvas and kept as it is when the control changes size.
+namespace {
+
+TEST(ImageControl, DrawingWithoutAViewIsRecorded) {
+    Platform::TImage image;
+    image.SetBounds(0, 25, 300, 200);
+    image.Canvas().Rectangle(0, 0, 300, 200);
+    EXPECT_EQ(image.Recording().Calls, std::vector<std::string>{"Rectangle(0,0,300,200)"});
+}
+
+TEST(ImageControl, ViewMakesTheBitmapAtFirstUseAndKeepsIt) {
+    UiTest::App();
+    QWidget window;
+    Platform::TImage image;
+    image.SetBounds(24, 152, 105, 105);
+    PlatformQt::TImageView view(image, &window);
+    EXPECT_EQ(view.geometry(), QRect(24, 152, 105, 105));
+    EXPECT_TRUE(view.Bitmap().isNull());
+    image.SetBounds(0, 25, 60, 40);  // laid out before the first drawing
+    EXPECT_EQ(view.geometry(), QRect(0, 25, 60, 40));
+    Platform::TCanvas& canvas = image.Canvas();
+    canvas.SetBrushColor(Platform::clBlack);
+    canvas.Rectangle(10, 10, 20, 20);
+    EXPECT_EQ(view.Bitmap().size(), QSize(60, 40));
+    EXPECT_EQ(view.Bitmap().pixel(0, 0), kWhite);
+    EXPECT_EQ(view.Bitmap().pixel(15, 15), kBlack);
+    image.SetBounds(0, 25, 200, 100);  // resized later: the drawing stays as it is
+    EXPECT_EQ(view.Bitmap().size(), QSize(60, 40));
+    EXPECT_TRUE(image.Recording().Calls.empty());
 }
 
 }  // namespace
