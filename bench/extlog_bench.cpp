@@ -1,7 +1,8 @@
 // Nanoseconds per natural logarithm of an extended real: the C library's logl, Platform::ExtLog
 // one argument at a time, and Platform::ExtLogArray (best path and each available path), on
 // 10000 arguments spread like stimuli minus a threshold (log-uniform over 1..1000, random low
-// bits). Each figure is the median of repeated passes over the whole array.
+// bits). Each figure is the median of repeated passes over the whole array, with the fastest pass
+// beside it (on a busy machine the median suffers first).
 //
 // Usage: extlog_bench [passes]   (default 101)
 #include <algorithm>
@@ -20,7 +21,12 @@ namespace {
 
 constexpr std::size_t kCount = 10000;
 
-double MedianNsPerElement(int passes, const std::function<void()>& pass) {
+struct Timing {
+    double median;
+    double fastest;
+};
+
+Timing NsPerElement(int passes, const std::function<void()>& pass) {
     std::vector<double> ns;
     pass();  // warm the caches and the dispatch
     for (int p = 0; p < passes; ++p) {
@@ -29,15 +35,15 @@ double MedianNsPerElement(int passes, const std::function<void()>& pass) {
         const auto t1 = std::chrono::steady_clock::now();
         ns.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / kCount);
     }
-    std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
-    return ns[ns.size() / 2];
+    std::sort(ns.begin(), ns.end());
+    return {ns[ns.size() / 2], ns.front()};
 }
 
-void Report(const char* name, double ns) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, ns, std::chars_format::fixed, 2);
-    *r.ptr = '\0';
-    std::printf("%-28s %8s ns per logarithm\n", name, buf);
+void Report(const char* name, Timing t) {
+    char med[32], fast[32];
+    *std::to_chars(med, med + sizeof med - 1, t.median, std::chars_format::fixed, 2).ptr = '\0';
+    *std::to_chars(fast, fast + sizeof fast - 1, t.fastest, std::chars_format::fixed, 2).ptr = '\0';
+    std::printf("%-28s %8s ns per logarithm (fastest pass %s)\n", name, med, fast);
 }
 
 }  // namespace
@@ -56,15 +62,15 @@ int main(int argc, char** argv) {
     }
 
     long double sink = 0.0L;
-    Report("glibc logl", MedianNsPerElement(passes, [&] {
+    Report("glibc logl", NsPerElement(passes, [&] {
                for (std::size_t i = 0; i < kCount; ++i) y[i] = std::log(x[i]);
            }));
     sink += y[kCount / 2];
-    Report("ExtLog (scalar)", MedianNsPerElement(passes, [&] {
+    Report("ExtLog (scalar)", NsPerElement(passes, [&] {
                for (std::size_t i = 0; i < kCount; ++i) y[i] = Platform::ExtLog(x[i]);
            }));
     sink += y[kCount / 2];
-    Report("ExtLogArray", MedianNsPerElement(passes, [&] { Platform::ExtLogArray(x.data(), y.data(), kCount); }));
+    Report("ExtLogArray", NsPerElement(passes, [&] { Platform::ExtLogArray(x.data(), y.data(), kCount); }));
     sink += y[kCount / 2];
 
     const struct {
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
                  {Platform::ExtLogPath::Avx512, "ExtLogArray, AVX-512"}};
     for (const auto& p : paths) {
         if (!Platform::ExtLogPathAvailable(p.path)) continue;
-        Report(p.name, MedianNsPerElement(passes, [&] {
+        Report(p.name, NsPerElement(passes, [&] {
                    Platform::ExtLogArrayOn(p.path, x.data(), y.data(), kCount);
                }));
         sink += y[kCount / 2];

@@ -2,6 +2,7 @@
 // line ("<significand hex> <sign-and-exponent hex>"), and writes ExtLog of each in the same form.
 // Every argument is also run through every available path of ExtLogArray and through the scalar
 // ExtLog; any difference in the bits is reported on standard error and makes the exit status 1.
+// With --parts each line also carries the unrounded parts hi, lo, lo2 (bits of the doubles).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +46,8 @@ std::string ReadAll(std::FILE* f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool parts = argc > 1 && std::string_view(argv[1]) == "--parts";
     const std::string text = ReadAll(stdin);
     std::vector<long double> x;
     const char* p = text.data();
@@ -97,14 +99,27 @@ int main() {
     std::string out;
     out.reserve(x.size() * 24);
     char buf[64];
-    for (long double v : y) {
+    char pbuf[96];
+    for (std::size_t i = 0; i < y.size(); ++i) {
         std::uint64_t sig, se;
-        ToBits(v, sig, se);
+        ToBits(y[i], sig, se);
         char* q = std::to_chars(buf, buf + 32, sig, 16).ptr;
         *q++ = ' ';
         q = std::to_chars(q, buf + 64, se, 16).ptr;
-        *q++ = '\n';
         out.append(buf, q);
+        if (parts) {
+            double d[3];
+            Platform::ExtLogDetail::Parts(x[i], d[0], d[1], d[2]);
+            char* r = pbuf;
+            for (double v : d) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                *r++ = ' ';
+                r = std::to_chars(r, pbuf + sizeof pbuf, bits, 16).ptr;
+            }
+            out.append(pbuf, r);
+        }
+        out.push_back('\n');
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return status;

@@ -4,10 +4,13 @@
 // instruction set by target pragmas on its own functions only (the rest of the build keeps its
 // flags) and chosen at run time from what the processor reports.
 //
-// Identical results on every path rest on two facts: every operation other than the exact product
-// error is the same IEEE double operation in the same order (no contraction: -ffp-contract=off,
-// fused multiply-add written out only for the exact error), and the exact error of a product is
-// the same whether a fused multiply-add or Dekker's splitting computes it.
+// Identical results on every path rest on three facts: every operation other than the exact
+// product error is the same IEEE double operation in the same order (no contraction:
+// -ffp-contract=off, fused multiply-add written out only for the exact error); the exact error of
+// a product is the same whether a fused multiply-add or Dekker's splitting computes it; and the
+// last step, the correctly rounded sum of three doubles (ties broken by the smallest), is done
+// from the bits in the vector paths and in the x87 unit in the scalar ones, which are two ways to
+// the same uniquely defined value.
 #include "platform/ExtLog.h"
 
 #include <cstdint>
@@ -106,6 +109,8 @@ inline long double AddInX87(double hi, double lo, double lo2) {
     inline M EqD(D a, D b) { return 0 - static_cast<M>(a == b); }                                 \
     inline M GtD(D a, D b) { return 0 - static_cast<M>(a > b); }                                  \
     inline M AndM(M a, M b) { return a & b; }                                                     \
+    inline M OrM(M a, M b) { return a | b; }                                                      \
+    inline bool AnyM(M a) { return a != 0; }                                                      \
     inline U SelectU(M m, U a, U b) { return (a & m) | (b & ~m); }                                \
     inline D Gather(const double* table, U j) { return table[j]; }                                \
     /* ln x for one positive finite argument. */                                                  \
@@ -185,19 +190,21 @@ inline M NegU(U a) { return _mm256_cmpgt_epi64(_mm256_setzero_si256(), a); }
 inline M EqD(D a, D b) { return _mm256_castpd_si256(_mm256_cmp_pd(a, b, _CMP_EQ_OQ)); }
 inline M GtD(D a, D b) { return _mm256_castpd_si256(_mm256_cmp_pd(a, b, _CMP_GT_OQ)); }
 inline M AndM(M a, M b) { return _mm256_and_si256(a, b); }
+inline M OrM(M a, M b) { return _mm256_or_si256(a, b); }
+inline bool AnyM(M a) { return !_mm256_testz_si256(a, a); }
 inline U SelectU(M m, U a, U b) { return _mm256_blendv_epi8(b, a, m); }
 inline D Gather(const double* table, U j) { return _mm256_i64gather_pd(table, j, 8); }
 inline D TwoProdErr(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
 // x[0..3] to y[0..3]. The loads and stores keep the lanes in the order 0, 2, 1, 3, which the
-// unpacking on both sides undoes.
-inline void Block(const long double* x, long double* y) {
+// unpacking on both sides undoes. Kept out of line: inlined into the loop it measured slower.
+__attribute__((noinline)) void Block(const long double* x, long double* y) {
     const U v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
     const U v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2));
     U sig = _mm256_unpacklo_epi64(v0, v1);
     const U bexp = And(_mm256_unpackhi_epi64(v0, v1), DupU(0x7FFF));
-    if (!_mm256_testz_si256(EqU(bexp, DupU(0)), EqU(bexp, DupU(0)))) [[unlikely]] {
+    if (AnyM(EqU(bexp, DupU(0)))) [[unlikely]] {
         // Denormals: this block one argument at a time (the same arithmetic).
         for (int i = 0; i < 4; ++i) y[i] = fma1::Log(x[i]);
         return;
@@ -205,7 +212,7 @@ inline void Block(const long double* x, long double* y) {
     D hi, lo, lo2;
     LogParts(sig, bexp, hi, lo, lo2);
     U se;
-    RoundToExtended(hi, lo, lo2, sig, se);
+    RoundToExtendedFast(hi, lo, lo2, sig, se);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(y), _mm256_unpacklo_epi64(sig, se));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + 2), _mm256_unpackhi_epi64(sig, se));
 }
@@ -254,13 +261,16 @@ inline M NegU(U a) { return _mm512_cmplt_epi64_mask(a, _mm512_setzero_si512()); 
 inline M EqD(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
 inline M GtD(D a, D b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }
 inline M AndM(M a, M b) { return static_cast<M>(a & b); }
+inline M OrM(M a, M b) { return static_cast<M>(a | b); }
+inline bool AnyM(M a) { return a != 0; }
 inline U SelectU(M m, U a, U b) { return _mm512_mask_blend_epi64(m, b, a); }
 inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table, 8); }
 inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
 // x[0..7] to y[0..7]; the lanes run in the order 0, 4, 1, 5, 2, 6, 3, 7 between the unpackings.
-inline void Block(const long double* x, long double* y) {
+// Kept out of line: inlined into the loop it measured a quarter slower.
+__attribute__((noinline)) void Block(const long double* x, long double* y) {
     const U v0 = _mm512_loadu_si512(x);
     const U v1 = _mm512_loadu_si512(x + 4);
     U sig = _mm512_unpacklo_epi64(v0, v1);
@@ -275,7 +285,7 @@ inline void Block(const long double* x, long double* y) {
     D hi, lo, lo2;
     LogParts(sig, bexp, hi, lo, lo2);
     U se;
-    RoundToExtended(hi, lo, lo2, sig, se);
+    RoundToExtendedFast(hi, lo, lo2, sig, se);
     _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
     _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
 }
@@ -345,12 +355,27 @@ ArrayFn BestArray() {
 
 }  // namespace
 
-long double ExtLog(long double x) {
+namespace {
+
+long double PortableLog(long double x) { return portable::LogOne(x); }
+
+using ScalarFn = long double (*)(long double);
+
+ScalarFn BestScalar() {
 #if MAGEST_EXTLOG_X86
-    static const bool hasFma = Cpu().fma;
-    if (hasFma) return fma1::Log(x);
+    if (Cpu().fma) return fma1::Log;
 #endif
-    return portable::LogOne(x);
+    return PortableLog;
+}
+
+// Chosen during static initialisation, so that a call needs no guard; a call made before that
+// (from another file's static initialisation) finds the portable path, which gives the same bits.
+ScalarFn const scalarLog = BestScalar();
+
+}  // namespace
+
+long double ExtLog(long double x) {
+    return scalarLog != nullptr ? scalarLog(x) : PortableLog(x);
 }
 
 void ExtLogArray(const long double* x, long double* y, std::size_t n) {
@@ -377,6 +402,14 @@ long double RoundToExtended(double hi, double lo, double lo2) {
     std::uint64_t sig = 0, se = 0;
     portable::RoundToExtended(hi, lo, lo2, sig, se);
     return Encode(sig, se);
+}
+
+void Parts(long double x, double& hi, double& lo, double& lo2) {
+    std::uint64_t sig, se;
+    Decode(x, sig, se);
+    std::uint64_t bexp = se & 0x7FFF;
+    if (bexp == 0) NormaliseDenormal(sig, bexp);
+    portable::LogParts(sig, bexp, hi, lo, lo2);
 }
 }  // namespace ExtLogDetail
 

@@ -1,9 +1,11 @@
 // Natural logarithm of extended reals, several times faster than the C library's x87 routine and
-// rounded to nearest: the result is the extended value nearest to ln x unless ln x lies within
-// 2^-84 (relative) of the midpoint between two extended values, and is never more than
-// 0.5 ulp + 2^-84·|ln x| away from it. Every path (portable, FMA, AVX2, AVX-512) computes the
-// same IEEE double operations, so ExtLog and ExtLogArray give bit-identical results on any
-// machine.
+// rounded to nearest. Before its last rounding the result is within 2^-85 of |ln x| (by the error
+// analysis in ExtLogKernel.inc; 2^-86.4 is the largest seen against mpmath), so the returned value
+// is the extended value nearest to ln x unless ln x lies within 2^-85 (relative) of a midpoint
+// between two extended values, and never more than 0.5 ulp + 2^-85·|ln x| away. The ties that
+// arguments next to 1 produce are broken correctly. Every path (portable, FMA, AVX2, AVX-512)
+// computes the same IEEE double operations, so ExtLog and ExtLogArray give bit-identical results
+// on any machine.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +36,10 @@ namespace ExtLogDetail {
 // an ulp of lo; lo2 then only breaks exact ties of hi + lo. Exposed so that its binade edges and
 // ties can be tested directly.
 long double RoundToExtended(double hi, double lo, double lo2);
+
+// The unrounded result that every path computes for a positive finite x before that last step:
+// ln x ≈ hi + lo + lo2. For measuring the accuracy of the method itself.
+void Parts(long double x, double& hi, double& lo, double& lo2);
 }  // namespace ExtLogDetail
 
 }  // namespace Platform

@@ -7,7 +7,9 @@ fails if any two paths differ in a bit, and prints the results as exact bits. Th
 computes ln x with mpmath at 140 bits and reports, per set of arguments, the largest error in
 units in the last place of the result, the number of results that are not the nearest extended
 value, and for those the distance of ln x from the rounding midpoint relative to |ln x| (which
-must stay below 2^-70).
+must stay below 2^-70). It also reports the largest relative error of the unrounded result
+hi + lo + lo2 (the method's own accuracy, which bounds how close to a midpoint ln x must lie
+for the rounding to go wrong).
 
 Usage: python3 scripts/check_extlog_accuracy.py [--driver build-extlog/bench/extlog_values]
                                                 [--random 1000000] [--seed 1] [--jobs 2]
@@ -18,6 +20,7 @@ import math
 import multiprocessing
 import os
 import random
+import struct
 import subprocess
 import sys
 
@@ -151,13 +154,24 @@ def extremes():
 # ---------------------------------------------------------------------------------------------
 # Checking.
 
+def double_value(bits):
+    return libmp.from_float(struct.unpack("<d", struct.pack("<Q", bits))[0])
+
+
 def check_chunk(pairs):
     """Returns (count, max |error| in ulp, argument of it, misrounded [(x, y, rel distance)],
-    failures beyond the allowed bound)."""
-    max_err, max_arg, bad, fails = 0.0, None, [], []
-    for (xs, xe), (ys, ye) in pairs:
+    failures beyond the allowed bound, max relative error of the unrounded parts)."""
+    max_err, max_arg, bad, fails, max_parts = 0.0, None, [], [], 0.0
+    for (xs, xe), (ys, ye, parts) in pairs:
         x = value_of(xs, xe)
         exact = libmp.mpf_log(x, PREC)
+        unrounded = libmp.fzero
+        for bits in parts:
+            unrounded = libmp.mpf_add(unrounded, double_value(bits))   # exact
+        if exact != libmp.fzero:
+            rel = libmp.to_float(libmp.mpf_div(libmp.mpf_abs(libmp.mpf_sub(unrounded, exact, PREC)),
+                                               libmp.mpf_abs(exact), 60))
+            max_parts = max(max_parts, rel)
         if ys == 0 and (ye & 0x7FFF) == 0:
             if exact != libmp.fzero:
                 fails.append(((xs, xe), (ys, ye), 'zero result'))
@@ -180,27 +194,28 @@ def check_chunk(pairs):
             bad.append(((xs, xe), (ys, ye), rel))
             if rel > ALLOWED_REL:
                 fails.append(((xs, xe), (ys, ye), rel))
-    return len(pairs), max_err, max_arg, bad, fails
+    return len(pairs), max_err, max_arg, bad, fails, max_parts
 
 
 def run_driver(driver, args):
     text = "".join(f"{s:x} {e:x}\n" for s, e in args).encode()
-    proc = subprocess.run([driver], input=text, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc = subprocess.run([driver, "--parts"], input=text, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if proc.returncode not in (0, 1):
         sys.exit(f"driver failed: {proc.stderr.decode()}")
     results = []
     for line in proc.stdout.decode().split("\n"):
         if line:
-            s, e = line.split()
-            results.append((int(s, 16), int(e, 16)))
+            f = [int(v, 16) for v in line.split()]
+            results.append((f[0], f[1], tuple(f[2:5])))
     if len(results) != len(args):
         sys.exit("driver returned the wrong number of results")
     return results, proc.returncode == 0, proc.stderr.decode()
 
 
 def fmt_ext(p):
-    s, e = p
-    return f"0x{s:016x}p{(e & 0x7FFF) - BIAS - 63:+d}"
+    s, e = p[0], p[1]
+    sign = "-" if e & 0x8000 else ""
+    return f"{sign}0x{s:016x}p{max(e & 0x7FFF, 1) - BIAS - 63:+d}"
 
 
 def main():
@@ -223,7 +238,7 @@ def main():
     ]
 
     ok = True
-    total, total_bad, worst_err, worst_rel = 0, 0, 0.0, 0.0
+    total, total_bad, worst_err, worst_rel, worst_parts = 0, 0, 0.0, 0.0, 0.0
     with multiprocessing.Pool(opts.jobs) as pool:
         for name, args in sets:
             results, same, msg = run_driver(opts.driver, args)
@@ -233,9 +248,10 @@ def main():
             pairs = list(zip(args, results))
             size = max(1000, len(pairs) // (opts.jobs * 8))
             chunks = [pairs[i:i + size] for i in range(0, len(pairs), size)]
-            n, max_err, max_arg, bad, fails = 0, 0.0, None, [], []
-            for cn, cerr, carg, cbad, cfails in pool.imap(check_chunk, chunks):
+            n, max_err, max_arg, bad, fails, max_parts = 0, 0.0, None, [], [], 0.0
+            for cn, cerr, carg, cbad, cfails, cparts in pool.imap(check_chunk, chunks):
                 n += cn
+                max_parts = max(max_parts, cparts)
                 if cerr > max_err:
                     max_err, max_arg = cerr, carg
                 bad += cbad
@@ -244,6 +260,8 @@ def main():
             total_bad += len(bad)
             worst_err = max(worst_err, max_err)
             line = f"{name}: {n} arguments, max error {max_err:.6f} ulp at {fmt_ext(max_arg)}"
+            worst_parts = max(worst_parts, max_parts)
+            line += f", unrounded result within 2^{math.log2(max_parts) if max_parts else -math.inf:.1f}"
             line += f", {len(bad)} not correctly rounded"
             if bad:
                 closest = max(b[2] for b in bad)
@@ -257,7 +275,8 @@ def main():
                 ok = False
                 for f in fails[:10]:
                     print(f"    FAIL x = {fmt_ext(f[0])}: got {fmt_ext(f[1])}: {f[2]}")
-    print(f"total: {total} arguments, max error {worst_err:.6f} ulp, {total_bad} not correctly rounded"
+    print(f"total: {total} arguments, max error {worst_err:.6f} ulp, unrounded result within "
+          f"2^{math.log2(worst_parts):.1f} relative, {total_bad} not correctly rounded"
           + (f" (all within 2^{math.log2(worst_rel):.1f} relative of a midpoint)" if total_bad else ""))
     print("OK" if ok else "FAILED")
     return 0 if ok else 1

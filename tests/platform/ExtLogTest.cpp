@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -106,6 +107,8 @@ const KnownCase kKnownCases[] = {
     {"ln(1 + 2^-40)", 1.0L + 0x1p-40L, 0xffffffffff800000p-104L},
     {"ln(1 - 2^-12)", 1.0L - 0x1p-12L, -0x8004002aacaac446p-75L},
 };
+
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
 
 class ExtLogKnownValue : public ::testing::TestWithParam<KnownCase> {};
 
@@ -290,6 +293,8 @@ const TieCase kTieCases[] = {
      -0x1p-63L + 0x1p-127L},
     {"a zero sum is +0", 0.0, 0.0, 0.0, 0.0L},
 };
+
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.name; }
 
 class ExtLogTie : public ::testing::TestWithParam<TieCase> {};
 
