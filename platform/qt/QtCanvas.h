@@ -30,6 +30,8 @@ public:
 
     // Ends the paint session early (the destructor does it otherwise).
     void End();
+    // False when the painter could not begin on the device (for example an unwritable file).
+    bool Active() const { return painter_.isActive(); }
 
     void SetFontHeight(int height) override;
 
