@@ -17,7 +17,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The vector and FMA paths need x86-64 and GCC's per-function target pragmas; elsewhere only the
+// portable path is built.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <immintrin.h>
 #define MAGEST_EXTLOG_X86 1
 #else
