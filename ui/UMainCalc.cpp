@@ -1,6 +1,63 @@
+// The calculate command: the grid's rows become the data set, the report is written to the file
+// the user names, both models are fitted and a graph window shows the results.
+#include <charconv>
+
+#include "analysis/UAnalysis.h"
+#include "analysis/UReport.h"
+#include "platform/TextToFloat.h"
+#include "ui/UDrawResults.h"
 #include "ui/UMain.h"
 
-// Filled in with the calculate command.
-void TForm1::CalcButtonClick() {}
+namespace {
 
-void TForm1::CalcEstimates() {}
+std::string IntToStr(long long i) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, i);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+void TForm1::CalcButtonClick() {
+    auto& s = UAnalysis::AnalysisState;
+    Memo1.Clear();
+    Memo1.Add("計算中です");
+
+    // The data set holds at most MaxData points: a longer grid is refused before anything
+    // is stored.
+    const int rows = StringGrid1.RowCount() - 1;
+    if (rows > UAnalysis::MaxData) {
+        Platform::ShowMessage("Too many data rows: " + IntToStr(rows) + " (at most " + IntToStr(UAnalysis::MaxData) +
+                              " can be calculated)");
+        return;
+    }
+    s.NumData = rows;
+    for (int i = 1; i <= s.NumData; ++i) {
+        if (!Platform::TextToFloat(StringGrid1.Cells(1, i), s.Stimulus[i]) ||
+            !Platform::TextToFloat(StringGrid1.Cells(2, i), s.Rating[i])) {
+            Platform::ShowMessage("Invalid Value at i = " + IntToStr(i));
+            return;
+        }
+    }
+
+    OpenDialog1.SetTitle("出力用テキストファイル名");
+    OpenDialog1.SetFileName("*.txt");
+    if (!OpenDialog1.Execute()) return;
+    const std::string reportName = OpenDialog1.FileName();
+
+    // From here on an error ends the command; the report is closed and keeps what was written.
+    try {
+        UReport::OpenReport(reportName);
+        UReport::WriteHeaderAndListing();
+        CalcEstimates();
+        Memo1.Add("計算終了");
+        Memo1.Add("出力ファイル..." + reportName);
+        UReport::CloseReport();
+    } catch (...) {
+        UReport::AbandonReport();
+        throw;
+    }
+    CreateAndShowGraphWindow();
+}
+
+void TForm1::CalcEstimates() { UAnalysis::CalcEstimates(); }
