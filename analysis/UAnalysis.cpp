@@ -5,6 +5,8 @@
 #include "numerics/UOptMultDim.h"
 #include "numerics/UPValChiSqr.h"
 #include "platform/CheckedMath.h"
+#include "platform/ExtLog.h"
+#include "platform/Parallel.h"
 
 namespace UAnalysis {
 
@@ -27,14 +29,30 @@ bool gPlain = false;
 // is read from there instead of being taken again (the same value either way).
 bool gLogRatingReady = false;
 
-// Working arrays of one gradient call: d_i, ln d_i, m_i and r_i of every point.
-TPointArray gD, gLogD, gM, gR;
+// Working arrays of one call of the objective or the gradient, per point: d_i = S_i − theta,
+// ln d_i, and what each sum reads (m_i, r_i, and the terms of the sums).
+TPointArray gD, gLogD, gM, gR, gTerm2, gTerm3;
+
+// Below this many points one thread does all the work; above it the per-point work is split
+// between two cores (the sums stay sequential, in data order).
+constexpr int kMinimumToSplit = 1024;
 
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
 // values are finite, so an infinity or a NaN can only come from an overflow).
 long double CheckedSum(long double sum) {
     if (!std::isfinite(sum)) throw Platform::EOverflow();
     return sum;
+}
+
+// gD[i] := Stimulus[i] − theta and gLogD[i] := ln gD[i] for i in (begin, end], all logarithms
+// of the range at once. A difference that is not a positive finite number raises the error its
+// logarithm would (the first such point in data order).
+void LogDifferences(long double theta, int begin, int end) {
+    for (int i = begin + 1; i <= end; ++i) {
+        gD[i] = S.Stimulus[i] - theta;
+        if (!(gD[i] > 0.0L) || std::isinf(gD[i])) Ln(Finite(gD[i]));
+    }
+    Platform::ExtLogArray(&gD[begin + 1], &gLogD[begin + 1], static_cast<std::size_t>(end - begin));
 }
 
 long double ThresholdSSEPlain(long double k, long double Beta, long double theta) {
@@ -48,15 +66,21 @@ long double ThresholdSSEPlain(long double k, long double Beta, long double theta
     return CheckedSum(sum);
 }
 
-// The same sum with ln Rating[i] from LogRating and ln k taken once.
+// The same sum with ln Rating[i] read from LogRating, ln k taken once, the logarithms of the
+// differences taken together and the squared residuals formed in parallel.
 long double ThresholdSSEFast(long double k, long double Beta, long double theta) {
     const long double b = Ln(k);
+    const int n = S.NumData;
+    Platform::ParallelFor(n, kMinimumToSplit, [&](int begin, int end) {
+        LogDifferences(theta, begin, end);
+        for (int i = begin + 1; i <= end; ++i) {
+            const long double a = S.LogRating[i];
+            const long double m = gLogD[i] * Beta + b;
+            gTerm2[i] = (a - m) * (a - m);
+        }
+    });
     long double sum = 0.0L;
-    for (int i = 1; i <= S.NumData; ++i) {
-        const long double a = S.LogRating[i];
-        const long double m = Ln(S.Stimulus[i] - theta) * Beta + b;
-        sum = (a - m) * (a - m) + sum;
-    }
+    for (int i = 1; i <= n; ++i) sum = gTerm2[i] + sum;
     return CheckedSum(sum);
 }
 
@@ -89,24 +113,28 @@ void ThresholdGradientPlain(const TVector& z, TVector& g) {
     g[3] = Finite((CheckedSum(s3) * (Beta1 * 2.0L)) * (z[3] * (-2.0L)));
 }
 
-// The same three passes, with d_i, ln d_i, m_i and r_i computed once and read by all three.
+// The same three sums: d_i, ln d_i, m_i, r_i and the terms of the second and third sums formed
+// once per point, in parallel, then each sum accumulated in data order.
 void ThresholdGradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     const long double logK1 = Ln(k1);
     const int n = S.NumData;
+    Platform::ParallelFor(n, kMinimumToSplit, [&](int begin, int end) {
+        LogDifferences(theta1, begin, end);
+        for (int i = begin + 1; i <= end; ++i) {
+            gM[i] = gLogD[i] * Beta1 + logK1;
+            gR[i] = S.LogRating[i] - gM[i];
+            gTerm2[i] = gLogD[i] * gR[i];
+            gTerm3[i] = gR[i] / gD[i];  // d_i > 0: its logarithm was taken
+        }
+    });
+    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     for (int i = 1; i <= n; ++i) {
-        gD[i] = S.Stimulus[i] - theta1;
-        gLogD[i] = Ln(gD[i]);
-        gM[i] = gLogD[i] * Beta1 + logK1;
-        gR[i] = S.LogRating[i] - gM[i];
+        s1 = (s1 + S.LogRating[i]) - gM[i];
+        s2 = gTerm2[i] + s2;
+        s3 = gTerm3[i] + s3;
     }
-    long double s1 = 0.0L;
-    for (int i = 1; i <= n; ++i) s1 = (s1 + S.LogRating[i]) - gM[i];
-    long double s2 = 0.0L;
-    for (int i = 1; i <= n; ++i) s2 = gLogD[i] * gR[i] + s2;
-    long double s3 = 0.0L;
-    for (int i = 1; i <= n; ++i) s3 = gR[i] / gD[i] + s3;  // d_i > 0: its logarithm was taken
     g[1] = Finite(Div(CheckedSum(s1) * (-2.0L), k1) * (z[1] * 2.0L));
     g[2] = Finite((CheckedSum(s2) * (-2.0L)) * (z[2] * 2.0L));
     g[3] = Finite((CheckedSum(s3) * (Beta1 * 2.0L)) * (z[3] * (-2.0L)));
@@ -241,6 +269,10 @@ void ThresholdGradient(TVector z, int /*n*/, TVector& g) {
 }
 
 void CalcEstimates() {
+    // LogRating serves the objective and the gradient only while this calculation runs.
+    struct TLogRatingScope {
+        ~TLogRatingScope() { gLogRatingReady = false; }
+    } scope;
     gLogRatingReady = false;
     FitPowerFunction();
     FitThresholdFunction();

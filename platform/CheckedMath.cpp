@@ -1,11 +1,16 @@
 #include "platform/CheckedMath.h"
 
+#include "platform/ExtLog.h"
+
 namespace Platform {
 
 long double Ln(long double x) {
     if (std::isnan(x) || x < 0.0L) throw EInvalidOp();
     if (x == 0.0L) throw EZeroDivide();
-    return Finite(std::log(x));
+    if (std::isinf(x)) return x;
+    // Our own logarithm, correctly rounded and faster than the C library's; the analysis takes
+    // the same one everywhere, in the plain and in the vectorised arithmetic.
+    return ExtLog(x);
 }
 
 long double Exp(long double x) {

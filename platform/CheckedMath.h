@@ -19,7 +19,8 @@ inline long double Finite(long double x) {
     throw EOverflow();
 }
 
-// Natural logarithm: ln 0 is a division by zero, a negative or NaN argument is invalid.
+// Natural logarithm, rounded to nearest (Platform::ExtLog): ln 0 is a division by zero, a
+// negative or NaN argument is invalid.
 long double Ln(long double x);
 
 // Exponential: a result beyond the extended range is an overflow; underflow passes silently.

@@ -6,12 +6,13 @@
 #include <cmath>
 #include <random>
 
+#include "AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "platform/Parallel.h"
 #include "support/TempDir.h"
-#include "AnalysisTestData.h"
 
 using AnalysisTestData::DataSet;
 using UAnalysis::AnalysisState;
@@ -70,13 +71,13 @@ TEST_F(AnalysisRun, SixPointExampleGivesTheKnownFiguresOfBothModels) {
         const char* name;
         long double actual, expected, halfUnit;
     } figures[] = {
-        {"EstK", s.EstK, 0.463122L, 5e-7L},          {"EstBeta", s.EstBeta, 0.599787L, 5e-7L},
-        {"SSE0", s.SSE0, 0.0141944L, 5e-8L},         {"Sigma0", s.Sigma0, 0.0486388L, 5e-8L},
-        {"LogLik0", s.LogLik0, 15.1400011L, 5e-8L},  {"AIC0", s.AIC0, -26.2800023L, 5e-8L},
-        {"EstK1", s.EstK1, 0.294097L, 5e-7L},        {"EstBeta1", s.EstBeta1, 0.684175L, 5e-7L},
+        {"EstK", s.EstK, 0.463122L, 5e-7L},           {"EstBeta", s.EstBeta, 0.599787L, 5e-7L},
+        {"SSE0", s.SSE0, 0.0141944L, 5e-8L},          {"Sigma0", s.Sigma0, 0.0486388L, 5e-8L},
+        {"LogLik0", s.LogLik0, 15.1400011L, 5e-8L},   {"AIC0", s.AIC0, -26.2800023L, 5e-8L},
+        {"EstK1", s.EstK1, 0.294097L, 5e-7L},         {"EstBeta1", s.EstBeta1, 0.684175L, 5e-7L},
         {"EstTheta1", s.EstTheta1, -5.97104L, 5e-6L}, {"SSE1", s.SSE1, 0.00367037L, 5e-9L},
-        {"Sigma1", s.Sigma1, 0.0247331L, 5e-8L},     {"LogLik1", s.LogLik1, 19.1976686L, 5e-8L},
-        {"AIC1", s.AIC1, -32.3953372L, 5e-8L},       {"ChiSquare", s.ChiSquare, 4.05766748L, 5e-9L},
+        {"Sigma1", s.Sigma1, 0.0247331L, 5e-8L},      {"LogLik1", s.LogLik1, 19.1976686L, 5e-8L},
+        {"AIC1", s.AIC1, -32.3953372L, 5e-8L},        {"ChiSquare", s.ChiSquare, 4.05766748L, 5e-9L},
         {"PValue", s.PValue, 0.0439712L, 5e-8L},
     };
     for (const auto& f : figures) EXPECT_NEAR(f.actual, f.expected, f.halfUnit) << f.name;
@@ -113,15 +114,26 @@ TEST_F(AnalysisRun, FaultsEndTheCalculationAtTheirStep) {
     };
     const Case cases[] = {
         {"a rating of 0: ln 0 in model 1's first step",
-         {{10, 20, 40}, {2, 0, 4}}, "Floating point division by zero", 4, "    3"},
+         {{10, 20, 40}, {2, 0, 4}},
+         "Floating point division by zero",
+         4,
+         "    3"},
         {"a negative stimulus: ln of a negative number",
-         {{10, -20, 40}, {2, 3, 4}}, "Invalid floating point operation", 4, "    3"},
+         {{10, -20, 40}, {2, 3, 4}},
+         "Invalid floating point operation",
+         4,
+         "    3"},
         {"one point: singular normal matrix", {{10}, {2}}, "Mat-Inverse Error", 2, "    1"},
         {"all stimuli equal", {{5, 5, 5}, {1, 2, 3}}, "Mat-Inverse Error", 4, "    3"},
         {"ratings falling with the stimulus: negative Beta, no start point for model 2",
-         {{10, 20, 40, 80}, {8, 6, 4, 2}}, "Invalid floating point operation", 4 + 1 + 5, "AIC = "},
+         {{10, 20, 40, 80}, {8, 6, 4, 2}},
+         "Invalid floating point operation",
+         4 + 1 + 5,
+         "AIC = "},
         {"a smallest stimulus of 0.000001: no start point for model 2",
-         {{0.000001L, 20, 40, 80}, {1, 3, 4.2L, 6}}, "Invalid floating point operation", 4 + 1 + 5,
+         {{0.000001L, 20, 40, 80}, {1, 3, 4.2L, 6}},
+         "Invalid floating point operation",
+         4 + 1 + 5,
          "AIC = "},
     };
     for (const auto& c : cases) {
@@ -208,33 +220,39 @@ DataSet Generated(int n, unsigned seed, long double theta) {
 }  // namespace
 
 TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
-    const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L), Generated(1000, 2, -3.0L),
-                            Generated(300, 3, 0.9L)};
-    for (const auto& data : sets) {
-        SCOPED_TRACE(data.stimulus.size());
-        UAnalysis::SetPlainArithmetic(true);
-        Run(data);
-        const auto plain = AnalysisState;
-        const std::string plainReport = report, plainError = error;
-        UAnalysis::SetPlainArithmetic(false);
-        Run(data);
-        const auto& fast = AnalysisState;
-        EXPECT_EQ(error, plainError);
-        EXPECT_EQ(report, plainReport);
-        const long double UAnalysis::TAnalysisState::*fields[] = {
-            &UAnalysis::TAnalysisState::EstK,    &UAnalysis::TAnalysisState::EstBeta,
-            &UAnalysis::TAnalysisState::SSE0,    &UAnalysis::TAnalysisState::Sigma0,
-            &UAnalysis::TAnalysisState::LogLik0, &UAnalysis::TAnalysisState::AIC0,
-            &UAnalysis::TAnalysisState::EstK1,   &UAnalysis::TAnalysisState::EstBeta1,
-            &UAnalysis::TAnalysisState::EstTheta1, &UAnalysis::TAnalysisState::SSE1,
-            &UAnalysis::TAnalysisState::Sigma1,  &UAnalysis::TAnalysisState::LogLik1,
-            &UAnalysis::TAnalysisState::AIC1,    &UAnalysis::TAnalysisState::ChiSquare,
-            &UAnalysis::TAnalysisState::PValue,
-        };
-        for (auto field : fields) EXPECT_EQ(fast.*field, plain.*field);
-        EXPECT_EQ(fast.ObjectiveCalls, plain.ObjectiveCalls);
-        EXPECT_EQ(fast.GradientCalls, plain.GradientCalls);
-    }
+    // Small sets run on one thread; the 3000- and 10000-point sets split the per-point work
+    // between two threads, and run again unsplit.
+    const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L),    Generated(1000, 2, -3.0L),
+                            Generated(300, 3, 0.9L),       Generated(3000, 4, 0.99L), Generated(10000, 5, -20.0L)};
+    for (const auto& data : sets)
+        for (const bool split : {true, false}) {
+            SCOPED_TRACE(data.stimulus.size());
+            SCOPED_TRACE(split ? "split" : "one thread");
+            UAnalysis::SetPlainArithmetic(true);
+            Run(data);
+            const auto plain = AnalysisState;
+            const std::string plainReport = report, plainError = error;
+            UAnalysis::SetPlainArithmetic(false);
+            Platform::SetParallelEnabled(split);
+            Run(data);
+            Platform::SetParallelEnabled(true);
+            const auto& fast = AnalysisState;
+            EXPECT_EQ(error, plainError);
+            EXPECT_EQ(report, plainReport);
+            const long double UAnalysis::TAnalysisState::*fields[] = {
+                &UAnalysis::TAnalysisState::EstK,      &UAnalysis::TAnalysisState::EstBeta,
+                &UAnalysis::TAnalysisState::SSE0,      &UAnalysis::TAnalysisState::Sigma0,
+                &UAnalysis::TAnalysisState::LogLik0,   &UAnalysis::TAnalysisState::AIC0,
+                &UAnalysis::TAnalysisState::EstK1,     &UAnalysis::TAnalysisState::EstBeta1,
+                &UAnalysis::TAnalysisState::EstTheta1, &UAnalysis::TAnalysisState::SSE1,
+                &UAnalysis::TAnalysisState::Sigma1,    &UAnalysis::TAnalysisState::LogLik1,
+                &UAnalysis::TAnalysisState::AIC1,      &UAnalysis::TAnalysisState::ChiSquare,
+                &UAnalysis::TAnalysisState::PValue,
+            };
+            for (auto field : fields) EXPECT_EQ(fast.*field, plain.*field);
+            EXPECT_EQ(fast.ObjectiveCalls, plain.ObjectiveCalls);
+            EXPECT_EQ(fast.GradientCalls, plain.GradientCalls);
+        }
 }
 
 TEST(ChangeOfVariables, ParamsToZAndBackReturnTheParameters) {
