@@ -1,5 +1,7 @@
 #include "analysis/UAnalysis.h"
 
+#include <algorithm>
+
 #include "analysis/UReport.h"
 #include "numerics/UMatCalc.h"
 #include "numerics/UOptMultDim.h"
@@ -30,8 +32,8 @@ bool gPlain = false;
 bool gLogRatingReady = false;
 
 // Working arrays of one call of the objective or the gradient, per point: d_i = S_i − theta,
-// ln d_i, and what each sum reads (m_i, r_i, and the terms of the sums).
-TPointArray gD, gLogD, gM, gR, gTerm2, gTerm3;
+// ln d_i, and what the sums read (m_i and the terms of the second and third sums).
+TPointArray gD, gLogD, gM, gTerm2, gTerm3;
 
 // Below this many points one thread does all the work; above it the per-point work is split
 // between two cores (the sums stay sequential, in data order).
@@ -44,14 +46,18 @@ long double CheckedSum(long double sum) {
     return sum;
 }
 
-// gD[i] := Stimulus[i] − theta and gLogD[i] := ln gD[i] for i in (begin, end], all logarithms
-// of the range at once. A difference that is not a positive finite number raises the error its
-// logarithm would (the first such point in data order).
+// The smallest and the largest stimulus of the data set, known once model 1 has taken the
+// logarithm of every stimulus.
+long double gStimulusMin = 0.0L, gStimulusMax = 0.0L;
+
+// Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
+// monotone, so the smallest and the largest stimulus decide for all.
+bool DifferencesValid(long double theta) { return gStimulusMin - theta > 0.0L && std::isfinite(gStimulusMax - theta); }
+
+// gD[i] := Stimulus[i] − theta and gLogD[i] := ln gD[i] for i in (begin, end], the logarithms
+// of the range taken together; every difference is positive and finite (DifferencesValid).
 void LogDifferences(long double theta, int begin, int end) {
-    for (int i = begin + 1; i <= end; ++i) {
-        gD[i] = S.Stimulus[i] - theta;
-        if (!(gD[i] > 0.0L) || std::isinf(gD[i])) Ln(Finite(gD[i]));
-    }
+    for (int i = begin + 1; i <= end; ++i) gD[i] = S.Stimulus[i] - theta;
     Platform::ExtLogArray(&gD[begin + 1], &gLogD[begin + 1], static_cast<std::size_t>(end - begin));
 }
 
@@ -67,20 +73,25 @@ long double ThresholdSSEPlain(long double k, long double Beta, long double theta
 }
 
 // The same sum with ln Rating[i] read from LogRating, ln k taken once, the logarithms of the
-// differences taken together and the squared residuals formed in parallel.
+// differences taken together and the squared residuals formed in parallel; a difference that
+// is not positive and finite goes the plain way, which raises its error at its point.
 long double ThresholdSSEFast(long double k, long double Beta, long double theta) {
+    if (!DifferencesValid(theta)) return ThresholdSSEPlain(k, Beta, theta);
     const long double b = Ln(k);
-    const int n = S.NumData;
-    Platform::ParallelFor(n, kMinimumToSplit, [&](int begin, int end) {
-        LogDifferences(theta, begin, end);
-        for (int i = begin + 1; i <= end; ++i) {
-            const long double a = S.LogRating[i];
-            const long double m = gLogD[i] * Beta + b;
-            gTerm2[i] = (a - m) * (a - m);
-        }
-    });
     long double sum = 0.0L;
-    for (int i = 1; i <= n; ++i) sum = gTerm2[i] + sum;
+    Platform::SplitWork(
+        S.NumData, kMinimumToSplit,
+        [&](int begin, int end) {
+            LogDifferences(theta, begin, end);
+            for (int i = begin + 1; i <= end; ++i) {
+                const long double a = S.LogRating[i];
+                const long double m = gLogD[i] * Beta + b;
+                gTerm2[i] = (a - m) * (a - m);
+            }
+        },
+        [&](int begin, int end) {
+            for (int i = begin + 1; i <= end; ++i) sum = gTerm2[i] + sum;
+        });
     return CheckedSum(sum);
 }
 
@@ -118,23 +129,27 @@ void ThresholdGradientPlain(const TVector& z, TVector& g) {
 void ThresholdGradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
+    if (!DifferencesValid(theta1)) return ThresholdGradientPlain(z, g);
     const long double logK1 = Ln(k1);
-    const int n = S.NumData;
-    Platform::ParallelFor(n, kMinimumToSplit, [&](int begin, int end) {
-        LogDifferences(theta1, begin, end);
-        for (int i = begin + 1; i <= end; ++i) {
-            gM[i] = gLogD[i] * Beta1 + logK1;
-            gR[i] = S.LogRating[i] - gM[i];
-            gTerm2[i] = gLogD[i] * gR[i];
-            gTerm3[i] = gR[i] / gD[i];  // d_i > 0: its logarithm was taken
-        }
-    });
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-    for (int i = 1; i <= n; ++i) {
-        s1 = (s1 + S.LogRating[i]) - gM[i];
-        s2 = gTerm2[i] + s2;
-        s3 = gTerm3[i] + s3;
-    }
+    Platform::SplitWork(
+        S.NumData, kMinimumToSplit,
+        [&](int begin, int end) {
+            LogDifferences(theta1, begin, end);
+            for (int i = begin + 1; i <= end; ++i) {
+                gM[i] = gLogD[i] * Beta1 + logK1;
+                const long double r = S.LogRating[i] - gM[i];
+                gTerm2[i] = gLogD[i] * r;
+                gTerm3[i] = r / gD[i];  // d_i > 0
+            }
+        },
+        [&](int begin, int end) {
+            for (int i = begin + 1; i <= end; ++i) {
+                s1 = (s1 + S.LogRating[i]) - gM[i];
+                s2 = gTerm2[i] + s2;
+                s3 = gTerm3[i] + s3;
+            }
+        });
     g[1] = Finite(Div(CheckedSum(s1) * (-2.0L), k1) * (z[1] * 2.0L));
     g[2] = Finite((CheckedSum(s2) * (-2.0L)) * (z[2] * 2.0L));
     g[3] = Finite((CheckedSum(s3) * (Beta1 * 2.0L)) * (z[3] * (-2.0L)));
@@ -156,6 +171,11 @@ void FitPowerFunction() {
         S.LogRating[i] = Ln(S.Rating[i]);
         S.DesignRows[i][1] = 1.0L;
         S.DesignRows[i][2] = Ln(S.Stimulus[i]);
+    }
+    gStimulusMin = gStimulusMax = S.Stimulus[1];
+    for (int i = 2; i <= n; ++i) {
+        gStimulusMin = std::min(gStimulusMin, S.Stimulus[i]);
+        gStimulusMax = std::max(gStimulusMax, S.Stimulus[i]);
     }
     gLogRatingReady = true;
 
@@ -235,6 +255,12 @@ void FitThresholdFunction() {
 }  // namespace
 
 void SetPlainArithmetic(bool plain) { gPlain = plain; }
+
+void TimeInsideCalculation(const std::function<void()>& f) {
+    gLogRatingReady = true;
+    f();
+    gLogRatingReady = false;
+}
 bool PlainArithmetic() { return gPlain; }
 
 long double ThresholdSSE(long double k, long double Beta, long double theta) {

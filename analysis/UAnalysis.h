@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "numerics/UTypeDefMat.h"
 
@@ -81,5 +82,10 @@ void ThresholdGradient(TVector z, int n, TVector& g);
 // gives bit-identical results; the plain one stays as the reference the tests compare with.
 void SetPlainArithmetic(bool plain);
 bool PlainArithmetic();
+
+// Runs f with the state of a calculation in progress (the logarithms of the ratings known, as
+// the objective and the gradient see them inside CalcEstimates), for benchmarks. Needs a
+// completed calculation on the current data set.
+void TimeInsideCalculation(const std::function<void()>& f);
 
 }  // namespace UAnalysis

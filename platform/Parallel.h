@@ -1,18 +1,21 @@
-// Splitting a loop over independent elements between the calling thread and one helper thread.
-// Only work whose results do not depend on how it is split goes through here (each element
-// computed on its own); sums stay sequential in the caller, so results never change.
+// Splitting the per-element work of a loop between the calling thread and one helper thread,
+// while whatever accumulates the results runs on the calling thread in element order. Results
+// never depend on the split: each element is computed on its own and sums stay sequential.
 #pragma once
 
 #include <functional>
 
 namespace Platform {
 
-// Runs body(begin, end) over [0, n): the first part on the helper thread and the rest on the
-// calling thread, when n is at least minimumToSplit and the machine has a second core;
-// otherwise body(0, n) on the calling thread. Returns when both parts are done. An exception
-// from either part is raised to the caller (the first part's first). The helper thread runs
-// with the x87 precision control at extended, as the program sets it.
-void ParallelFor(int n, int minimumToSplit, const std::function<void(int begin, int end)>& body);
+// Runs compute(begin, end) over [0, n) and consume(begin, end) after it, consume always on the
+// calling thread and over the elements in order. With n at least minimumToSplit and a second
+// core, the elements are split in two halves: the calling thread computes and consumes the
+// first half while the helper computes the second, then the calling thread consumes the second.
+// Otherwise compute(0, n) and consume(0, n) run on the calling thread. An exception from a
+// compute part is raised to the caller, the first half's first, before that half is consumed.
+// The helper thread runs with the x87 precision control at extended, as the program sets it.
+void SplitWork(int n, int minimumToSplit, const std::function<void(int begin, int end)>& compute,
+               const std::function<void(int begin, int end)>& consume);
 
 // Switches the splitting off (tests compare the split and the unsplit arithmetic).
 void SetParallelEnabled(bool enabled);
