@@ -5,6 +5,8 @@
 // UMainCalc.cpp (calculate).
 #pragma once
 
+#include <string>
+
 #include "platform/Forms.h"
 #include "platform/GridModel.h"
 
@@ -44,3 +46,29 @@ extern TForm1* Form1;
 
 // Set to 1 at the first activation of the main window, never reset.
 extern int MainActivated;
+
+// The halves of the load and calculate commands that work on a grid alone, shared by the
+// window's handlers and the batch analyser (cli/), so that both read and convert alike.
+
+// The message of a load that failed inside its protected block.
+inline constexpr const char* LoadFailedMessage = "Invalid data in input file";
+
+// Reads the data file at `path` into the grid by the load command's rules (UMainFiles.cpp).
+// A file that cannot be opened or whose first line cannot be read raises EInOutError and leaves
+// the grid as it was. A failure after that (a line with fewer than three items, a read error)
+// gives false, with the grid left as the load command leaves it (rows read so far, no fixed
+// row); true when every line was read.
+bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path);
+
+// GridToDataSet's result when the grid has more data rows than the data set holds.
+inline constexpr int GridTooManyRows = -1;
+
+// Converts the grid's data rows into the data set (NumData, Stimulus, Rating) by the calculate
+// command's rules (UMainCalc.cpp): 0 when every row converted; i when a cell of row i did not
+// (points before it stored, and its stimulus when only the rating failed); GridTooManyRows,
+// with nothing stored, when the grid has more than MaxData data rows.
+int GridToDataSet(const Platform::TStringGrid& grid);
+
+// The message the calculate command shows for a result of GridToDataSet other than 0:
+// "Invalid Value at i = N", or the refusal of too many rows.
+std::string GridToDataSetMessage(const Platform::TStringGrid& grid, int result);

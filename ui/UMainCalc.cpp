@@ -18,26 +18,36 @@ std::string IntToStr(long long i) {
 
 }  // namespace
 
-void TForm1::CalcButtonClick() {
+int GridToDataSet(const Platform::TStringGrid& grid) {
     auto& s = UAnalysis::AnalysisState;
+    // The data set holds at most MaxData points: a longer grid is refused before anything
+    // is stored.
+    const int rows = grid.RowCount() - 1;
+    if (rows > UAnalysis::MaxData) return GridTooManyRows;
+    s.NumData = rows;
+    for (int i = 1; i <= s.NumData; ++i) {
+        if (!Platform::TextToFloat(grid.Cells(1, i), s.Stimulus[i]) ||
+            !Platform::TextToFloat(grid.Cells(2, i), s.Rating[i]))
+            return i;
+    }
+    return 0;
+}
+
+std::string GridToDataSetMessage(const Platform::TStringGrid& grid, int result) {
+    if (result == GridTooManyRows)
+        return "Too many data rows: " + IntToStr(grid.RowCount() - 1) + " (at most " + IntToStr(UAnalysis::MaxData) +
+               " can be calculated)";
+    return "Invalid Value at i = " + IntToStr(result);
+}
+
+void TForm1::CalcButtonClick() {
     Memo1.Clear();
     Memo1.Add("計算中です");
 
-    // The data set holds at most MaxData points: a longer grid is refused before anything
-    // is stored.
-    const int rows = StringGrid1.RowCount() - 1;
-    if (rows > UAnalysis::MaxData) {
-        Platform::ShowMessage("Too many data rows: " + IntToStr(rows) + " (at most " + IntToStr(UAnalysis::MaxData) +
-                              " can be calculated)");
+    const int converted = GridToDataSet(StringGrid1);
+    if (converted != 0) {
+        Platform::ShowMessage(GridToDataSetMessage(StringGrid1, converted));
         return;
-    }
-    s.NumData = rows;
-    for (int i = 1; i <= s.NumData; ++i) {
-        if (!Platform::TextToFloat(StringGrid1.Cells(1, i), s.Stimulus[i]) ||
-            !Platform::TextToFloat(StringGrid1.Cells(2, i), s.Rating[i])) {
-            Platform::ShowMessage("Invalid Value at i = " + IntToStr(i));
-            return;
-        }
     }
 
     OpenDialog1.SetTitle("出力用テキストファイル名");

@@ -66,37 +66,44 @@ void TForm1::SaveButtonClick() {
     CalcButton.SetEnabled(true);
 }
 
+bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path) {
+    // Opening and the header line are outside the protected block: their input/output
+    // error goes to the caller and the grid stays as it was.
+    Platform::TextFileReader file;
+    file.Reset(path);
+    file.ReadLn();
+
+    try {
+        // RowCount 1 removes the data rows; the fixed row goes with them until the end.
+        grid.SetColCount(3);
+        grid.SetRowCount(1);
+        std::vector<std::string> items;
+        do {
+            const std::string line = file.ReadLn();
+            items = Platform::SplitCommaText(line, 3);  // only items 1 and 2 are used
+            grid.SetRowCount(grid.RowCount() + 1);
+            const int r = grid.RowCount() - 1;
+            grid.SetCells(0, r, " Data " + IntToStr(r));
+            grid.SetCells(1, r, ItemForGrid(items, 1));
+            grid.SetCells(2, r, ItemForGrid(items, 2));
+        } while (!file.Eof());
+        file.Close();
+        grid.SetFixedRows(1);
+    } catch (...) {
+        // One outcome whatever the cause; the file closes as it goes out of scope.
+        return false;
+    }
+    return true;
+}
+
 void TForm1::LoadButtonClick() {
     OpenDialog1.SetTitle("ファイル名");
     OpenDialog1.SetFilter("");
     OpenDialog1.SetFileName("*.csv");
     if (!OpenDialog1.Execute()) return;
 
-    // Opening and the header line are outside the protected block: their input/output
-    // error goes to the default error handler and the grid stays as it was.
-    Platform::TextFileReader file;
-    file.Reset(OpenDialog1.FileName());
-    file.ReadLn();
-
-    try {
-        // RowCount 1 removes the data rows; the fixed row goes with them until the end.
-        StringGrid1.SetColCount(3);
-        StringGrid1.SetRowCount(1);
-        std::vector<std::string> items;
-        do {
-            const std::string line = file.ReadLn();
-            items = Platform::SplitCommaText(line, 3);  // only items 1 and 2 are used
-            StringGrid1.SetRowCount(StringGrid1.RowCount() + 1);
-            const int r = StringGrid1.RowCount() - 1;
-            StringGrid1.SetCells(0, r, " Data " + IntToStr(r));
-            StringGrid1.SetCells(1, r, ItemForGrid(items, 1));
-            StringGrid1.SetCells(2, r, ItemForGrid(items, 2));
-        } while (!file.Eof());
-        file.Close();
-        StringGrid1.SetFixedRows(1);
-    } catch (...) {
-        // One message whatever the cause; the file closes as it goes out of scope.
-        Platform::ShowMessage("Invalid data in input file");
+    if (!LoadGridFromFile(StringGrid1, OpenDialog1.FileName())) {
+        Platform::ShowMessage(LoadFailedMessage);
         return;
     }
     CalcButton.SetEnabled(true);
