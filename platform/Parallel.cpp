@@ -24,6 +24,8 @@ void Pause() {
 // One helper thread for the life of the process. Calls come in bursts (a minimisation makes
 // hundreds in a row), so after each piece of work the helper keeps watching for the next one
 // for a short while before it sleeps; a wake-up from sleep costs more than the work itself.
+// A piece of work that the helper has not taken up by the time the caller needs it (the helper
+// asleep, or without a core on a busy machine) is done by the caller itself.
 class THelper {
 public:
     THelper() : thread_([this] { Run(); }) {}
@@ -36,12 +38,13 @@ public:
         thread_.join();
     }
 
-    void Start(const std::function<void(int, int)>& work, int begin, int end) {
+    // Offers compute(begin, end) to the helper.
+    void Offer(const std::function<void(int, int)>& work, int begin, int end) {
         work_ = &work;
         begin_ = begin;
         end_ = end;
         error_ = nullptr;
-        done_.store(false, std::memory_order_relaxed);
+        state_.store(kOffered, std::memory_order_release);
         {
             std::lock_guard lock(mutex_);
             generation_.fetch_add(1, std::memory_order_release);
@@ -49,45 +52,63 @@ public:
         wake_.notify_one();
     }
 
-    // Waits for the work started last; returns its exception, if any.
-    std::exception_ptr Wait() {
-        for (int spins = 0; !done_.load(std::memory_order_acquire); ++spins)
-            if (spins < 100000)
+    // Finishes the offered work: does it here when the helper has not taken it up, else waits
+    // for the helper. Raises the work's exception, if any.
+    void Finish() {
+        int offered = kOffered;
+        if (state_.compare_exchange_strong(offered, kTakenBack, std::memory_order_acq_rel)) {
+            (*work_)(begin_, end_);
+            return;
+        }
+        for (int spins = 0; state_.load(std::memory_order_acquire) != kDone; ++spins)
+            if (spins < 2000)
                 Pause();
             else
                 std::this_thread::yield();
-        return error_;
+        if (error_) std::rethrow_exception(error_);
+    }
+
+    // Waits until the helper no longer touches the offered work (after an error elsewhere).
+    void Abandon() noexcept {
+        int offered = kOffered;
+        if (state_.compare_exchange_strong(offered, kTakenBack, std::memory_order_acq_rel)) return;
+        while (state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
     }
 
 private:
+    static constexpr int kOffered = 1, kTaken = 2, kDone = 3, kTakenBack = 4;
     static constexpr auto kWatch = std::chrono::microseconds(300);
 
     void Run() {
         SetExtendedPrecision();
         unsigned seen = 0;
         for (;;) {
-            const auto until = std::chrono::steady_clock::now() + kWatch;
-            while (generation_.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+            auto until = std::chrono::steady_clock::now() + kWatch;
+            for (int spins = 1; generation_.load(std::memory_order_acquire) == seen; ++spins) {
                 Pause();
+                if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+            }
             if (generation_.load(std::memory_order_acquire) == seen) {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen || quit_; });
                 if (quit_) return;
             }
             seen = generation_.load(std::memory_order_acquire);
+            int offered = kOffered;
+            if (!state_.compare_exchange_strong(offered, kTaken, std::memory_order_acq_rel)) continue;
             try {
                 (*work_)(begin_, end_);
             } catch (...) {
                 error_ = std::current_exception();
             }
-            done_.store(true, std::memory_order_release);
+            state_.store(kDone, std::memory_order_release);
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<unsigned> generation_{0};
-    std::atomic<bool> done_{true};
+    std::atomic<int> state_{kDone};
     bool quit_ = false;
     const std::function<void(int, int)>* work_ = nullptr;
     int begin_ = 0, end_ = 0;
@@ -118,15 +139,15 @@ void SplitWork(int n, int minimumToSplit, const std::function<void(int begin, in
     }
     const int half = n / 2;
     THelper& helper = Helper();
-    helper.Start(compute, half, n);
+    helper.Offer(compute, half, n);
     try {
         compute(0, half);
         consume(0, half);
     } catch (...) {
-        helper.Wait();  // the helper must be done with the caller's data before it goes
+        helper.Abandon();  // the helper must be done with the caller's data before it goes
         throw;
     }
-    if (std::exception_ptr error = helper.Wait()) std::rethrow_exception(error);
+    helper.Finish();
     consume(half, n);
 }
 

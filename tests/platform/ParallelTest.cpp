@@ -1,0 +1,65 @@
+// SplitWork: every element computed exactly once, consumed in order on the calling thread, and
+// an error of either half raised to the caller (the first half's first).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/Parallel.h"
+
+TEST(SplitWork, ComputesEachElementOnceAndConsumesInOrder) {
+    for (const int n : {0, 1, 999, 1000, 1001, 20000}) {
+        SCOPED_TRACE(n);
+        for (int round = 0; round < 20; ++round) {  // repeated: the helper watches between calls
+            std::vector<int> computed(n, 0);
+            std::vector<int> consumedOrder;
+            const auto caller = std::this_thread::get_id();
+            bool consumedElsewhere = false;
+            Platform::SplitWork(
+                n, 1000,
+                [&](int begin, int end) {
+                    for (int i = begin; i < end; ++i) ++computed[i];
+                },
+                [&](int begin, int end) {
+                    consumedElsewhere |= std::this_thread::get_id() != caller;
+                    for (int i = begin; i < end; ++i) consumedOrder.push_back(i);
+                });
+            EXPECT_EQ(computed, std::vector<int>(n, 1));
+            ASSERT_EQ(consumedOrder.size(), static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) ASSERT_EQ(consumedOrder[i], i);
+            EXPECT_FALSE(consumedElsewhere);
+        }
+    }
+}
+
+TEST(SplitWork, RaisesTheErrorOfTheFirstFailingHalf) {
+    struct Case {
+        const char* name;
+        int failAt1, failAt2;  // elements whose computation throws (−1: none)
+        const char* expected;
+    } cases[] = {
+        {"first half", 10, -1, "10"},
+        {"second half", -1, 15000, "15000"},
+        {"both halves: the first half's error", 10, 15000, "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 10; ++round) {
+            bool consumedAfterError = false;
+            try {
+                Platform::SplitWork(
+                    20000, 1000,
+                    [&](int begin, int end) {
+                        for (int i = begin; i < end; ++i)
+                            if (i == c.failAt1 || i == c.failAt2) throw std::runtime_error(std::to_string(i));
+                    },
+                    [&](int begin, int) { consumedAfterError |= begin == 0 && c.failAt1 >= 0; });
+                FAIL() << "no error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), c.expected);
+            }
+            EXPECT_FALSE(consumedAfterError);
+        }
+    }
+}
