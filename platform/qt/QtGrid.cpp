@@ -111,9 +111,13 @@ TGridView::~TGridView() { grid_.SetListener({}); }
 
 void TGridView::ApplyShape() {
     for (int c = 0; c < grid_.ColCount(); ++c) setColumnWidth(c, grid_.ColWidths(c));
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
-    setFont(WindowFont(grid_.FontHeight()));
+    // Setting the row height re-lays out every row: only when it changes (a load adds rows one
+    // at a time).
+    if (verticalHeader()->defaultSectionSize() != grid_.DefaultRowHeight()) {
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
+    }
+    if (font() != WindowFont(grid_.FontHeight())) setFont(WindowFont(grid_.FontHeight()));
     const Platform::TGridOptions o = grid_.Options();
     setShowGrid(o.Contains(Platform::goVertLine) || o.Contains(Platform::goHorzLine));
     setSelectionMode(o.Contains(Platform::goRangeSelect) ? QAbstractItemView::ExtendedSelection
