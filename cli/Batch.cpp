@@ -1,0 +1,216 @@
+#include "cli/Batch.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QGuiApplication>
+#include <cstdio>
+#include <memory>
+
+#include "analysis/UAnalysis.h"
+#include "analysis/UReport.h"
+#include "analysis/UStatistics.h"
+#include "cli/BatchOptions.h"
+#include "cli/Json.h"
+#include "platform/Errors.h"
+#include "platform/Fpu.h"
+#include "platform/GridModel.h"
+#include "platform/Locale.h"
+#include "ui/UDrawResults.h"
+#include "ui/UDrawResultsWindow.h"
+#include "ui/UMain.h"
+
+namespace Batch {
+
+namespace {
+
+constexpr const char* kProgram = "magest-batch";
+
+// The decimal separator of --decimal-separator, in force while the object lives.
+class TSeparatorScope {
+public:
+    explicit TSeparatorScope(std::optional<char> separator) : previous_(Platform::DecimalSeparator()) {
+        if (separator) Platform::SetDecimalSeparator(*separator);
+    }
+    ~TSeparatorScope() { Platform::SetDecimalSeparator(previous_); }
+    TSeparatorScope(const TSeparatorScope&) = delete;
+    TSeparatorScope& operator=(const TSeparatorScope&) = delete;
+
+private:
+    char previous_;
+};
+
+// Qt's own diagnostics (such as the offscreen platform's note on a missing runtime folder) are
+// not the batch's messages: only critical and fatal ones reach standard error. A failure to
+// draw or write a picture is reported by the batch itself.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        const QByteArray text = (QString(kProgram) + ": Qt: " + message + "\n").toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    }
+    (void)context;
+}
+
+// The QGuiApplication that picture export needs for its fonts, made for one run when the
+// process has none; on the offscreen platform unless QT_QPA_PLATFORM names another, so that
+// no display is ever needed. Qt's diagnostics are quiet while it lives.
+class TGuiScope {
+public:
+    TGuiScope() : previousHandler_(qInstallMessageHandler(QuietQtMessages)) {
+        if (QCoreApplication::instance() != nullptr) return;
+        argv_[argc_++] = program_.data();
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            argv_[argc_++] = platformOption_.data();
+            argv_[argc_++] = platformName_.data();
+        }
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    ~TGuiScope() {
+        app_.reset();
+        qInstallMessageHandler(previousHandler_);
+    }
+    TGuiScope(const TGuiScope&) = delete;
+    TGuiScope& operator=(const TGuiScope&) = delete;
+
+    // Whether pictures can be drawn: the process has a QGuiApplication.
+    static bool Ready() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+private:
+    QtMessageHandler previousHandler_;
+    std::string program_ = kProgram, platformOption_ = "-platform", platformName_ = "offscreen";
+    int argc_ = 0;
+    char* argv_[4] = {};
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+// Reads, converts and analyses one data file as the window's load and calculate commands do,
+// writing its report to `report`. Raises the error that ends the file's analysis: the load's
+// input/output error or "Invalid data in input file", the conversion's message, or an error of
+// the report or the analysis (after which the report keeps the lines written before it).
+void AnalyseFile(const std::string& path, const TReportTarget& report) {
+    Platform::TStringGrid grid;
+    if (!LoadGridFromFile(grid, path)) throw Platform::Exception(LoadFailedMessage);
+    const int converted = GridToDataSet(grid);
+    if (converted != 0) throw Platform::Exception(GridToDataSetMessage(grid, converted));
+    try {
+        switch (report.Kind) {
+            case TReportTarget::File: UReport::OpenReport(report.Path); break;
+            case TReportTarget::StandardOutput: UReport::OpenReportOnStandardOutput(); break;
+            // CalcEstimates writes its lines as it goes; with no report wanted they go nowhere.
+            case TReportTarget::None: UReport::OpenReport("/dev/null"); break;
+        }
+        UReport::WriteHeaderAndListing();
+        UAnalysis::CalcEstimates();
+        UReport::CloseReport();
+    } catch (...) {
+        UReport::AbandonReport();
+        throw;
+    }
+}
+
+// The graph window's drawing of the current results at W × H, into a PNG or SVG file.
+void DrawGraph(const std::string& path, int W, int H) {
+    QString error;
+    if (!SaveGraphPicture(TGraphData::FromAnalysis(), W, H, QFile::decodeName(QByteArray::fromStdString(path)), error))
+        throw Platform::Exception(error.toStdString());
+}
+
+// The JSON object of an analysed file: the results of the analysis state and the statistics.
+std::string ResultsJson(const std::string& file, const UStatistics::TStatistics& t) {
+    const auto& s = UAnalysis::AnalysisState;
+    TJsonObject json;
+    json.AddString("file", file);
+    json.AddInteger("NumData", s.NumData);
+    json.AddNumber("EstK", s.EstK);
+    json.AddNumber("EstBeta", s.EstBeta);
+    json.AddNumber("Sigma0", s.Sigma0);
+    json.AddNumber("LogLik0", s.LogLik0);
+    json.AddNumber("AIC0", s.AIC0);
+    json.AddNumber("EstK1", s.EstK1);
+    json.AddNumber("EstBeta1", s.EstBeta1);
+    json.AddNumber("EstTheta1", s.EstTheta1);
+    json.AddNumber("Sigma1", s.Sigma1);
+    json.AddNumber("LogLik1", s.LogLik1);
+    json.AddNumber("AIC1", s.AIC1);
+    json.AddNumber("ChiSquare", s.ChiSquare);
+    json.AddNumber("PValue", s.PValue);
+    json.AddNumber("LRStatistic", t.LRStatistic);
+    json.AddNumber("LRPValue", t.LRPValue);
+    json.AddNumber("AICc0", t.AICc0);
+    json.AddNumber("AICc1", t.AICc1);
+    json.AddNumber("RSquared0", t.RSquared0);
+    json.AddNumber("StdErrK", t.StdErrK);
+    json.AddNumber("StdErrBeta", t.StdErrBeta);
+    json.AddNumber("StdErrK1", t.StdErrK1);
+    json.AddNumber("StdErrBeta1", t.StdErrBeta1);
+    json.AddNumber("StdErrTheta1", t.StdErrTheta1);
+    json.AddInteger("ObjectiveCalls", t.ObjectiveCalls);
+    json.AddInteger("GradientCalls", t.GradientCalls);
+    return json.Text();
+}
+
+std::string FailureJson(const std::string& file, const std::string& message) {
+    TJsonObject json;
+    json.AddString("file", file);
+    json.AddString("error", message);
+    return json.Text();
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    TOptions options;
+    std::string error;
+    if (!ParseOptions(args, options, error)) {
+        err << kProgram << ": " << error << "\nTry '" << kProgram << " --help' for more information.\n";
+        err.flush();
+        return ExitUsage;
+    }
+    if (options.Help) {
+        out << HelpText();
+        out.flush();
+        return ExitAllAnalysed;
+    }
+
+    // The window sets the precision control at start-up (FormCreate); so does the batch.
+    Platform::SetExtendedPrecision();
+    const TSeparatorScope separator(options.DecimalSeparator);
+    const bool pictures = !options.Graph.empty() || !options.GraphDir.empty();
+    std::unique_ptr<TGuiScope> gui;
+    if (pictures) {
+        gui = std::make_unique<TGuiScope>();
+        if (!TGuiScope::Ready()) {
+            err << kProgram << ": pictures need a QGuiApplication, and the process has another kind of application\n";
+            err.flush();
+            return ExitSomeFailed;
+        }
+    }
+
+    bool allAnalysed = true;
+    for (std::size_t i = 0; i < options.DataFiles.size(); ++i) {
+        const std::string& file = options.DataFiles[i];
+        std::string json;
+        try {
+            AnalyseFile(file, ReportTarget(options, i));
+            const UStatistics::TStatistics statistics = UStatistics::CalcStatistics();
+            if (const std::string picture = GraphTarget(options, i); !picture.empty())
+                DrawGraph(picture, options.Width, options.Height);
+            json = ResultsJson(file, statistics);
+        } catch (const std::exception& e) {
+            allAnalysed = false;
+            err << file << ": " << e.what() << '\n';
+            json = FailureJson(file, e.what());
+        } catch (...) {
+            allAnalysed = false;
+            err << file << ": Unknown error\n";
+            json = FailureJson(file, "Unknown error");
+        }
+        err.flush();
+        if (options.Json) {
+            out << json << '\n';
+            out.flush();
+        }
+    }
+    return allAnalysed ? ExitAllAnalysed : ExitSomeFailed;
+}
+
+}  // namespace Batch

@@ -1,0 +1,298 @@
+#include "cli/BatchOptions.h"
+
+#include <charconv>
+#include <filesystem>
+#include <map>
+
+namespace Batch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        char c = text[text.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+// A whole number from 1 to MaxPictureSide, digits only.
+bool ParseSide(std::string_view text, int& side) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < 1 || value > MaxPictureSide) return false;
+    side = value;
+    return true;
+}
+
+// "WxH" (or "WXH").
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseSide(std::string_view(text).substr(0, x), w) || !ParseSide(std::string_view(text).substr(x + 1), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// A separator the cell grammar can tell from the rest of a number: one printable ASCII
+// character that is not a digit, a sign, an exponent letter or a space.
+bool ValidSeparator(const std::string& text) {
+    if (text.size() != 1) return false;
+    const char c = text[0];
+    if (c <= ' ' || c > '~') return false;
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E') return false;
+    return true;
+}
+
+// The data file's name with its last suffix replaced: "data/a.csv" → "a" + suffix.
+std::string OutputName(const std::string& dataFile, std::string_view suffix) {
+    return fs::path(dataFile).filename().replace_extension().string() + std::string(suffix);
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+// Two data files whose outputs in `dir` would have the same name.
+bool OutputNamesClash(const TOptions& o, const std::string& option, std::string_view suffix, std::string& error) {
+    std::map<std::string, std::string> seen;
+    for (const std::string& file : o.DataFiles) {
+        const auto [it, fresh] = seen.emplace(OutputName(file, suffix), file);
+        if (!fresh) {
+            error = option + ": \"" + it->second + "\" and \"" + file + "\" would both write \"" + it->first + "\"";
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
+    o = TOptions{};
+    bool sizeGiven = false, formatGiven = false;
+    std::map<std::string, bool> given;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            o.DataFiles.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name value" or "--name=value".
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        static const char* const kFlags[] = {"--json", "--help", "-h"};
+        static const char* const kValued[] = {"--report",       "--report-dir", "--graph",
+                                              "--graph-dir",    "--graph-format", "--size",
+                                              "--decimal-separator"};
+        bool isFlag = false, isValued = false;
+        for (const char* f : kFlags) isFlag = isFlag || name == f;
+        for (const char* v : kValued) isValued = isValued || name == v;
+        if (!isFlag && !isValued) {
+            error = "unknown option " + name;
+            return false;
+        }
+        if (isFlag && inlineValue) {
+            error = name + " takes no value";
+            return false;
+        }
+        if (given[name == "-h" ? "--help" : name]) {
+            error = name + " is given twice";
+            return false;
+        }
+        given[name == "-h" ? "--help" : name] = true;
+        if (isFlag) {
+            if (name == "--json") o.Json = true;
+            else o.Help = true;
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (value.empty() && name != "--decimal-separator") {
+            error = name + " needs a value";
+            return false;
+        }
+        if (name == "--report") o.Report = value;
+        else if (name == "--report-dir") o.ReportDir = value;
+        else if (name == "--graph") o.Graph = value;
+        else if (name == "--graph-dir") o.GraphDir = value;
+        else if (name == "--graph-format") {
+            if (value != "png" && value != "svg") {
+                error = "--graph-format must be png or svg, not \"" + value + "\"";
+                return false;
+            }
+            o.GraphFormat = value;
+            formatGiven = true;
+        } else if (name == "--size") {
+            if (!ParseSize(value, o.Width, o.Height)) {
+                error = "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(MaxPictureSide) +
+                        " (for example 1200x800), not \"" + value + "\"";
+                return false;
+            }
+            sizeGiven = true;
+        } else if (name == "--decimal-separator") {
+            if (!ValidSeparator(value)) {
+                error = "--decimal-separator must be one character such as . or , (not a digit, sign, e, E or "
+                        "blank), not \"" + value + "\"";
+                return false;
+            }
+            o.DecimalSeparator = value[0];
+        }
+    }
+    if (o.Help) return true;
+
+    if (o.DataFiles.empty()) {
+        error = "no data file given";
+        return false;
+    }
+    if (!o.Report.empty() && !o.ReportDir.empty()) {
+        error = "--report and --report-dir cannot be used together";
+        return false;
+    }
+    if (!o.Graph.empty() && !o.GraphDir.empty()) {
+        error = "--graph and --graph-dir cannot be used together";
+        return false;
+    }
+    const bool several = o.DataFiles.size() > 1;
+    if (several && !o.Report.empty()) {
+        error = "--report takes one data file; use --report-dir for several";
+        return false;
+    }
+    if (several && !o.Graph.empty()) {
+        error = "--graph takes one data file; use --graph-dir for several";
+        return false;
+    }
+    if (!o.Graph.empty() && !EndsWithNoCase(o.Graph, ".png") && !EndsWithNoCase(o.Graph, ".svg")) {
+        error = "--graph: the picture's name must end in .png or .svg: \"" + o.Graph + "\"";
+        return false;
+    }
+    if (formatGiven && o.GraphDir.empty()) {
+        error = "--graph-format applies to --graph-dir (--graph takes the format from the name's suffix)";
+        return false;
+    }
+    if (sizeGiven && o.Graph.empty() && o.GraphDir.empty()) {
+        error = "--size applies to --graph or --graph-dir";
+        return false;
+    }
+    if (!o.ReportDir.empty() && !IsFolder(o.ReportDir)) {
+        error = "--report-dir: \"" + o.ReportDir + "\" is not an existing folder";
+        return false;
+    }
+    if (!o.GraphDir.empty() && !IsFolder(o.GraphDir)) {
+        error = "--graph-dir: \"" + o.GraphDir + "\" is not an existing folder";
+        return false;
+    }
+    if (several && o.ReportDir.empty() && o.GraphDir.empty() && !o.Json) {
+        error = "several data files need --report-dir, --graph-dir or --json (the report of a single file alone "
+                "goes to standard output)";
+        return false;
+    }
+    if (!o.ReportDir.empty() && OutputNamesClash(o, "--report-dir", ".txt", error)) return false;
+    if (!o.GraphDir.empty() && OutputNamesClash(o, "--graph-dir", "." + o.GraphFormat, error)) return false;
+    return true;
+}
+
+TReportTarget ReportTarget(const TOptions& o, std::size_t index) {
+    if (!o.Report.empty()) return {TReportTarget::File, o.Report};
+    if (!o.ReportDir.empty())
+        return {TReportTarget::File, (fs::path(o.ReportDir) / OutputName(o.DataFiles[index], ".txt")).string()};
+    if (o.DataFiles.size() == 1 && !o.Json) return {TReportTarget::StandardOutput, {}};
+    return {};
+}
+
+std::string GraphTarget(const TOptions& o, std::size_t index) {
+    if (!o.Graph.empty()) return o.Graph;
+    if (!o.GraphDir.empty())
+        return (fs::path(o.GraphDir) / OutputName(o.DataFiles[index], "." + o.GraphFormat)).string();
+    return {};
+}
+
+std::string HelpText() {
+    return R"(Usage: magest-batch [options] DATA.csv...
+
+Analyses magnitude-estimation data files as the magest window does: each file is read by the
+load command's rules, its rows converted by the calculate command's rules, both models fitted,
+and the same report written, byte for byte (code page 932, CR LF line ends).
+
+Data files: a header line, then one line per point "i,stimulus,rating" (the files magest saves).
+
+Options:
+  --report FILE          write the report to FILE (one data file only)
+  --report-dir DIR       write the report of each data file to DIR/NAME.txt, NAME being the
+                         data file's name without its suffix (DIR must exist)
+                         With neither, the report of a single data file goes to standard output
+                         (unless --json is given); several data files need --report-dir,
+                         --graph-dir or --json.
+  --graph FILE           draw the graph window's picture into FILE; the format follows the
+                         suffix, .png or .svg (one data file only)
+  --graph-dir DIR        draw the picture of each data file into DIR/NAME.png (DIR must exist)
+  --graph-format FMT     png (default) or svg, for --graph-dir
+  --size WxH             picture size in pixels, each side 1 to 10000 (default 1200x800)
+  --json                 write one JSON object per data file to standard output (JSON Lines)
+  --decimal-separator C  the decimal separator of the data, such as , for data written with a
+                         decimal comma (default: the one of the regional settings, as in the
+                         window); the report's AIC, chi-square and p-value use it too
+  --help                 show this text and exit
+  --                     end of options: every argument after it is a data file
+
+A failing data file (a file that cannot be read, "Invalid data in input file", "Invalid Value
+at i = N", an error of the analysis such as "Mat-Inverse Error" or a floating-point error)
+is reported on standard error as "FILE: message"; the other files are still analysed. The
+report of a failing analysis keeps the lines written before the error, as the window's does.
+
+Exit status:
+  0  every data file was analysed (and its report and picture written)
+  1  at least one data file failed
+  2  the command line is not valid (nothing was analysed)
+
+JSON fields (numbers in the shortest form that reads back as the same extended real; null
+where a value is undefined):
+  file                      the data file as given
+  NumData                   number of points N
+  EstK, EstBeta             model 1, R = k * S^Beta
+  Sigma0, LogLik0, AIC0     its residual sigma, log-likelihood (without -N/2 ln 2pi) and AIC
+  EstK1, EstBeta1, EstTheta1  model 2, R = k1 * (S - theta1)^Beta1
+  Sigma1, LogLik1, AIC1     the same for model 2
+  ChiSquare, PValue         the report's comparison: LogLik1 - LogLik0 and its p-value
+  LRStatistic               2 * (LogLik1 - LogLik0), the likelihood-ratio statistic
+  LRPValue                  its chi-square(1) upper tail, erfc(sqrt(x/2)); 1 for x <= 0
+  AICc0, AICc1              AIC + 2p(p+1)/(N-p-1), p = 2 and 3; null where N-p-1 <= 0
+  RSquared0                 1 - SSE0 / sum (ln R - mean ln R)^2, the r^2 of the log-log fit
+  StdErrK, StdErrBeta       from s^2 (X'X)^-1 of the log-log regression, s^2 = SSE0/(N-2);
+                            the error of k by the delta method, k * SE(ln k)
+  StdErrK1, StdErrBeta1, StdErrTheta1
+                            from s^2 (J'J)^-1, J the Jacobian of the log residuals with
+                            respect to (k1, Beta1, theta1), s^2 = SSE1/(N-3); null where the
+                            matrix is singular or N <= p
+  ObjectiveCalls, GradientCalls  calls the minimiser made for model 2
+A data file that failed gives {"file": ..., "error": message} instead.
+)";
+}
+
+}  // namespace Batch

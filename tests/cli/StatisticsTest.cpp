@@ -1,0 +1,224 @@
+// The statistics of the JSON output (analysis/UStatistics), each checked against a computation
+// made apart from the program: high-precision values from mpmath (tests/cli/
+// statistics_reference.py) and closed forms evaluated here in a different way from the module
+// (the regression's textbook formulas, a 3 × 3 inverse by cofactors, r² as Sxy²/(Sxx·Syy)).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisTestData.h"
+#include "analysis/UAnalysis.h"
+#include "analysis/UReport.h"
+#include "analysis/UStatistics.h"
+#include "numerics/UPValChiSqr.h"
+#include "support/TempDir.h"
+
+using UAnalysis::AnalysisState;
+using UStatistics::CalcStatistics;
+using UStatistics::ChiSquare1UpperTail;
+using UStatistics::TStatistics;
+
+namespace {
+
+// Values that depend only on model 1, or on the tail function: agreement to a few units of
+// the extended real's last place.
+constexpr long double kExtendedTol = 1e-17L;
+// Values that depend on model 2's log-likelihood: the minimiser stops within its tolerances of
+// the exact minimum, and the log-likelihood is flat there (second order).
+constexpr long double kLikelihoodTol = 1e-13L;
+// Model 2's standard errors at the returned point against those at the exact minimum.
+constexpr long double kModel2ErrorTol = 1e-7L;
+// The module's and this file's computation of the same formula at the same point.
+constexpr long double kSameFormulaTol = 1e-14L;
+
+long double Relative(long double got, long double want) { return std::fabs(got - want) / std::fabs(want); }
+
+class Statistics : public ::testing::Test {
+protected:
+    // Runs the analysis on the data set, its report into a scratch file, and the statistics.
+    TStatistics Analyse(const AnalysisTestData::DataSet& d) {
+        AnalysisTestData::Load(d);
+        UReport::OpenReport(dir_.File("report.txt"));
+        UReport::WriteHeaderAndListing();
+        UAnalysis::CalcEstimates();
+        UReport::CloseReport();
+        return CalcStatistics();
+    }
+    TestSupport::TempDir dir_;
+};
+
+struct Reference {
+    const char* name;
+    long double TStatistics::*plain;
+    UStatistics::TOptional TStatistics::*optional;
+    long double value;  // mpmath, 50 digits: tests/cli/statistics_reference.py
+    long double tolerance;
+};
+
+// The six-point example (S = 10 .. 320, R = 2.0 .. 15.2). Model 2's values are taken at the
+// exact minimum by the reference, at the minimiser's returned point by the program.
+const Reference kSixPoints[] = {
+    {"LRStatistic", &TStatistics::LRStatistic, nullptr, 8.115334950004174758987572L, kLikelihoodTol},
+    {"LRPValue", &TStatistics::LRPValue, nullptr, 0.004389236215560533604136907L, kLikelihoodTol},
+    {"AICc0", nullptr, &TStatistics::AICc0, -22.28000228041388406475276L, kExtendedTol},
+    {"AICc1", nullptr, &TStatistics::AICc1, -20.39533723041805882374033L, kLikelihoodTol},
+    {"RSquared0", nullptr, &TStatistics::RSquared0, 0.9953290937908785533646327L, kExtendedTol},
+    {"StdErrK", nullptr, &TStatistics::StdErrK, 0.04001256541435743021943927L, kExtendedTol * 10},
+    {"StdErrBeta", nullptr, &TStatistics::StdErrBeta, 0.02054395608268155202833413L, kExtendedTol * 10},
+    {"StdErrK1", nullptr, &TStatistics::StdErrK1, 0.05730457536598790839341961L, kModel2ErrorTol},
+    {"StdErrBeta1", nullptr, &TStatistics::StdErrBeta1, 0.03650502919718184126265896L, kModel2ErrorTol},
+    {"StdErrTheta1", nullptr, &TStatistics::StdErrTheta1, 2.654071396448976904577739L, kModel2ErrorTol},
+};
+
+}  // namespace
+
+TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
+    const TStatistics t = Analyse(AnalysisTestData::SixPoints());
+    for (const auto& r : kSixPoints) {
+        long double got;
+        if (r.plain != nullptr) {
+            got = t.*r.plain;
+        } else {
+            ASSERT_TRUE((t.*r.optional).has_value()) << r.name;
+            got = *(t.*r.optional);
+        }
+        EXPECT_LE(Relative(got, r.value), r.tolerance) << r.name << " = " << static_cast<double>(got);
+    }
+    EXPECT_EQ(t.ObjectiveCalls, AnalysisState.ObjectiveCalls);
+    EXPECT_EQ(t.GradientCalls, AnalysisState.GradientCalls);
+    EXPECT_GT(t.ObjectiveCalls, 0);
+    EXPECT_GT(t.GradientCalls, 0);
+}
+
+TEST_F(Statistics, LikelihoodRatioIsTwiceTheReportsChiSquareWithItsDirectTail) {
+    const TStatistics t = Analyse(AnalysisTestData::SixPoints());
+    EXPECT_EQ(t.LRStatistic, 2.0L * AnalysisState.ChiSquare);
+    // The quadrature of the chi-square distribution function gives the same tail, to its
+    // own accuracy.
+    EXPECT_NEAR(t.LRPValue, 1.0L - UPValChiSqr::ChiSquareCDF(1, t.LRStatistic), 1e-12L);
+}
+
+TEST_F(Statistics, Model1ErrorsAndRSquaredMatchTheTextbookFormulas) {
+    const auto d = AnalysisTestData::SixPoints();
+    const TStatistics t = Analyse(d);
+    // Simple regression of y = ln R on x = ln S: b = Sxy / Sxx, a = ȳ − b x̄,
+    // Var(b) = s² / Sxx, Var(a) = s² (1/N + x̄² / Sxx), r² = Sxy² / (Sxx Syy).
+    const int n = static_cast<int>(d.stimulus.size());
+    long double xm = 0, ym = 0;
+    for (int i = 0; i < n; ++i) {
+        xm += std::log(d.stimulus[i]);
+        ym += std::log(d.rating[i]);
+    }
+    xm /= n;
+    ym /= n;
+    long double sxx = 0, sxy = 0, syy = 0;
+    for (int i = 0; i < n; ++i) {
+        const long double dx = std::log(d.stimulus[i]) - xm, dy = std::log(d.rating[i]) - ym;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+    }
+    const long double b = sxy / sxx, a = ym - b * xm;
+    long double sse = 0;
+    for (int i = 0; i < n; ++i) {
+        const long double r = std::log(d.rating[i]) - a - b * std::log(d.stimulus[i]);
+        sse += r * r;
+    }
+    const long double s2 = sse / (n - 2);
+    EXPECT_LE(Relative(*t.StdErrBeta, std::sqrt(s2 / sxx)), kSameFormulaTol);
+    EXPECT_LE(Relative(*t.StdErrK, std::exp(a) * std::sqrt(s2 * (1.0L / n + xm * xm / sxx))), kSameFormulaTol);
+    EXPECT_LE(Relative(*t.RSquared0, sxy * sxy / (sxx * syy)), kSameFormulaTol);
+}
+
+TEST_F(Statistics, Model2ErrorsMatchACofactorInverseAtTheReturnedPoint) {
+    const auto d = AnalysisTestData::SixPoints();
+    const TStatistics t = Analyse(d);
+    const long double k1 = AnalysisState.EstK1, b1 = AnalysisState.EstBeta1, t1 = AnalysisState.EstTheta1;
+    const int n = static_cast<int>(d.stimulus.size());
+    // M = JᵀJ with J_i = (∂r_i/∂k1, ∂r_i/∂Beta1, ∂r_i/∂theta1) = (−1/k1, −ln d_i, Beta1/d_i).
+    long double M[3][3] = {};
+    long double sse = 0;
+    for (int i = 0; i < n; ++i) {
+        const long double di = d.stimulus[i] - t1;
+        const long double J[3] = {-1.0L / k1, -std::log(di), b1 / di};
+        for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q) M[p][q] += J[p] * J[q];
+        const long double r = std::log(d.rating[i]) - std::log(k1) - b1 * std::log(di);
+        sse += r * r;
+    }
+    // Diagonal of M⁻¹ = cofactor / determinant.
+    const long double c00 = M[1][1] * M[2][2] - M[1][2] * M[2][1];
+    const long double c11 = M[0][0] * M[2][2] - M[0][2] * M[2][0];
+    const long double c22 = M[0][0] * M[1][1] - M[0][1] * M[1][0];
+    const long double det = M[0][0] * c00 - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
+                            M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
+    const long double s2 = sse / (n - 3);
+    // The cofactor formula loses digits to cancellation in this ill-conditioned matrix (its
+    // condition number is about 10⁶), hence the looser bound.
+    constexpr long double kCofactorTol = 1e-10L;
+    EXPECT_LE(Relative(*t.StdErrK1, std::sqrt(s2 * c00 / det)), kCofactorTol);
+    EXPECT_LE(Relative(*t.StdErrBeta1, std::sqrt(s2 * c11 / det)), kCofactorTol);
+    EXPECT_LE(Relative(*t.StdErrTheta1, std::sqrt(s2 * c22 / det)), kCofactorTol);
+}
+
+TEST_F(Statistics, TooFewPointsLeaveTheSmallSampleValuesUndefined) {
+    struct Case {
+        const char* name;
+        AnalysisTestData::DataSet data;
+        bool aicc0, aicc1, model1Errors, model2Errors;  // defined?
+    };
+    // N − p − 1 ≤ 0 leaves AICc undefined (p = 2, 3); N − p ≤ 0 leaves s² undefined.
+    const Case cases[] = {
+        {"N = 3", {{1, 2, 4}, {1, 1.9L, 4.2L}}, false, false, true, false},
+        {"N = 4", {{1, 2, 4, 8}, {1, 1.9L, 4.2L, 7.7L}}, true, false, true, true},
+        {"N = 5", {{1, 2, 4, 8, 16}, {1, 2.2L, 3.9L, 8.3L, 15.8L}}, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        const TStatistics t = Analyse(c.data);
+        EXPECT_EQ(t.AICc0.has_value(), c.aicc0) << c.name;
+        EXPECT_EQ(t.AICc1.has_value(), c.aicc1) << c.name;
+        EXPECT_EQ(t.StdErrK.has_value() && t.StdErrBeta.has_value(), c.model1Errors) << c.name;
+        EXPECT_EQ(t.StdErrK1.has_value() || t.StdErrBeta1.has_value() || t.StdErrTheta1.has_value(), c.model2Errors)
+            << c.name;
+        const int n = static_cast<int>(c.data.stimulus.size());
+        if (c.aicc0) {
+            EXPECT_EQ(*t.AICc0, AnalysisState.AIC0 + 12.0L / (n - 3)) << c.name;
+        }
+        if (c.aicc1) {
+            EXPECT_EQ(*t.AICc1, AnalysisState.AIC1 + 24.0L / (n - 4)) << c.name;
+        }
+    }
+}
+
+TEST_F(Statistics, TwoStimulusLevelsMakeModel2sMatrixSingularAndNoImprovementGivesTailOne) {
+    // With only two distinct stimuli the columns (1, ln d, 1/d) of the Jacobian span two
+    // dimensions: JᵀJ is singular. The minimiser finds nothing better than model 1 here, so
+    // the statistic is 0 and its tail exactly 1.
+    const TStatistics t = Analyse({{10, 10, 20, 20}, {2, 2.1L, 3, 3.2L}});
+    EXPECT_FALSE(t.StdErrK1.has_value());
+    EXPECT_FALSE(t.StdErrBeta1.has_value());
+    EXPECT_FALSE(t.StdErrTheta1.has_value());
+    EXPECT_TRUE(t.StdErrK.has_value());
+    ASSERT_LE(t.LRStatistic, 0.0L) << "the data set must give no improvement for this test";
+    EXPECT_EQ(t.LRPValue, 1.0L);
+}
+
+TEST(ChiSquare1UpperTail, MatchesTheHighPrecisionTailIncludingFarOutValues) {
+    struct Case {
+        long double x, tail;  // tail = erfc(√(x/2)) by mpmath at 40 digits
+    };
+    const Case cases[] = {
+        {1e-20L, 0.9999999999202115439197135L},
+        {1.0L, 0.3173105078629141028295349L},
+        {3.841458820694124032L, 0.05000000000000005744305811L},  // the 95 % point
+        {100.0L, 1.523970604832105213194669e-23L},
+        {1000.0L, 1.795832784800726194588602e-219L},
+        // Beyond the double range: the extended real keeps it, where 1 − CDF would give 0.
+        {20000.0L, 6.405961424921732039021339e-4346L},
+    };
+    for (const auto& c : cases) EXPECT_LE(Relative(ChiSquare1UpperTail(c.x), c.tail), 1e-16L) << c.x;
+    EXPECT_EQ(ChiSquare1UpperTail(0.0L), 1.0L);
+    EXPECT_EQ(ChiSquare1UpperTail(-3.0L), 1.0L);
+}
