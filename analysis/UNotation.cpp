@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "platform/Locale.h"
@@ -55,8 +56,22 @@ Digits FromText(std::string_view text) {
     return d;
 }
 
+// The pattern as the FPU reads it. A pseudo-denormal (exponent field 0 with the integer bit
+// set), which arithmetic never produces but raw memory can hold, is read with exponent field 1;
+// std::to_chars would drop its integer bit.
+long double AsTheFpuReadsIt(long double x) {
+    unsigned char bytes[sizeof x];
+    std::memcpy(bytes, &x, sizeof x);
+    if ((bytes[9] & 0x7F) == 0 && bytes[8] == 0 && (bytes[7] & 0x80) != 0) {
+        bytes[8] = 1;
+        std::memcpy(&x, bytes, sizeof x);
+    }
+    return x;
+}
+
 // The magnitude rounded to nearest at 18 significant digits.
 Digits SignificantDigits(long double magnitude) {
+    magnitude = AsTheFpuReadsIt(magnitude);
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                  std::chars_format::scientific, 17);
@@ -65,6 +80,7 @@ Digits SignificantDigits(long double magnitude) {
 
 // The magnitude (below 10) rounded to nearest at 17 decimal places.
 Digits DecimalPlaces(long double magnitude) {
+    magnitude = AsTheFpuReadsIt(magnitude);
     char buffer[64];
     const auto r =
         std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 17);
