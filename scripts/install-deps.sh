@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqt6svg6-dev
   fonts-ipafont-gothic
   xvfb xauth
+  clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer
 )
 
 missing=()

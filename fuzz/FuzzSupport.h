@@ -1,0 +1,119 @@
+// Shared pieces of the fuzz targets: a property check that stops the run with a message (a
+// failed property is a finding, like a crash), a private temporary folder for targets that
+// need files, and byte-level helpers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FuzzSupport {
+
+// Aborts with the property and its details; libFuzzer then saves the input as a crash.
+[[noreturn]] inline void Fail(const char* property, const std::string& details) {
+    std::fprintf(stderr, "\nPROPERTY FAILED: %s\n%s\n", property, details.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+#define FUZZ_CHECK(condition, details)                                 \
+    do {                                                               \
+        if (!(condition)) ::FuzzSupport::Fail(#condition, (details)); \
+    } while (false)
+
+// The bytes shown with C escapes, for the messages.
+inline std::string Escaped(std::string_view bytes) {
+    std::string out = "\"";
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c >= 32 && c < 127) {
+            out += ch;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+// A temporary folder for the whole fuzzing run, removed when the process exits normally.
+class TempFolder {
+public:
+    static const std::filesystem::path& Path() {
+        static TempFolder folder;
+        return folder.path_;
+    }
+
+private:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "magest-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp", pattern);
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::filesystem::path path_;
+};
+
+// Writes the bytes to a file of the temporary folder (replacing it) and gives its path.
+inline std::string WriteTempFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    const std::string path = (TempFolder::Path() / name).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("open temporary file", path);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) Fail("write temporary file", path);
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return path;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values beyond
+// U+10FFFF).
+inline bool IsUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = 0;
+        char32_t code = 0, least = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 2, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 3, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 4, code = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            code = (code << 6) | (t & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
+}  // namespace FuzzSupport

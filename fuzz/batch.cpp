@@ -1,0 +1,87 @@
+// Fuzz target: the whole batch analysis (Batch::RunBatch: load, conversion, CalcEstimates,
+// report, statistics, JSON) of a small data file given as the fuzzer's bytes.
+//
+// Properties, besides the absence of crashes, leaks and hangs (libFuzzer's -timeout):
+// - the exit status is 0 (analysed) or 1 (this file failed), never anything else;
+// - analysed: the JSON line has no error, every result in the analysis state is finite, the
+//   p-value lies in [0, 1], and the report is complete: its last line is the p-value line,
+//   ended by CR LF;
+// - failed: the message names the file and is one of the messages the program gives for data
+//   (the load's, the conversion's, "Mat-Inverse Error" or a floating-point error), never an
+//   unknown one; the JSON line carries it; and the report, if there is one, does not end with
+//   the p-value line, so it never looks complete.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/UAnalysis.h"
+#include "cli/Batch.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+using FuzzSupport::Escaped;
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+bool KnownMessage(const std::string& m) {
+    static const char* const kExact[] = {"Invalid data in input file", "Mat-Inverse Error",
+                                         "Invalid floating point operation", "Floating point division by zero",
+                                         "Floating point overflow"};
+    for (const char* k : kExact)
+        if (m == k) return true;
+    return m.rfind("Invalid Value at i = ", 0) == 0 || m.rfind("Too many data rows: ", 0) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string path = FuzzSupport::WriteTempFile("data.csv", data, size);
+    const std::string report = (FuzzSupport::TempFolder::Path() / "report.txt").string();
+    std::filesystem::remove(report);
+
+    std::ostringstream out, err;
+    const int status = Batch::RunBatch({"--json", "--report", report, path}, out, err);
+    const std::string where = "file " + Escaped(bytes) + " gave status " + std::to_string(status) + ", output " +
+                              Escaped(out.str()) + ", messages " + Escaped(err.str());
+    const std::string text = ReadAll(report);
+    bool complete = false;  // the last line is the p-value line, ended by CR LF
+    if (text.ends_with("\r\n")) {
+        const std::string body = text.substr(0, text.size() - 2);
+        const std::size_t end = body.rfind("\r\n");
+        complete = body.compare(end == std::string::npos ? 0 : end + 2, 10, "p-value = ") == 0;
+    }
+
+    FUZZ_CHECK(status == Batch::ExitAllAnalysed || status == Batch::ExitSomeFailed, where);
+    if (status == Batch::ExitAllAnalysed) {
+        const auto& s = UAnalysis::AnalysisState;
+        FUZZ_CHECK(err.str().empty() && out.str().find("\"error\"") == std::string::npos, where);
+        for (const long double v : {s.EstK, s.EstBeta, s.EstK1, s.EstBeta1, s.EstTheta1, s.AIC0, s.AIC1, s.LogLik0,
+                                    s.LogLik1, s.PValue, s.SSE0, s.Sigma0, s.SSE1, s.Sigma1, s.ChiSquare})
+            FUZZ_CHECK(std::isfinite(v), where + " left a result that is not finite");
+        FUZZ_CHECK(s.PValue >= 0.0L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
+        FUZZ_CHECK(complete, where + " wrote an incomplete report " + Escaped(text));
+    } else {
+        const std::string prefix = path + ": ";
+        FUZZ_CHECK(err.str().rfind(prefix, 0) == 0 && err.str().ends_with("\n"), where);
+        const std::string message = err.str().substr(prefix.size(), err.str().size() - prefix.size() - 1);
+        FUZZ_CHECK(KnownMessage(message), where + " gave an unexpected message");
+        FUZZ_CHECK(out.str().find("\"error\"") != std::string::npos, where + " has no error in its JSON line");
+        FUZZ_CHECK(!complete, where + " left a report that looks complete " + Escaped(text));
+    }
+    return 0;
+}
