@@ -3,6 +3,9 @@
 // need files, and byte-level helpers.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +14,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace FuzzSupport {
 
@@ -24,8 +24,8 @@ namespace FuzzSupport {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition, details)                                 \
-    do {                                                               \
+#define FUZZ_CHECK(condition, details)                                \
+    do {                                                              \
         if (!(condition)) ::FuzzSupport::Fail(#condition, (details)); \
     } while (false)
 

@@ -10,6 +10,8 @@
 //   (the load's, the conversion's, "Mat-Inverse Error" or a floating-point error), never an
 //   unknown one; the JSON line carries it; and the report, if there is one, does not end with
 //   the p-value line, so it never looks complete.
+#include "cli/Batch.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,6 @@
 #include <vector>
 
 #include "analysis/UAnalysis.h"
-#include "cli/Batch.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string& item = items[i];
         FUZZ_CHECK(item.find('\0') == std::string::npos, where);
-        const bool separator = std::any_of(item.begin(), item.end(), [](char c) {
-            return c == ',' || IsBlank(static_cast<unsigned char>(c));
-        });
+        const bool separator = std::any_of(item.begin(), item.end(),
+                                           [](char c) { return c == ',' || IsBlank(static_cast<unsigned char>(c)); });
         if (separator) {
             const bool quoted = text.find(Quoted(item, true)) != std::string_view::npos ||
                                 (i + 1 == items.size() && text.ends_with(Quoted(item, false)));

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The model.
     std::vector<std::string> lines = FuzzSupport::ModelLines(bytes);
-    lines.erase(lines.begin());            // the header line
+    lines.erase(lines.begin());               // the header line
     if (lines.empty()) lines.emplace_back();  // the loop reads at least once: the empty line
     std::vector<Row> rows;
     bool complete = true;
@@ -85,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string where = "file " + Escaped(bytes);
     FUZZ_CHECK(loaded == complete, where + (loaded ? " loaded although a line fails" : " failed to load"));
     FUZZ_CHECK(grid.ColCount() == 3, where);
-    FUZZ_CHECK(grid.RowCount() == static_cast<int>(rows.size()) + 1,
-               where + " gave " + std::to_string(grid.RowCount() - 1) + " rows, the model " +
-                   std::to_string(rows.size()));
+    FUZZ_CHECK(
+        grid.RowCount() == static_cast<int>(rows.size()) + 1,
+        where + " gave " + std::to_string(grid.RowCount() - 1) + " rows, the model " + std::to_string(rows.size()));
     FUZZ_CHECK(grid.FixedRows() == (complete ? 1 : 0), where + " left the wrong count of fixed rows");
     FUZZ_CHECK(grid.Cells(1, 0) == "Stimulus header" && grid.Cells(2, 0) == "Rating header",
                where + " touched the header row");

@@ -17,6 +17,9 @@
 //   decimal places for the fixed field below 10) rounded half up at the text's last digit,
 //   read by strtold — or fails to parse exactly when that rounded value lies beyond the range;
 // - a non-canonical pattern gives the text of the value the FPU reads it as.
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -24,8 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
-#include <stdlib.h>
 #include <string>
 #include <string_view>
 
@@ -42,8 +43,8 @@ std::string Bits(long double v) {
     unsigned char b[10];
     std::memcpy(b, &v, 10);
     char text[32];
-    std::snprintf(text, sizeof text, "%02X%02X:%02X%02X%02X%02X%02X%02X%02X%02X", b[9], b[8], b[7], b[6], b[5],
-                  b[4], b[3], b[2], b[1], b[0]);
+    std::snprintf(text, sizeof text, "%02X%02X:%02X%02X%02X%02X%02X%02X%02X%02X", b[9], b[8], b[7], b[6], b[5], b[4],
+                  b[3], b[2], b[1], b[0]);
     return text;
 }
 
@@ -113,8 +114,8 @@ Decimal RoundHalfUpAt(Decimal d, int last) {
 
 long double Read(const Decimal& d, bool negative) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const std::string text = (negative ? "-0." : "0.") + (d.digits.empty() ? "0" : d.digits) + "e" +
-                             std::to_string(d.point);
+    const std::string text =
+        (negative ? "-0." : "0.") + (d.digits.empty() ? "0" : d.digits) + "e" + std::to_string(d.point);
     return strtold_l(text.c_str(), nullptr, cLocale);
 }
 
@@ -176,9 +177,12 @@ enum class Kind { FixedField, General, FixedDecimals };
 
 std::string Run(Kind kind, long double v, int a, int b) {
     switch (kind) {
-        case Kind::FixedField: return UNotation::FixedField(v, a, b);
-        case Kind::General: return UNotation::General(v, a, b);
-        case Kind::FixedDecimals: return UNotation::FixedDecimals(v, a, b);
+        case Kind::FixedField:
+            return UNotation::FixedField(v, a, b);
+        case Kind::General:
+            return UNotation::General(v, a, b);
+        case Kind::FixedDecimals:
+            return UNotation::FixedDecimals(v, a, b);
     }
     return {};
 }
@@ -198,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const long double v = Canonical(raw);
     const std::string text = Run(kind, raw, a, b);
-    const std::string where = "notation " + std::to_string(static_cast<int>(kind)) + " (" + std::to_string(a) +
-                              ", " + std::to_string(b) + ") separator '" + separator + "' of " + Bits(raw) +
-                              " gave " + Escaped(text);
+    const std::string where = "notation " + std::to_string(static_cast<int>(kind)) + " (" + std::to_string(a) + ", " +
+                              std::to_string(b) + ") separator '" + separator + "' of " + Bits(raw) + " gave " +
+                              Escaped(text);
 
     FUZZ_CHECK(text == Run(kind, v, a, b), where + "; its canonical value " + Bits(v) + " gives another text");
 
@@ -246,8 +250,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(static_cast<int>(SignificantDigits(r).size()) <= std::clamp(a, 2, 18),
                        where + " shows more significant digits than its precision");
             if (r.exponentForm)
-                FUZZ_CHECK(r.whole.size() == 1 && r.exponentDigits >= static_cast<std::size_t>(b >= 0 && b <= 4 ? b : 0),
-                           where + " has a malformed exponent form");
+                FUZZ_CHECK(
+                    r.whole.size() == 1 && r.exponentDigits >= static_cast<std::size_t>(b >= 0 && b <= 4 ? b : 0),
+                    where + " has a malformed exponent form");
             break;
         }
         case Kind::FixedDecimals: {

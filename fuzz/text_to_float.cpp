@@ -8,12 +8,13 @@
 // - its value is, bit for bit (the sign of a zero included), glibc's strtold in the "C" locale
 //   of the same number written plainly ([-]digits.digitsE[-]digits);
 // - a failed conversion leaves the value as it was.
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <locale.h>
-#include <stdlib.h>
 #include <string>
 #include <string_view>
 
