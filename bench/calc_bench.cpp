@@ -1,4 +1,4 @@
-// The whole calculation (CalcEstimates) on 6, 1000 and 10000 points, and the cost of one
+// The whole analysis (CalcEstimates) on 6, 1000 and 10000 points, and the cost of one
 // evaluation of the threshold model's objective and gradient against one pass of N glibc
 // logarithms (logl) in the same run. The larger data sets are threshold power functions with
 // log-normal noise, stimuli spread over 1 .. 1000, from fixed seeds. Times are medians of
@@ -59,11 +59,16 @@ double Median(int runs, const std::function<void()>& f) {
     return t[t.size() / 2];
 }
 
-void Calculate() {
+// Seconds of CalcEstimates alone: the report is opened and its listing written before the
+// clock starts (the calculate command does that part), and closed after it stops.
+double Calculate() {
     UReport::OpenReport("/dev/null");
     UReport::WriteHeaderAndListing();
+    const auto t0 = std::chrono::steady_clock::now();
     UAnalysis::CalcEstimates();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     UReport::CloseReport();
+    return seconds;
 }
 
 volatile long double gSink;
@@ -88,7 +93,10 @@ int main(int argc, char** argv) {
         const long long gradientCalls = AnalysisState.GradientCalls;
         const int n = AnalysisState.NumData;
         const int runs = n >= 10000 ? 9 : 31;
-        const double calc = Median(runs, [] { Calculate(); });
+        std::vector<double> calcTimes;
+        for (int i = 0; i < runs; ++i) calcTimes.push_back(Calculate());
+        std::sort(calcTimes.begin(), calcTimes.end());
+        const double calc = calcTimes[calcTimes.size() / 2];
 
         // One objective and one gradient evaluation at the minimum found, inside a calculation's
         // state (the logarithms of the ratings are known then).

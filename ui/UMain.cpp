@@ -13,17 +13,17 @@
 TForm1* Form1 = nullptr;
 int MainActivated = 0;
 
-namespace {
-
-// i in decimal, without leading zeros or blanks.
-std::string IntToStr(int i) {
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, i);
-    return std::string(buf, r.ptr);
+std::string IntToStr(long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::string RowLabel(int row) { return " Data " + IntToStr(row); }
 
+namespace {
+
+// i in decimal, without leading zeros or blanks.
 void Place(Platform::TButton& button, int left, int top, int width, int height, const char* caption) {
     button.SetBounds(left, top, width, height);
     button.SetCaption(caption);

@@ -41,6 +41,12 @@ public:
     void CalcEstimates();
 };
 
+// i in decimal, without leading zeros or blanks.
+std::string IntToStr(long long value);
+
+// The label of data row `row`: " Data " and the row number.
+std::string RowLabel(int row);
+
 // The main window, created at start-up; its closing ends the program.
 extern TForm1* Form1;
 

@@ -8,16 +8,6 @@
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
 
-namespace {
-
-std::string IntToStr(long long i) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, i);
-    return std::string(buf, r.ptr);
-}
-
-}  // namespace
-
 int GridToDataSet(const Platform::TStringGrid& grid) {
     auto& s = UAnalysis::AnalysisState;
     // The data set holds at most MaxData points: a longer grid is refused before anything

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string IntToStr(int value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 // The cell text as written: trimmed, in code page 932. A character that code page 932 cannot
 // hold is refused here, before the file is touched.
 std::string CellForFile(const Platform::TStringGrid& grid, int col, int row, const std::string& fileName) {
@@ -83,7 +77,7 @@ bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path) {
             items = Platform::SplitCommaText(line, 3);  // only items 1 and 2 are used
             grid.SetRowCount(grid.RowCount() + 1);
             const int r = grid.RowCount() - 1;
-            grid.SetCells(0, r, " Data " + IntToStr(r));
+            grid.SetCells(0, r, RowLabel(r));
             grid.SetCells(1, r, ItemForGrid(items, 1));
             grid.SetCells(2, r, ItemForGrid(items, 2));
         } while (!file.Eof());
