@@ -1,7 +1,8 @@
 // Fuzz target: the whole batch analysis (Batch::RunBatch: load, conversion, CalcEstimates,
 // report, statistics, JSON) of a small data file given as the fuzzer's bytes.
 //
-// Properties, besides the absence of crashes, leaks and hangs (libFuzzer's -timeout):
+// Properties, besides the absence of crashes, leaks and hangs (libFuzzer's -timeout); the
+// run also looks for the data sets that keep the minimiser longest (see gObjectiveCallsLog2):
 // - the exit status is 0 (analysed) or 1 (this file failed), never anything else;
 // - analysed: the JSON line has no error, every result in the analysis state is finite, the
 //   p-value lies in [0, 1], and the report is complete: its last line is the p-value line,
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,9 +25,24 @@
 #include "analysis/UAnalysis.h"
 #include "fuzz/FuzzSupport.h"
 
+// libFuzzer's extra counters: one per power of two of the objective calls that model 2's
+// minimiser needed, so that an input reaching a new order of magnitude counts as new coverage
+// and the fuzzer looks for the slowest data sets.
+__attribute__((section("__libfuzzer_extra_counters"))) std::uint8_t gObjectiveCallsLog2[40];
+
 namespace {
 
 using FuzzSupport::Escaped;
+
+// The most objective calls seen so far, written out when the run ends.
+struct TSlowest {
+    long long calls = 0;
+    std::string input;
+    ~TSlowest() {
+        if (calls > 0)
+            std::fprintf(stderr, "slowest analysis: %lld objective calls for %s\n", calls, Escaped(input).c_str());
+    }
+} gSlowest;
 
 std::string ReadAll(const std::string& path) {
     std::string bytes;
@@ -70,6 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(status == Batch::ExitAllAnalysed || status == Batch::ExitSomeFailed, where);
     if (status == Batch::ExitAllAnalysed) {
         const auto& s = UAnalysis::AnalysisState;
+        int log2 = 0;
+        while (log2 + 1 < 40 && (1LL << (log2 + 1)) <= s.ObjectiveCalls) ++log2;
+        gObjectiveCallsLog2[log2] = 1;
+        if (s.ObjectiveCalls > gSlowest.calls) {
+            gSlowest.calls = s.ObjectiveCalls;
+            gSlowest.input = bytes;
+        }
         FUZZ_CHECK(err.str().empty() && out.str().find("\"error\"") == std::string::npos, where);
         for (const long double v : {s.EstK, s.EstBeta, s.EstK1, s.EstBeta1, s.EstTheta1, s.AIC0, s.AIC1, s.LogLik0,
                                     s.LogLik1, s.PValue, s.SSE0, s.Sigma0, s.SSE1, s.Sigma1, s.ChiSquare})

@@ -8,7 +8,7 @@
 #
 # TARGET is a name such as notation (all six by default); N is the time of each target (default
 # 60); J runs that many fuzzing processes per target (default 1). An input that crashes, leaks,
-# runs longer than 10 seconds or breaks one of the target's properties stops the run; it is
+# runs too long (10 seconds; 30 for the batch) or breaks one of the target's properties stops the run; it is
 # saved under build-fuzz/findings/ and the script ends with status 1. Reproduce one with
 # build-fuzz/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
@@ -31,6 +31,10 @@ done
 # data file.
 declare -A max_len=([comma_text]=4096 [line_reader]=4096 [text_to_float]=4096 [notation]=16
                     [load_grid]=2048 [batch]=1024)
+# The longest an input may run: a few milliseconds is usual; the batch's minimiser can need
+# millions of objective calls on a small data set.
+declare -A timeout=([comma_text]=10 [line_reader]=10 [text_to_float]=10 [notation]=10
+                    [load_grid]=10 [batch]=30)
 
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -46,7 +50,7 @@ for t in "${targets[@]}"; do
   work="$build/corpus/$t"
   mkdir -p "$work"
   log="$build/findings/$t.log"
-  args=(-max_total_time="$seconds" -timeout=10 -max_len="${max_len[$t]}" -print_final_stats=1
+  args=(-max_total_time="$seconds" -timeout="${timeout[$t]}" -max_len="${max_len[$t]}" -print_final_stats=1
         -artifact_prefix="$build/findings/$t-" "$work" "fuzz/corpus/$t")
   if ((jobs > 1)); then
     args=(-fork="$jobs" -ignore_crashes=0 "${args[@]}")
@@ -62,6 +66,7 @@ for t in "${targets[@]}"; do
   ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
   printf '%-14s %10s %9s %6s %8s %7s  %s\n' "$t" "$runs" "${rate:-?}" "${cov:-?}" "${ft:-?}" \
          "$(find "$work" -type f | wc -l)" "$result"
+  grep -h '^slowest analysis' "$log" | tail -1 | cut -c1-200 || true
   if [[ $result != ok ]]; then
     grep -E -A3 'PROPERTY FAILED|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' "$log" | head -20 >&2 || true
   fi
