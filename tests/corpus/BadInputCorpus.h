@@ -95,6 +95,21 @@ std::string Bytes(const char (&literal)[N]) {
     return std::string(literal, N - 1);
 }
 
+// Four points on R = 100·(S − 0.5), exact in decimal.
+inline const std::vector<std::pair<std::string, std::string>> kExactLinearLaw = {
+    {"32.96948732470651322", "3246.948732470651322"},
+    {"34.344967012197827216", "3384.4967012197827216"},
+    {"36.831828877049360926", "3633.1828877049360926"},
+    {"37.48708824855708599", "3698.708824855708599"},
+};
+
+// The rows repeated in turn to n data lines.
+inline std::string RepeatedRows(const std::vector<std::pair<std::string, std::string>>& rows, int n) {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (int i = 0; i < n; ++i) all.push_back(rows[i % rows.size()]);
+    return Lines(all);
+}
+
 // The 100 MiB file: valid rows, each the same 41 bytes with 17-digit numbers, as many as fill
 // 100 MiB after the header.
 inline const std::string kBigLine = "1,31.622776601683793,5.6234132519034908\r\n";
@@ -250,6 +265,19 @@ inline const std::vector<TCase>& Cases() {
          },
          S::Analysis, 4, "80", "1", "Invalid floating point operation", false,
          "Beta = −1: model 2 starts from the square root of Beta − 1e-5"},
+        // The minimiser's main loop has no bound on its iterations: data that model 2 fits
+        // exactly keep it longest. These end, with the whole report.
+        {"ThreePointsFoundByFuzzing",
+         [] {
+             return kHeader + Lines({{"21", "5.59"}, {"26", "6.64"}, {"33", "8.32"}});
+         },
+         S::None, 3, "33", "8.32", "", false,
+         "three points, three parameters: k1 runs to its bound 1e-5 and the minimiser crawls along it for "
+         "about 1.15 million objective calls"},
+        {"ExactThresholdLawRepeatedToAThousandRows", [] { return kHeader + RepeatedRows(kExactLinearLaw, 1000); },
+         S::None, 1000, kExactLinearLaw[3].first, kExactLinearLaw[3].second, "", false,
+         "R = 100·(S − 0.5) exactly at four stimuli, repeated: model 2 fits exactly and the minimiser needs about "
+         "140 000 objective calls of 1000 points each"},
         {"EqualRatings",
          [] {
              return kHeader + Lines({{"10", "2"}, {"20", "2"}, {"40", "2"}});
