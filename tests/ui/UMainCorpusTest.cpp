@@ -6,19 +6,25 @@
 // the calculation ends, and takes a few seconds at most.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QPixmap>
+
 #include "../analysis/AnalysisTestData.h"
+#include "QtTestApp.h"
 #include "corpus/BadInputCorpus.h"
 #include "platform/Forms.h"
 #include "platform/Locale.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
+#include "ui/UMainWindow.h"
 
 using BadInputCorpus::TCase;
 using BadInputCorpus::TPathCase;
@@ -189,3 +195,38 @@ TEST_P(WindowReportPaths, AnUnwritableReportIsAnInputOutputErrorAndNoWindowOpens
 
 INSTANTIATE_TEST_SUITE_P(BadInput, WindowReportPaths, ::testing::ValuesIn(BadInputCorpus::PathCases()),
                          [](const ::testing::TestParamInfo<TPathCase>& info) { return info.param.name; });
+
+// The same load on the real window: its grid view follows the grid model row by row and paints
+// what it holds, long cells and many rows included, within the time limit. (The 100 MiB file
+// is left out here: its 2.5 million rows take the view several times longer than the model.)
+TEST(WindowCorpusView, TheGridViewFollowsTheLoadOfLargeAndStrangeFiles) {
+    UiTest::App();
+    const char* const kNames[] = {"TenThousandAndOneRows", "OneMiBQuotedItemNeverClosed", "OneMiBOfDigits",
+                                  "NulAfterEachRating", "FullWidthDigits", "InvalidCp932LeadByteThenBlank"};
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        const auto& cases = BadInputCorpus::Cases();
+        const auto c = std::find_if(cases.begin(), cases.end(), [&](const TCase& k) { return k.name == name; });
+        ASSERT_NE(c, cases.end());
+        TestSupport::TempDir dir;
+        const std::string data = dir.File("data.csv");
+        TestSupport::WriteBytes(data, c->bytes());
+
+        CorpusWindow w;
+        MainActivated = 0;
+        TMainWindow window(w.form);
+        window.show();
+        QApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        w.answer = data;
+        window.LoadButton->click();
+        QApplication::processEvents();
+        const QPixmap picture = window.grab();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, BadInputCorpus::kSecondsPerFile);
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_EQ(window.StringGrid1->model()->rowCount(), c->rows + 1);
+        EXPECT_EQ(w.form.StringGrid1.RowCount(), c->rows + 1);
+        EXPECT_EQ(w.boxes.size(), c->stop == TStop::Load ? 1u : 0u);
+    }
+}
