@@ -83,9 +83,12 @@ long double ThresholdSSEFast(long double k, long double Beta, long double theta)
         S.NumData, kMinimumToSplit,
         [&](int begin, int end) {
             LogDifferences(theta, begin, end);
+            // Local copies stay in registers: the compiler cannot tell that the stores below
+            // leave the captured values alone.
+            const long double beta = Beta, lnK = b;
             for (int i = begin + 1; i <= end; ++i) {
                 const long double a = S.LogRating[i];
-                const long double m = gLogD[i] * Beta + b;
+                const long double m = gLogD[i] * beta + lnK;
                 gTerm2[i] = (a - m) * (a - m);
             }
         },
@@ -136,8 +139,9 @@ void ThresholdGradientFast(const TVector& z, TVector& g) {
         S.NumData, kMinimumToSplit,
         [&](int begin, int end) {
             LogDifferences(theta1, begin, end);
+            const long double beta = Beta1, lnK = logK1;  // kept in registers, as above
             for (int i = begin + 1; i <= end; ++i) {
-                gM[i] = gLogD[i] * Beta1 + logK1;
+                gM[i] = gLogD[i] * beta + lnK;
                 const long double r = S.LogRating[i] - gM[i];
                 gTerm2[i] = gLogD[i] * r;
                 gTerm3[i] = r / gD[i];  // d_i > 0
