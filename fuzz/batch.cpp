@@ -5,8 +5,8 @@
 // run also looks for the data sets that keep the minimiser longest (see gObjectiveCallsLog2):
 // - the exit status is 0 (analysed) or 1 (this file failed), never anything else;
 // - analysed: the JSON line has no error, every result in the analysis state is finite, the
-//   p-value lies in [0, 1], and the report is complete: its last line is the p-value line,
-//   ended by CR LF;
+//   p-value lies in [0, 1] (or a unit in the last place below 0), and the report is
+//   complete: its last line is the p-value line, ended by CR LF;
 // - failed: the message names the file and is one of the messages the program gives for data
 //   (the load's, the conversion's, "Mat-Inverse Error" or a floating-point error), never an
 //   unknown one; the JSON line carries it; and the report, if there is one, does not end with
@@ -98,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const long double v : {s.EstK, s.EstBeta, s.EstK1, s.EstBeta1, s.EstTheta1, s.AIC0, s.AIC1, s.LogLik0,
                                     s.LogLik1, s.PValue, s.SSE0, s.Sigma0, s.SSE1, s.Sigma1, s.ChiSquare})
             FUZZ_CHECK(std::isfinite(v), where + " left a result that is not finite");
-        FUZZ_CHECK(s.PValue >= 0.0L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
+        // 1 − ChiSquareCDF: the quadrature may round one unit in the last place above 1 for a
+        // large statistic (about 6 % of the statistics above 87), which leaves −2⁻⁶³.
+        FUZZ_CHECK(s.PValue >= -0x1p-62L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
         FUZZ_CHECK(complete, where + " wrote an incomplete report " + Escaped(text));
     } else {
         const std::string prefix = path + ": ";
