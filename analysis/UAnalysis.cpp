@@ -37,7 +37,7 @@ TPointArray gD, gLogD, gM, gTerm2, gTerm3;
 
 // Below this many points one thread does all the work; above it the per-point work is split
 // between two cores (the sums stay sequential, in data order).
-constexpr int kMinimumToSplit = 1024;
+constexpr int kMinimumToSplit = 512;
 
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
 // values are finite, so an infinity or a NaN can only come from an overflow).

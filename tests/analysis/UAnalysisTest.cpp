@@ -220,7 +220,7 @@ DataSet Generated(int n, unsigned seed, long double theta) {
 }  // namespace
 
 TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
-    // Small sets run on one thread; the 3000- and 10000-point sets split the per-point work
+    // Small sets run on one thread; the sets of 1000 points and more split the per-point work
     // between two threads, and run again unsplit.
     const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L),    Generated(1000, 2, -3.0L),
                             Generated(300, 3, 0.9L),       Generated(3000, 4, 0.99L), Generated(10000, 5, -20.0L)};
