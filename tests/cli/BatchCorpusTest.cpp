@@ -105,7 +105,9 @@ TEST_P(BatchCorpus, EachFileGivesTheOutcomeOfTheTableWithinSeconds) {
         case TStop::None:
             EXPECT_TRUE(BadInputCorpus::LooksComplete(text));
             EXPECT_TRUE(BadInputCorpus::StartsWithHeaderAndListing(text, c.rows));
-            if (c.sixPointReport) EXPECT_EQ(text, AnalysisTestData::SixPointReport());
+            if (c.sixPointReport) {
+                EXPECT_EQ(text, AnalysisTestData::SixPointReport());
+            }
             break;
         case TStop::Load:
         case TStop::Conversion:

@@ -118,7 +118,9 @@ TEST(MatInverse, LeavesAAndTheRestOfBUntouched) {
     const TMatrix sentinel = Sentinel();
     for (int i = 1; i <= MaxDim; ++i)
         for (int j = 1; j <= MaxDim; ++j)
-            if (i > 2 || j > 2) EXPECT_EQ(b[i][j], sentinel[i][j]) << i << "," << j;
+            if (i > 2 || j > 2) {
+                EXPECT_EQ(b[i][j], sentinel[i][j]) << i << "," << j;
+            }
 }
 
 TEST(MatInverse, InvertsALargerSystem) {

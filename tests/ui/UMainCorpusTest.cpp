@@ -141,7 +141,9 @@ TEST_P(WindowCorpus, LoadAndCalculateGiveTheOutcomeOfTheTable) {
             const std::string text = TestSupport::ReadBytes(report);
             EXPECT_TRUE(BadInputCorpus::LooksComplete(text));
             EXPECT_TRUE(BadInputCorpus::StartsWithHeaderAndListing(text, c.rows));
-            if (c.sixPointReport) EXPECT_EQ(text, AnalysisTestData::SixPointReport());
+            if (c.sixPointReport) {
+                EXPECT_EQ(text, AnalysisTestData::SixPointReport());
+            }
             break;
         }
         case TStop::Conversion:

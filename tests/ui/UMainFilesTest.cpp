@@ -288,7 +288,9 @@ TEST_F(MainFilesTest, EachFileLeavesItsGrid) {
         EXPECT_EQ(form_.StringGrid1.FixedRows(), c.ok ? 1 : 0);
         EXPECT_EQ(form_.CalcButton.Enabled(), c.ok);
         EXPECT_EQ(Messages(), c.ok ? std::vector<std::string>{} : std::vector<std::string>{kInvalid});
-        if (!c.ok) EXPECT_EQ(boxes_[0].Icon, TMessageBox::TIcon::None);  // the plain OK box
+        if (!c.ok) {
+            EXPECT_EQ(boxes_[0].Icon, TMessageBox::TIcon::None);  // the plain OK box
+        }
         ExpectHeaderRowKept();
     }
 }

@@ -64,7 +64,9 @@ TEST_F(MainWindow, WidgetsStandAtTheirLayoutPlacesWithTheirCaptions) {
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(c.widget->geometry(), c.geometry) << (c.caption ? c.caption : "");
-        if (auto* b = qobject_cast<QPushButton*>(c.widget)) EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+        if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
+            EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+        }
     }
     EXPECT_EQ(window->Memo1->toPlainText(), QString::fromUtf8("データを設定して、「計算」ボタンをクリックして下さい。"));
     EXPECT_EQ(window->font().pixelSize(), 12);  // height -12: 9 points at 96 pixels per inch
