@@ -168,6 +168,18 @@ TEST_F(AnalysisRun, ExactPowerLawFailsAtTheLogarithmOfSigma) {
     EXPECT_EQ(lines.back(), "Sigma =      0.00");
 }
 
+TEST_F(AnalysisRun, ExactThresholdFitFailsAtTheLogarithmOfSigma1) {
+    // R = S² at 2, 16 and 44: model 1 leaves a residual of rounding size, and the minimiser
+    // reaches a point where every residual of model 2 is exactly 0.
+    Run({{2, 16, 44}, {4, 256, 1936}});
+    ASSERT_GT(AnalysisState.SSE0, 0.0L) << "model 1 must not fit exactly for this test";
+    ASSERT_EQ(AnalysisState.SSE1, 0.0L) << "model 2 must fit exactly for this test";
+    EXPECT_EQ(error, "Floating point division by zero");
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 4u + 5u + 5u);
+    EXPECT_EQ(lines.back(), "Sigma1 =      0.00");
+}
+
 TEST_F(AnalysisRun, RepeatedAndShrunkDataSetsGiveIdenticalResults) {
     Run(AnalysisTestData::SixPoints());
     const auto first = AnalysisState;
