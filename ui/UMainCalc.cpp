@@ -1,7 +1,5 @@
 // The calculate command: the grid's rows become the data set, the report is written to the file
 // the user names, both models are fitted and a graph window shows the results.
-#include <charconv>
-
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
 #include "platform/TextToFloat.h"
