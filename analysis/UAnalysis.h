@@ -1,12 +1,18 @@
-// The analysis module: the data set of one calculation, the results computed from it, the fit
-// of the power function (model 1), the fit of the threshold power function (model 2) and the
-// comparison of the two models. One instance of the state per process, zero at start,
-// overwritten by each calculation.
+// The analysis of one data set: the fit of the power function R = k·S^Beta (model 1), the fit
+// of the threshold power function R = k1·(S − theta1)^Beta1 (model 2) and the comparison of
+// the two models.
+//
+// Analyse is the analysis as a function of values: a data set in, results out, the lines of the
+// results block to a sink. It keeps no state between calls and any number of calls may run at
+// once on different threads. Over it stands the module of the calculate command: one data set
+// and its results per process (AnalysisState), CalcEstimates and the objective and gradient as
+// plain routines without context.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "numerics/UTypeDefMat.h"
 
@@ -14,8 +20,49 @@ namespace UAnalysis {
 
 using UTypeDefMat::TVector;
 
-// Capacity of every per-point array.
+// Capacity of the data set of the calculate command (and of every data set the programs read).
 constexpr int MaxData = 10000;
+
+// ---- The analysis as values --------------------------------------------------------------
+
+// The points, in order; Stimulus and Rating have the same length.
+struct TDataSet {
+    std::vector<long double> Stimulus, Rating;
+};
+
+// Every figure of one analysis, zero when default-constructed. An analysis that ends with an
+// error leaves the figures of the steps before it set and the later ones as they were.
+struct TResults {
+    int NumData = 0;
+    // Model 1: the intercept ln k of ln R on ln S, k = exp(LnK), Beta, the residual sum of
+    // squares, Sigma = sqrt(SSE / N), the log-likelihood (without −(N/2)·ln 2π) and the AIC.
+    long double LnK = 0, EstK = 0, EstBeta = 0, SSE0 = 0, Sigma0 = 0, LogLik0 = 0, AIC0 = 0;
+    // The smallest stimulus, which bounds theta1.
+    long double MinStimulus = 0;
+    // Model 2, the same figures.
+    long double EstK1 = 0, EstBeta1 = 0, EstTheta1 = 0, SSE1 = 0, Sigma1 = 0, LogLik1 = 0, AIC1 = 0;
+    // LogLik1 − LogLik0 and its p-value, 1 − P(chi-square(1) ≤ ChiSquare), never below 0.
+    long double ChiSquare = 0, PValue = 0;
+    // How often the minimiser called the objective and the gradient of model 2.
+    long long ObjectiveCalls = 0, GradientCalls = 0;
+};
+
+// Where the results block goes, line by line.
+class TReportSink {
+public:
+    virtual ~TReportSink() = default;
+    // A line of the results block, UTF-8, without its line end.
+    virtual void WriteLine(std::string_view line) = 0;
+};
+
+// The whole analysis of `data`: model 1, model 2 and the comparison, each figure stored in
+// `results` as it is computed and the results block written to `report` (nothing is formatted
+// when it is null). Raises "Mat-Inverse Error" or a floating-point error (Platform::EMathError)
+// at the step where it happens, after the report lines of the steps before it.
+void Analyse(const TDataSet& data, TResults& results, TReportSink* report);
+TResults Analyse(const TDataSet& data);
+
+// ---- The calculate command's module ------------------------------------------------------
 
 // A per-point array indexed 1 .. MaxData (element 0 unused).
 using TPointArray = std::array<long double, MaxData + 1>;
@@ -48,8 +95,8 @@ struct TAnalysisState {
     // The smallest stimulus of the data set; bounds the threshold of model 2.
     long double MinStimulus = 0;
 
-    // Values the report shows but the graph does not need, kept for the batch analyser:
-    // the residual sums of squares, the two Sigmas and the chi-square statistic.
+    // Values the report shows but the graph does not need: the residual sums of squares, the
+    // two Sigmas and the chi-square statistic.
     long double SSE0 = 0, Sigma0 = 0, SSE1 = 0, Sigma1 = 0, ChiSquare = 0;
     // How often the minimiser called the objective and the gradient in the last calculation.
     long long ObjectiveCalls = 0, GradientCalls = 0;
@@ -58,34 +105,28 @@ struct TAnalysisState {
 // The state of the process (static storage, zero at start).
 extern TAnalysisState AnalysisState;
 
-// Runs the whole analysis on points 1 .. NumData of the state: model 1, model 2 and the
-// comparison, storing every result in the state and appending the results block to the open
-// report file (UReport). Raises "Mat-Inverse Error" or a floating-point error on failure,
-// leaving the results of the steps before the failure updated and the later ones untouched.
+// Runs Analyse on points 1 .. NumData of the state, storing every result in the state and
+// appending the results block to the open report file (UReport::ReportFile). Raises what
+// Analyse raises, leaving the results of the steps before the failure updated and the later
+// ones untouched.
 void CalcEstimates();
 
-// Σ (ln Rating[i] − (ln k + Beta·ln(Stimulus[i] − theta)))² over the data set.
+// The data set and the results the state holds, as values.
+TDataSet DataSetOf(const TAnalysisState& state);
+TResults ResultsOf(const TAnalysisState& state);
+
+// Σ (ln Rating[i] − (ln k + Beta·ln(Stimulus[i] − theta)))² over the state's data set.
 long double ThresholdSSE(long double k, long double Beta, long double theta);
 
-// The change of variables of model 2: k1 = z1² + 1e-5, Beta1 = z2² + 1e-5,
-// theta1 = (MinStimulus − 1e-5) − z3², and its inverse (entries 1 .. 3 only).
+// The change of variables of model 2 on the state's MinStimulus: k1 = z1² + 1e-5,
+// Beta1 = z2² + 1e-5, theta1 = (MinStimulus − 1e-5) − z3², and its inverse (entries 1 .. 3).
 void ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1);
 void ParamsToZ(long double k, long double Beta, long double theta, TVector& z);
 
 // Model 2's objective (ThresholdSSE through the change of variables) and its gradient with
-// respect to z; n is ignored (the problem always has 3 variables).
+// respect to z on the state's data set; n is ignored (the problem always has 3 variables).
+// The objective counts its calls in the state's ObjectiveCalls, the gradient in GradientCalls.
 long double ThresholdObjective(TVector z, int n);
 void ThresholdGradient(TVector z, int n, TVector& g);
-
-// The plain arithmetic: every logarithm taken afresh at each place the formulas name it.
-// The default, faster arithmetic reuses logarithms already known within a calculation and
-// gives bit-identical results; the plain one stays as the reference the tests compare with.
-void SetPlainArithmetic(bool plain);
-bool PlainArithmetic();
-
-// Runs f with the state of a calculation in progress (the logarithms of the ratings known, as
-// the objective and the gradient see them inside CalcEstimates), for benchmarks. Needs a
-// completed calculation on the current data set.
-void TimeInsideCalculation(const std::function<void()>& f);
 
 }  // namespace UAnalysis

@@ -1,55 +1,63 @@
 #include "analysis/UReport.h"
 
-#include "analysis/UAnalysis.h"
 #include "analysis/UNotation.h"
 
 namespace UReport {
 
-Platform::TextFileWriter& ReportFile() {
-    static Platform::TextFileWriter file;
-    return file;
+void TFileReportSink::Open(const std::string& path) {
+    file_.Rewrite(path);
+    file_.SetBuffered(true);
 }
 
-void OpenReport(const std::string& path) { ReportFile().Rewrite(path); }
+void TFileReportSink::OpenStandardOutput() {
+    file_.RewriteStandardOutput();
+    file_.SetBuffered(true);
+}
 
-void OpenReportOnStandardOutput() { ReportFile().RewriteStandardOutput(); }
+void TFileReportSink::WriteLine(std::string_view line) {
+    file_.Write(line);
+    file_.WriteLn();
+}
 
-void WriteHeaderAndListing() {
-    auto& f = ReportFile();
-    const auto& s = UAnalysis::AnalysisState;
-    f.Write("データ...");
-    f.WriteLn();
-    for (int i = 1; i <= s.NumData; ++i) {
-        f.Write(UNotation::IntegerField(i, 5));
-        f.Write(UNotation::FixedField(s.Stimulus[i], 9, 2));
-        f.Write(UNotation::FixedField(s.Rating[i], 9, 2));
-        f.WriteLn();
+void TFileReportSink::Abandon() noexcept {
+    try {
+        if (file_.IsOpen()) file_.Close();
+    } catch (...) {
     }
 }
 
-void WriteBlankLine() { ReportFile().WriteLn(); }
-
-void WriteFixedLine(std::string_view label, long double value) {
-    auto& f = ReportFile();
-    f.Write(label);
-    f.Write(UNotation::FixedField(value, 9, 2));
-    f.WriteLn();
+void WriteHeaderAndListing(const TDataSet& data, TReportSink& report) {
+    report.WriteLine("データ...");
+    std::string line;
+    for (std::size_t i = 0; i < data.Stimulus.size(); ++i) {
+        line = UNotation::IntegerField(static_cast<long long>(i + 1), 5);
+        line += UNotation::FixedField(data.Stimulus[i], 9, 2);
+        line += UNotation::FixedField(data.Rating[i], 9, 2);
+        report.WriteLine(line);
+    }
 }
 
-void WriteGeneralLine(std::string_view label, long double value, int precision, int digits) {
-    auto& f = ReportFile();
-    f.Write(label);
-    f.Write(UNotation::General(value, precision, digits));
-    f.WriteLn();
+void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report) {
+    if (report) WriteHeaderAndListing(data, *report);
+    UAnalysis::Analyse(data, results, report);
+}
+
+TFileReportSink& ReportFile() {
+    static TFileReportSink file;
+    return file;
+}
+
+void OpenReport(const std::string& path) { ReportFile().Open(path); }
+
+void OpenReportOnStandardOutput() { ReportFile().OpenStandardOutput(); }
+
+void WriteHeaderAndListing() {
+    WriteHeaderAndListing(UAnalysis::DataSetOf(UAnalysis::AnalysisState), ReportFile());
+    ReportFile().Flush();
 }
 
 void CloseReport() { ReportFile().Close(); }
 
-void AbandonReport() noexcept {
-    try {
-        if (ReportFile().IsOpen()) ReportFile().Close();
-    } catch (...) {
-    }
-}
+void AbandonReport() noexcept { ReportFile().Abandon(); }
 
 }  // namespace UReport

@@ -16,8 +16,6 @@ using UTypeDefMat::TMatrix;
 
 namespace {
 
-const UAnalysis::TAnalysisState& S = UAnalysis::AnalysisState;
-
 // The row test of MatInverse, as model 1 uses it.
 constexpr long double kInverseEps = 1e-9L;
 
@@ -31,16 +29,25 @@ TOptional Defined(F compute) {
     }
 }
 
+// The statistics of one analysed data set.
+struct TCalculation {
+    const UAnalysis::TDataSet& D;
+    const UAnalysis::TResults& R;
+    const int NumData = static_cast<int>(D.Stimulus.size());
+
+    // Element j of the design row of point p (1-based): 1, then ln S_p.
+    long double Design(int p, int j) const { return j == 1 ? 1.0L : Ln(D.Stimulus[p - 1]); }
+
 // s² = SSE / (N − p); undefined when N ≤ p.
-TOptional ResidualVariance(long double sse, int p) {
-    const int dof = S.NumData - p;
+TOptional ResidualVariance(long double sse, int p) const {
+    const int dof = NumData - p;
     if (dof <= 0) return std::nullopt;
     return Defined([&] { return Div(sse, static_cast<long double>(dof)); });
 }
 
 // AIC + 2p(p + 1) / (N − p − 1); undefined when N − p − 1 ≤ 0.
-TOptional SmallSampleAIC(long double aic, int p) {
-    const int denominator = S.NumData - p - 1;
+TOptional SmallSampleAIC(long double aic, int p) const {
+    const int denominator = NumData - p - 1;
     if (denominator <= 0) return std::nullopt;
     return Defined([&] {
         return Finite(aic + Div(static_cast<long double>(2 * p * (p + 1)), static_cast<long double>(denominator)));
@@ -48,33 +55,33 @@ TOptional SmallSampleAIC(long double aic, int p) {
 }
 
 // 1 − SSE0 / Σ (ln R_i − mean ln R)².
-TOptional RSquared() {
-    return Defined([]() -> long double {
-        const int n = S.NumData;
+TOptional RSquared() const {
+    return Defined([&]() -> long double {
+        const int n = NumData;
         long double sum = 0.0L;
-        for (int i = 1; i <= n; ++i) sum = Finite(sum + Ln(S.Rating[i]));
+        for (int i = 1; i <= n; ++i) sum = Finite(sum + Ln(D.Rating[i - 1]));
         const long double mean = Div(sum, static_cast<long double>(n));
         long double total = 0.0L;
         for (int i = 1; i <= n; ++i) {
-            const long double d = Ln(S.Rating[i]) - mean;
+            const long double d = Ln(D.Rating[i - 1]) - mean;
             total = Finite(total + d * d);
         }
         if (total == 0.0L) throw Platform::EZeroDivide();
-        return 1.0L - Div(S.SSE0, total);
+        return 1.0L - Div(R.SSE0, total);
     });
 }
 
 // Model 1: Cov = s² (XᵀX)⁻¹ with X the design rows (1, ln S_i); SE(ln k) = √Cov11,
 // SE(k) = k · SE(ln k), SE(Beta) = √Cov22.
-void Model1Errors(TStatistics& t) {
-    const TOptional s2 = ResidualVariance(S.SSE0, 2);
+void Model1Errors(TStatistics& t) const {
+    const TOptional s2 = ResidualVariance(R.SSE0, 2);
     if (!s2) return;
     TMatrix A;
     try {
         for (int i = 1; i <= 2; ++i)
             for (int j = i; j <= 2; ++j) {
                 long double sum = 0.0L;
-                for (int p = 1; p <= S.NumData; ++p) sum = sum + S.DesignRows[p][i] * S.DesignRows[p][j];
+                for (int p = 1; p <= NumData; ++p) sum = sum + Design(p, i) * Design(p, j);
                 A[i][j] = Finite(sum);
                 A[j][i] = A[i][j];
             }
@@ -85,7 +92,7 @@ void Model1Errors(TStatistics& t) {
     int err = 0;
     UMatCalc::MatInverse(A, Ainv, 2, kInverseEps, err);
     if (err != 0) return;
-    t.StdErrK = Defined([&] { return Finite(S.EstK * Sqrt(Finite(*s2 * Ainv[1][1]))); });
+    t.StdErrK = Defined([&] { return Finite(R.EstK * Sqrt(Finite(*s2 * Ainv[1][1]))); });
     t.StdErrBeta = Defined([&] { return Sqrt(Finite(*s2 * Ainv[2][2])); });
 }
 
@@ -94,17 +101,17 @@ void Model1Errors(TStatistics& t) {
 // JᵀJ is scaled to a unit diagonal before the inversion, M = D C D with D = diag(√(JᵀJ)_jj),
 // so that the singularity test of MatInverse does not depend on the units of k1 and theta1;
 // then (JᵀJ)⁻¹_jj = (C⁻¹)_jj / D_j².
-void Model2Errors(TStatistics& t) {
-    const TOptional s2 = ResidualVariance(S.SSE1, 3);
+void Model2Errors(TStatistics& t) const {
+    const TOptional s2 = ResidualVariance(R.SSE1, 3);
     if (!s2) return;
     TMatrix M;
     long double scale[4] = {};
     try {
-        const long double k1 = S.EstK1, Beta1 = S.EstBeta1, theta1 = S.EstTheta1;
+        const long double k1 = R.EstK1, Beta1 = R.EstBeta1, theta1 = R.EstTheta1;
         for (int a = 1; a <= 3; ++a)
             for (int b = 1; b <= 3; ++b) M[a][b] = 0.0L;
-        for (int i = 1; i <= S.NumData; ++i) {
-            const long double d = S.Stimulus[i] - theta1;
+        for (int i = 1; i <= NumData; ++i) {
+            const long double d = D.Stimulus[i - 1] - theta1;
             const long double J[4] = {0.0L, Div(-1.0L, k1), -Ln(d), Div(Beta1, d)};
             for (int a = 1; a <= 3; ++a)
                 for (int b = a; b <= 3; ++b) M[a][b] = Finite(M[a][b] + J[a] * J[b]);
@@ -133,6 +140,8 @@ void Model2Errors(TStatistics& t) {
     t.StdErrTheta1 = error(3);
 }
 
+};
+
 }  // namespace
 
 long double ChiSquare1UpperTail(long double x) {
@@ -141,16 +150,18 @@ long double ChiSquare1UpperTail(long double x) {
     return std::erfc(Sqrt(Finite(x) / 2.0L));
 }
 
-TStatistics CalcStatistics() {
+TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results) {
+    const TCalculation c{data, results};
+    const UAnalysis::TResults& S = results;
     TStatistics t;
     // 2 · (LogLik1 − LogLik0), the statistic the likelihood-ratio test refers to chi-square(1).
     t.LRStatistic = Finite(2.0L * (S.LogLik1 - S.LogLik0));
     t.LRPValue = ChiSquare1UpperTail(t.LRStatistic);
-    t.AICc0 = SmallSampleAIC(S.AIC0, 2);
-    t.AICc1 = SmallSampleAIC(S.AIC1, 3);
-    t.RSquared0 = RSquared();
-    Model1Errors(t);
-    Model2Errors(t);
+    t.AICc0 = c.SmallSampleAIC(S.AIC0, 2);
+    t.AICc1 = c.SmallSampleAIC(S.AIC1, 3);
+    t.RSquared0 = c.RSquared();
+    c.Model1Errors(t);
+    c.Model2Errors(t);
     t.ObjectiveCalls = S.ObjectiveCalls;
     t.GradientCalls = S.GradientCalls;
     return t;

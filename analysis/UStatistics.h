@@ -1,13 +1,15 @@
 // Further statistics of a finished calculation, for the batch analyser's machine-readable
 // output: the likelihood-ratio test with its p-value taken directly from the upper tail, the
 // small-sample AIC, the r² of the log-log fit and the standard errors of both models'
-// parameters. Everything is computed from the analysis state after CalcEstimates has succeeded;
-// nothing here changes that state or writes to the report.
+// parameters. Everything is computed from a data set and the results of its finished
+// analysis; nothing here writes to the report.
 //
 // N is NumData, p the number of parameters (2 for model 1, 3 for model 2), s² = SSE / (N − p).
 #pragma once
 
 #include <optional>
+
+#include "analysis/UAnalysis.h"
 
 namespace UStatistics {
 
@@ -32,10 +34,9 @@ struct TStatistics {
     long long ObjectiveCalls = 0, GradientCalls = 0;
 };
 
-// The statistics of the calculation that the analysis state holds. Call only after
-// CalcEstimates returned normally. A quantity whose arithmetic would fault, or whose matrix
+// The statistics of an analysis of `data` that ended normally with `results`. A quantity whose arithmetic would fault, or whose matrix
 // MatInverse reports singular, is left undefined.
-TStatistics CalcStatistics();
+TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
 // Upper tail of the chi-square distribution with one degree of freedom, erfc(√(x/2)), taken
 // directly so that small tails keep their digits; 1 for x ≤ 0.

@@ -12,29 +12,13 @@
 #include <vector>
 
 #include "platform/ExtLog.h"
+#include "platform/ExtendedBits.h"
 
 namespace {
 
-long double FromBits(std::uint64_t sig, std::uint64_t se) {
-    unsigned char bytes[sizeof(long double)] = {};
-    const auto top = static_cast<std::uint16_t>(se);
-    std::memcpy(bytes, &sig, 8);
-    std::memcpy(bytes + 8, &top, 2);
-    long double x;
-    std::memcpy(&x, bytes, sizeof x);
-    return x;
-}
-
-void ToBits(long double x, std::uint64_t& sig, std::uint64_t& se) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &x, sizeof x);
-    std::uint16_t top = 0;
-    std::memcpy(&sig, bytes, 8);
-    std::memcpy(&top, bytes + 8, 2);
-    se = top;
-}
-
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+using Platform::FromBits;
+using Platform::SameBits;
+using Platform::ToBits;
 
 std::string ReadAll(std::FILE* f) {
     std::string text;

@@ -11,13 +11,12 @@
 #include "analysis/UStatistics.h"
 #include "cli/BatchOptions.h"
 #include "cli/Json.h"
+#include "graph/DrawResults.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
-#include "platform/GridModel.h"
 #include "platform/Locale.h"
-#include "ui/UDrawResults.h"
-#include "ui/UDrawResultsWindow.h"
-#include "ui/UMain.h"
+#include "platform/qt/QtPicture.h"
+#include "tables/DataFile.h"
 
 namespace Batch {
 
@@ -82,41 +81,48 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 
-// Reads, converts and analyses one data file as the window's load and calculate commands do,
-// writing its report to `report`. Raises the error that ends the file's analysis: the load's
-// input/output error or "Invalid data in input file", the conversion's message, or an error of
-// the report or the analysis (after which the report keeps the lines written before it).
-void AnalyseFile(const std::string& path, const TReportTarget& report) {
-    Platform::TStringGrid grid;
-    if (!LoadGridFromFile(grid, path)) throw Platform::Exception(LoadFailedMessage);
-    const int converted = GridToDataSet(grid);
-    if (converted != 0) throw Platform::Exception(GridToDataSetMessage(grid, converted));
-    try {
-        switch (report.Kind) {
-            case TReportTarget::File: UReport::OpenReport(report.Path); break;
-            case TReportTarget::StandardOutput: UReport::OpenReportOnStandardOutput(); break;
-            // CalcEstimates writes its lines as it goes; with no report wanted they go nowhere.
-            case TReportTarget::None: UReport::OpenReport("/dev/null"); break;
-        }
-        UReport::WriteHeaderAndListing();
-        UAnalysis::CalcEstimates();
-        UReport::CloseReport();
-    } catch (...) {
-        UReport::AbandonReport();
-        throw;
-    }
+// Reads and converts one data file as the window's load and calculate commands do. Raises the
+// load's input/output error or "Invalid data in input file", or the conversion's message.
+UAnalysis::TDataSet ReadDataSet(const std::string& path) {
+    const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
+    if (!contents.Complete) throw Platform::Exception(Tables::LoadFailedMessage);
+    UAnalysis::TDataSet data;
+    const int converted = Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, data.Stimulus, data.Rating);
+    if (converted != 0)
+        throw Platform::Exception(
+            Tables::ConversionMessage(converted, static_cast<int>(contents.Rows.size()), UAnalysis::MaxData));
+    return data;
 }
 
-// The graph window's drawing of the current results at W × H, into a PNG or SVG file.
-void DrawGraph(const std::string& path, int W, int H) {
+// Analyses `data` with its report going to `target` (none: nothing is formatted). Raises the
+// error that ends the analysis or the report, after which the report keeps the lines written
+// before it.
+UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target) {
+    UAnalysis::TResults results;
+    if (target.Kind == TReportTarget::None) {
+        UReport::AnalyseWithReport(data, results, nullptr);
+        return results;
+    }
+    UReport::TFileReportSink report;
+    if (target.Kind == TReportTarget::File)
+        report.Open(target.Path);
+    else
+        report.OpenStandardOutput();
+    UReport::AnalyseWithReport(data, results, &report);
+    report.Close();
+    return results;
+}
+
+// The graph window's drawing of the results at W × H, into a PNG or SVG file.
+void DrawGraph(const std::string& path, int W, int H, const TGraphData& graph) {
     QString error;
-    if (!SaveGraphPicture(TGraphData::FromAnalysis(), W, H, QFile::decodeName(QByteArray::fromStdString(path)), error))
+    const auto draw = [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); };
+    if (!PlatformQt::SavePicture(QFile::decodeName(QByteArray::fromStdString(path)), W, H, draw, error))
         throw Platform::Exception(error.toStdString());
 }
 
-// The JSON object of an analysed file: the results of the analysis state and the statistics.
-std::string ResultsJson(const std::string& file, const UStatistics::TStatistics& t) {
-    const auto& s = UAnalysis::AnalysisState;
+// The JSON object of an analysed file: its results and the statistics.
+std::string ResultsJson(const std::string& file, const UAnalysis::TResults& s, const UStatistics::TStatistics& t) {
     TJsonObject json;
     json.AddString("file", file);
     json.AddInteger("NumData", s.NumData);
@@ -190,11 +196,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const std::string& file = options.DataFiles[i];
         std::string json;
         try {
-            AnalyseFile(file, ReportTarget(options, i));
-            const UStatistics::TStatistics statistics = UStatistics::CalcStatistics();
+            const UAnalysis::TDataSet data = ReadDataSet(file);
+            const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, i));
+            const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
             if (const std::string picture = GraphTarget(options, i); !picture.empty())
-                DrawGraph(picture, options.Width, options.Height);
-            json = ResultsJson(file, statistics);
+                DrawGraph(picture, options.Width, options.Height, TGraphData::From(data, results));
+            json = ResultsJson(file, results, statistics);
         } catch (const std::exception& e) {
             allAnalysed = false;
             err << file << ": " << e.what() << '\n';

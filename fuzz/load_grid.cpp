@@ -22,7 +22,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LineModel.h"
 #include "platform/CommaText.h"
-#include "platform/GridModel.h"
+#include "platform/widgets/GridModel.h"
 #include "ui/UMain.h"
 
 namespace {

@@ -34,17 +34,18 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Locale.h"
 #include "platform/TextToFloat.h"
+#include "platform/ExtendedBits.h"
 
 namespace {
 
 using FuzzSupport::Escaped;
 
 std::string Bits(long double v) {
-    unsigned char b[10];
-    std::memcpy(b, &v, 10);
+    std::uint64_t significand = 0, signExponent = 0;
+    Platform::ToBits(v, significand, signExponent);
     char text[32];
-    std::snprintf(text, sizeof text, "%02X%02X:%02X%02X%02X%02X%02X%02X%02X%02X", b[9], b[8], b[7], b[6], b[5], b[4],
-                  b[3], b[2], b[1], b[0]);
+    std::snprintf(text, sizeof text, "%04llX:%016llX", static_cast<unsigned long long>(signExponent),
+                  static_cast<unsigned long long>(significand));
     return text;
 }
 

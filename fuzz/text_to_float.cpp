@@ -20,6 +20,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/TextToFloat.h"
+#include "platform/ExtendedBits.h"
 
 namespace {
 
@@ -77,18 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string plain = PlainForm(text, separator);
     if (plain.empty()) {
         FUZZ_CHECK(!ok, where + " converted although it is not of the grammar");
-        FUZZ_CHECK(std::memcmp(&value, &sentinel, 10) == 0, where + " failed but changed the value");
+        FUZZ_CHECK(Platform::SameBits(value, sentinel), where + " failed but changed the value");
         return 0;
     }
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const long double reference = strtold_l(plain.c_str(), nullptr, cLocale);
     if (std::isinf(reference)) {
         FUZZ_CHECK(!ok, where + " converted although it lies beyond the extended range");
-        FUZZ_CHECK(std::memcmp(&value, &sentinel, 10) == 0, where + " failed but changed the value");
+        FUZZ_CHECK(Platform::SameBits(value, sentinel), where + " failed but changed the value");
         return 0;
     }
     FUZZ_CHECK(ok, where + " did not convert (plain form " + plain + ")");
     FUZZ_CHECK(std::isfinite(value), where + " converted to a value that is not finite");
-    FUZZ_CHECK(std::memcmp(&value, &reference, 10) == 0, where + " differs from strtold of " + plain);
+    FUZZ_CHECK(Platform::SameBits(value, reference), where + " differs from strtold of " + plain);
     return 0;
 }

@@ -59,7 +59,7 @@ std::string IntText(int value) {
 // One line search: the fixed context (objective, n, base point, direction, tolerances) and
 // the caller's result variables, shared by LineValue, ParabolicStep and CallGolden.
 struct TLineSearch {
-    TObjectiveFunc Objective;
+    TObjective Objective;
     int n;
     const TVector& x0;
     const TVector& d;
@@ -258,14 +258,26 @@ void SetTraceSink(TTraceSink sink, TRealFormatter formatReal) {
     Trace.formatReal = formatReal;
 }
 
-void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t,
+void LineSearch(TObjective Objective, int n, const TVector& x0, const TVector& d, long double& Opt_t,
                 long double& FPred, long double& FNew, long double XTol, long double FTol) {
     TLineSearch search{Objective, n, x0, d, XTol, FTol, Opt_t, FPred, FNew};
     search.Run();
 }
 
+void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t,
+                long double& FPred, long double& FNew, long double XTol, long double FTol) {
+    const auto objective = [Objective](const TVector& z, int m) { return Objective(z, m); };
+    LineSearch(objective, n, x0, d, Opt_t, FPred, FNew, XTol, FTol);
+}
+
 void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z,
                 long double XTol, long double FTol) {
+    const auto objective = [Objective](const TVector& x, int m) { return Objective(x, m); };
+    const auto gradient = [Gradient](const TVector& x, int m, TVector& g) { Gradient(x, m, g); };
+    MinimizeCG(objective, gradient, n, z, XTol, FTol);
+}
+
+void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol) {
     int istep = 1;                       // position in the cycle, 1 = steepest descent
     long double Opt_t = 0.0L;            // step length
     long double f0 = Finite(Objective(z, n));  // objective at z

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "numerics/UTypeDefMat.h"
+#include "numerics/kernels/FunctionRef.h"
 
 namespace UOptMultDim {
 
@@ -21,11 +22,17 @@ using TObjectiveFunc = long double (*)(TVector z, int n);
 // The gradient: writes components 1..n of the gradient at z into g.
 using TGradientProc = void (*)(TVector z, int n, TVector& g);
 
+// The objective and the gradient with whatever context they need (the data of one analysis):
+// the re-entrant forms under the plain routines above, which the minimiser actually runs on.
+using TObjective = Kernels::TFunctionRef<long double(const TVector& z, int n)>;
+using TGradient = Kernels::TFunctionRef<void(const TVector& z, int n, TVector& g)>;
+
 // Moves z (elements 1..n; n + 1..MaxDim are never touched) from the start point to a local
 // minimum of Objective. XTol: step and point tolerance (the first steepest-descent trial step is
 // XTol × 10^5); FTol: value tolerance and smallest usable direction. No result, no status.
 void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z,
                 long double XTol, long double FTol);
+void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol);
 
 // Minimises φ(t) = Objective(x0 + t·d) and returns the step in Opt_t (in: the trial step,
 // halved before its first use). Opt_t = −1e4930 when the objective falls only backward at the
@@ -33,8 +40,11 @@ void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector
 // marker (above 1e4900); FNew: φ(Opt_t). FPred and FNew are written only on some paths.
 void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t,
                 long double& FPred, long double& FNew, long double XTol, long double FTol);
+void LineSearch(TObjective Objective, int n, const TVector& x0, const TVector& d, long double& Opt_t,
+                long double& FPred, long double& FNew, long double XTol, long double FTol);
 
 // The trace hook: receives the minimiser's progress lines. Discards them unless a sink is set.
+// The sink is process-wide; set it only while no minimisation runs on another thread.
 void TraceMessage(const std::string& text);
 
 // Test hook for the trace. The progress lines are built only while a sink is set; their reals

@@ -21,7 +21,7 @@ inline long double Add(long double a, long double b) { return Platform::Finite(a
 
 }  // namespace
 
-long double GaussLegendre9(TIntegrand f, long double a, long double b) {
+long double GaussLegendre9(TIntegrandRef f, long double a, long double b) {
     // h = (b − a)/2, mid = (b + a)/2
     const long double h = Platform::Finite((b - a) * 0.5L);
     const long double mid = Platform::Finite((b + a) * 0.5L);
@@ -31,7 +31,7 @@ long double GaussLegendre9(TIntegrand f, long double a, long double b) {
     return Platform::Finite(h * S);
 }
 
-void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) {
+void AdaptiveStep(long double& est, TIntegrandRef f, long double a, long double b) {
     const long double m = Platform::Finite((a + b) * 0.5L);
     long double L = GaussLegendre9(f, a, m);
     long double R = GaussLegendre9(f, m, b);
@@ -50,21 +50,29 @@ void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) 
     est = Add(L, R);
 }
 
-long double AdaptiveIntegral(TIntegrand f, long double a, long double b) {
+long double AdaptiveIntegral(TIntegrandRef f, long double a, long double b) {
     long double est = 0.0L;
     AdaptiveStep(est, f, a, b);
     return est;
 }
+
+long double GaussLegendre9(TIntegrand f, long double a, long double b) { return GaussLegendre9(TIntegrandRef(f), a, b); }
+
+void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) { AdaptiveStep(est, TIntegrandRef(f), a, b); }
+
+long double AdaptiveIntegral(TIntegrand f, long double a, long double b) { return AdaptiveIntegral(TIntegrandRef(f), a, b); }
 
 long double RealPower(long double base, long double exponent) {
     // base^exponent = exp(exponent · ln base)
     return Platform::Exp(exponent * Platform::Ln(base));
 }
 
-long double ChiSquareKernel(long double t) {
+long double ChiSquareKernel(long double t, int df) {
     // t^(df/2 − 1) · e^(−t/2)
-    return Platform::Finite(RealPower(t, ChiSquareDF / 2.0L - 1.0L) * Platform::Exp(-t / 2.0L));
+    return Platform::Finite(RealPower(t, df / 2.0L - 1.0L) * Platform::Exp(-t / 2.0L));
 }
+
+long double ChiSquareKernel(long double t) { return ChiSquareKernel(t, ChiSquareDF); }
 
 long double NormalKernel(long double t) {
     // e^(−t²/2)
@@ -81,15 +89,22 @@ long double GammaHalfInt(long double v) {
 long double ChiSquareCDF(int df, long double x) {
     Platform::SetExtendedPrecision();
     ChiSquareDF = df;
+    return ChiSquareProbability(df, x);
+}
+
+long double ChiSquareProbability(int df, long double x) {
+    Platform::SetExtendedPrecision();
     if (!(x > 0.0L)) return 0.0L;
     if (df >= 2) {
         // ∫₀ˣ t^(df/2 − 1) e^(−t/2) dt / (Γ(df/2) · 2^(df/2))
-        const long double I = AdaptiveIntegral(ChiSquareKernel, 0.0L, x);
+        const auto kernel = [df](long double t) { return ChiSquareKernel(t, df); };
+        const long double I = AdaptiveIntegral(kernel, 0.0L, x);
         return Platform::Div(I, Platform::Finite(GammaHalfInt(df / 2.0L) * RealPower(2.0L, df / 2.0L)));
     }
     // ∫ from −√x to √x of e^(−t²/2) dt / √(2π)
     const long double r = Platform::Sqrt(x);
-    const long double I = AdaptiveIntegral(NormalKernel, -r, r);
+    const auto normal = [](long double t) { return NormalKernel(t); };
+    const long double I = AdaptiveIntegral(TIntegrandRef(normal), -r, r);
     return Platform::Div(I, Platform::Sqrt(2.0L * Pi));
 }
 

@@ -6,12 +6,16 @@
 #include <array>
 #include <limits>
 
+#include "numerics/kernels/FunctionRef.h"
+
 static_assert(std::numeric_limits<long double>::digits == 64, "magest needs the 80-bit extended real");
 
 namespace UPValChiSqr {
 
 // An integrand: a plain function of one real, with no context argument.
 using TIntegrand = long double (*)(long double t);
+// An integrand with whatever context it needs: the re-entrant form the quadrature runs on.
+using TIntegrandRef = Kernels::TFunctionRef<long double(long double t)>;
 
 // Nodes t1..t9 (ascending) and weights w1..w9 of the 9-point Gauss–Legendre rule on [−1, 1],
 // stored 0-based. Written with 32 significant digits (roots of P9 and 2 / ((1 − t²) P9'(t)²),
@@ -42,26 +46,35 @@ inline constexpr long double Tolerance = 1e-14L;
 extern int ChiSquareDF;
 
 // P(X ≤ x) for a chi-square variable with df degrees of freedom; 0 for x ≤ 0 or x not a
-// number; df ≤ 1 is computed as df = 1. Sets the FPU precision control to extended. Not
-// reentrant (ChiSquareDF). Not clamped to [0, 1].
+// number; df ≤ 1 is computed as df = 1. Sets the FPU precision control to extended and
+// ChiSquareDF to df. Not clamped to [0, 1].
 long double ChiSquareCDF(int df, long double x);
+
+// The same value without module state (the degrees of freedom travel as an argument), safe on
+// several threads at once; sets the calling thread's precision control to extended.
+long double ChiSquareProbability(int df, long double x);
 
 // The integral of f from a to b (a < b), refined from the starting estimate 0.
 long double AdaptiveIntegral(TIntegrand f, long double a, long double b);
+long double AdaptiveIntegral(TIntegrandRef f, long double a, long double b);
 
 // Refines est, a coarse estimate of the integral of f over [a, b], by bisection until the
 // two halves' 9-point values agree with it; no depth limit.
 void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b);
+void AdaptiveStep(long double& est, TIntegrandRef f, long double a, long double b);
 
 // The 9-point Gauss–Legendre rule for the integral of f over [a, b]; f is evaluated at the
 // nine interior nodes only.
 long double GaussLegendre9(TIntegrand f, long double a, long double b);
+long double GaussLegendre9(TIntegrandRef f, long double a, long double b);
 
 // exp(exponent · ln base), for base > 0; not an exact power even for integral exponents.
 long double RealPower(long double base, long double exponent);
 
 // The unnormalised chi-square density t^(df/2 − 1) · e^(−t/2), df = ChiSquareDF; t > 0.
 long double ChiSquareKernel(long double t);
+// The same density for the df given.
+long double ChiSquareKernel(long double t, int df);
 
 // e^(−t²/2).
 long double NormalKernel(long double t);

@@ -157,6 +157,7 @@ std::string DescribeNonCp932(std::string_view utf8) {
 // ---- writing ----
 
 TextFileWriter::~TextFileWriter() {
+    if (fd_ >= 0 && buffered_) WriteAll(fd_, pending_);  // an error here has no one to go to
     if (fd_ >= 0 && ownsFd_) ::close(fd_);
 }
 
@@ -164,6 +165,7 @@ void TextFileWriter::Rewrite(const std::string& path) {
     if (fd_ >= 0 && ownsFd_) ::close(fd_);
     fd_ = -1;
     pending_.clear();
+    buffered_ = false;
     path_ = path;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) RaiseIoError("Cannot create", path_, ErrnoText(errno));
@@ -174,6 +176,7 @@ void TextFileWriter::Rewrite(const std::string& path) {
 void TextFileWriter::RewriteStandardOutput() {
     if (fd_ >= 0 && ownsFd_) ::close(fd_);
     pending_.clear();
+    buffered_ = false;
     path_ = "<standard output>";
     fd_ = STDOUT_FILENO;
     ownsFd_ = false;
@@ -197,7 +200,13 @@ void TextFileWriter::WriteCp932(std::string_view bytes) {
 void TextFileWriter::WriteLn() {
     if (fd_ < 0) Fail("the file is not open");
     pending_ += "\r\n";
-    // Out with the line now, so that a failure shows at the line where it happens.
+    // Out with the line now, so that a failure shows at the line where it happens, or with
+    // the buffer once it is full.
+    if (!buffered_ || pending_.size() >= BufferSize) Flush();
+}
+
+void TextFileWriter::Flush() {
+    if (fd_ < 0) Fail("the file is not open");
     const int error = WriteAll(fd_, pending_);
     pending_.clear();
     if (error != 0) Fail(ErrnoText(error));

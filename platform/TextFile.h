@@ -10,8 +10,11 @@
 
 namespace Platform {
 
-// A text file opened for writing. Each line goes to the file when its line end is written,
-// so a failure shows at the line where it happens.
+// A text file opened for writing. Unbuffered (the default), each line goes to the file when its
+// line end is written, so a failure shows at the line where it happens. Buffered, complete lines
+// are kept until BufferSize bytes have gathered and go out together (a failure then shows at
+// the line that fills the buffer, at Flush or at Close), and the destructor still writes out
+// the lines kept, so that a file cut short by an error holds every line written before it.
 class TextFileWriter {
 public:
     TextFileWriter() = default;
@@ -33,6 +36,12 @@ public:
     // Writes out what is pending and closes the file.
     void Close();
 
+    // Keeps complete lines in a buffer (see above); set after opening, for this file only.
+    void SetBuffered(bool buffered) { buffered_ = buffered; }
+    static constexpr std::size_t BufferSize = 64 * 1024;
+    // Writes out the lines kept in the buffer.
+    void Flush();
+
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
@@ -41,7 +50,8 @@ private:
     int fd_ = -1;
     bool ownsFd_ = false;
     std::string path_;
-    std::string pending_;  // code page 932 bytes of the line being written
+    std::string pending_;  // code page 932 bytes of the lines kept and of the line being written
+    bool buffered_ = false;
 };
 
 // A text file opened for reading, line by line, as raw bytes (code page 932 undecoded).

@@ -5,10 +5,8 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
-#include <QSvgGenerator>
 
-#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtPicture.h"
 #include "platform/qt/QtControls.h"
 
 namespace {
@@ -51,40 +49,6 @@ void ShowGraphWindowQt(TFormLS& form) {
 }
 
 bool SaveGraphPicture(const TGraphData& data, int W, int H, const QString& path, QString& error) {
-    try {
-        if (path.endsWith(".png", Qt::CaseInsensitive)) {
-            QImage image(W, H, QImage::Format_RGB32);
-            image.fill(Qt::white);
-            {
-                PlatformQt::TQPainterCanvas canvas(&image);
-                DrawResults(canvas, W, H, data);
-            }
-            if (!image.save(path, "PNG")) {
-                error = "Cannot write the picture \"" + path + "\"";
-                return false;
-            }
-            return true;
-        }
-        if (path.endsWith(".svg", Qt::CaseInsensitive)) {
-            QSvgGenerator svg;
-            svg.setFileName(path);
-            svg.setSize(QSize(W, H));
-            svg.setViewBox(QRect(0, 0, W, H));
-            svg.setTitle("magest graph");
-            {
-                PlatformQt::TQPainterCanvas canvas(&svg);
-                if (!canvas.Active()) {
-                    error = "Cannot write the picture \"" + path + "\"";
-                    return false;
-                }
-                DrawResults(canvas, W, H, data);
-            }
-            return true;
-        }
-        error = "The picture's name must end in .png or .svg: \"" + path + "\"";
-        return false;
-    } catch (const std::exception& e) {
-        error = PlatformQt::ToQ(e.what());
-        return false;
-    }
+    return PlatformQt::SavePicture(path, W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, data); },
+                                   error);
 }

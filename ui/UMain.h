@@ -7,8 +7,9 @@
 
 #include <string>
 
-#include "platform/Forms.h"
-#include "platform/GridModel.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/GridModel.h"
+#include "tables/DataFile.h"
 
 class TForm1 : public Platform::TForm {
 public:
@@ -53,11 +54,11 @@ extern TForm1* Form1;
 // Set to 1 at the first activation of the main window, never reset.
 extern int MainActivated;
 
-// The halves of the load and calculate commands that work on a grid alone, shared by the
-// window's handlers and the batch analyser (cli/), so that both read and convert alike.
+// The halves of the load and calculate commands that work on a grid alone, on the data-file
+// rules the command-line programs share (tables/DataFile).
 
 // The message of a load that failed inside its protected block.
-inline constexpr const char* LoadFailedMessage = "Invalid data in input file";
+inline constexpr const char* LoadFailedMessage = Tables::LoadFailedMessage;
 
 // Reads the data file at `path` into the grid by the load command's rules (UMainFiles.cpp).
 // A file that cannot be opened or whose first line cannot be read raises EInOutError and leaves
@@ -67,7 +68,7 @@ inline constexpr const char* LoadFailedMessage = "Invalid data in input file";
 bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path);
 
 // GridToDataSet's result when the grid has more data rows than the data set holds.
-inline constexpr int GridTooManyRows = -1;
+inline constexpr int GridTooManyRows = Tables::TooManyRows;
 
 // Converts the grid's data rows into the data set (NumData, Stimulus, Rating) by the calculate
 // command's rules (UMainCalc.cpp): 0 when every row converted; i when a cell of row i did not

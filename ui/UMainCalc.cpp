@@ -1,31 +1,29 @@
 // The calculate command: the grid's rows become the data set, the report is written to the file
 // the user names, both models are fitted and a graph window shows the results.
+#include <algorithm>
+#include <vector>
+
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
-#include "platform/TextToFloat.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
 
 int GridToDataSet(const Platform::TStringGrid& grid) {
+    std::vector<Tables::TDataRow> rows;
+    for (int i = 1; i <= grid.RowCount() - 1; ++i) rows.push_back({grid.Cells(1, i), grid.Cells(2, i)});
+    std::vector<long double> stimulus, rating;
+    const int result = Tables::ConvertDataRows(rows, UAnalysis::MaxData, stimulus, rating);
+    if (result == Tables::TooManyRows) return result;
+    // The points converted, and the stimulus of a row whose rating failed.
     auto& s = UAnalysis::AnalysisState;
-    // The data set holds at most MaxData points: a longer grid is refused before anything
-    // is stored.
-    const int rows = grid.RowCount() - 1;
-    if (rows > UAnalysis::MaxData) return GridTooManyRows;
-    s.NumData = rows;
-    for (int i = 1; i <= s.NumData; ++i) {
-        if (!Platform::TextToFloat(grid.Cells(1, i), s.Stimulus[i]) ||
-            !Platform::TextToFloat(grid.Cells(2, i), s.Rating[i]))
-            return i;
-    }
-    return 0;
+    s.NumData = static_cast<int>(rows.size());
+    std::copy(stimulus.begin(), stimulus.end(), s.Stimulus.begin() + 1);
+    std::copy(rating.begin(), rating.end(), s.Rating.begin() + 1);
+    return result;
 }
 
 std::string GridToDataSetMessage(const Platform::TStringGrid& grid, int result) {
-    if (result == GridTooManyRows)
-        return "Too many data rows: " + IntToStr(grid.RowCount() - 1) + " (at most " + IntToStr(UAnalysis::MaxData) +
-               " can be calculated)";
-    return "Invalid Value at i = " + IntToStr(result);
+    return Tables::ConversionMessage(result, grid.RowCount() - 1, UAnalysis::MaxData);
 }
 
 void TForm1::CalcButtonClick() {

@@ -25,15 +25,6 @@ std::string CellForFile(const Platform::TStringGrid& grid, int col, int row, con
     return bytes;
 }
 
-// Item index of a split line, decoded for the grid; an index beyond the list or bytes that
-// are not code page 932 are a failure of the line.
-std::string ItemForGrid(const std::vector<std::string>& items, std::size_t index) {
-    if (index >= items.size()) throw Platform::Exception("List index out of bounds");
-    std::string text;
-    if (!Platform::Cp932ToUtf8(items[index], text)) throw Platform::Exception("Invalid code page 932 text");
-    return text;
-}
-
 }  // namespace
 
 void TForm1::SaveButtonClick() {
@@ -61,32 +52,20 @@ void TForm1::SaveButtonClick() {
 }
 
 bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path) {
-    // Opening and the header line are outside the protected block: their input/output
-    // error goes to the caller and the grid stays as it was.
-    Platform::TextFileReader file;
-    file.Reset(path);
-    file.ReadLn();
-
-    try {
-        // RowCount 1 removes the data rows; the fixed row goes with them until the end.
-        grid.SetColCount(3);
-        grid.SetRowCount(1);
-        std::vector<std::string> items;
-        do {
-            const std::string line = file.ReadLn();
-            items = Platform::SplitCommaText(line, 3);  // only items 1 and 2 are used
-            grid.SetRowCount(grid.RowCount() + 1);
-            const int r = grid.RowCount() - 1;
-            grid.SetCells(0, r, RowLabel(r));
-            grid.SetCells(1, r, ItemForGrid(items, 1));
-            grid.SetCells(2, r, ItemForGrid(items, 2));
-        } while (!file.Eof());
-        file.Close();
-        grid.SetFixedRows(1);
-    } catch (...) {
-        // One outcome whatever the cause; the file closes as it goes out of scope.
-        return false;
+    // Opening and the header line raise their input/output error before the grid is touched.
+    const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
+    // RowCount 1 removes the data rows; the fixed row goes with them until the end.
+    grid.SetColCount(3);
+    grid.SetRowCount(1);
+    for (const Tables::TDataRow& row : contents.Rows) {
+        grid.SetRowCount(grid.RowCount() + 1);
+        const int r = grid.RowCount() - 1;
+        grid.SetCells(0, r, RowLabel(r));
+        grid.SetCells(1, r, row.Stimulus);
+        grid.SetCells(2, r, row.Rating);
     }
+    if (!contents.Complete) return false;
+    grid.SetFixedRows(1);
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/qt/QtControls.h"
+#include "platform/qt/QtText.h"
 
 namespace PlatformQt {
 

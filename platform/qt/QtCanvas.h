@@ -15,7 +15,7 @@
 #include <QFont>
 #include <QPainter>
 
-#include "platform/Canvas.h"
+#include "platform/widgets/Canvas.h"
 
 class QPaintDevice;
 

@@ -9,12 +9,10 @@
 #include <QString>
 #include <string>
 
-#include "platform/Forms.h"
+#include "platform/qt/QtText.h"
+#include "platform/widgets/Forms.h"
 
 namespace PlatformQt {
-
-inline QString ToQ(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-inline std::string FromQ(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The windows' font: "IPAPGothic" (falls back to the system sans) at the given font height
 // (negative: character height in pixels, so -12 is 9 points; positive: cell height).

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 namespace PlatformQt {
 

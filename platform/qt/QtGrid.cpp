@@ -5,7 +5,7 @@
 #include <QHeaderView>
 #include <QPalette>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/qt/QtControls.h"
 
 namespace PlatformQt {

@@ -10,7 +10,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 
-#include "platform/GridModel.h"
+#include "platform/widgets/GridModel.h"
 
 namespace PlatformQt {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/Image.h"
+#include "platform/widgets/Image.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace PlatformQt {

@@ -10,19 +10,14 @@
 
 #include "analysis/UNotation.h"
 #include "platform/Locale.h"
+#include "platform/ExtendedBits.h"
 
 namespace {
 
 // The pattern: sign and exponent field (16 bits), then the 64-bit significand with its explicit
 // integer bit.
 long double Pattern(std::uint16_t signExponent, std::uint64_t significand) {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &significand, 8);
-    bytes[8] = static_cast<unsigned char>(signExponent & 0xFF);
-    bytes[9] = static_cast<unsigned char>(signExponent >> 8);
-    long double value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
+    return Platform::FromBits(significand, signExponent);
 }
 
 struct Case {

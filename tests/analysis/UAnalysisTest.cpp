@@ -8,10 +8,11 @@
 
 #include "AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
+#include "analysis/ThresholdModel.h"
 #include "analysis/UReport.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "platform/Parallel.h"
+#include "numerics/kernels/SplitWork.h"
 #include "support/TempDir.h"
 
 using AnalysisTestData::DataSet;
@@ -245,9 +246,9 @@ TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
             const auto plain = AnalysisState;
             const std::string plainReport = report, plainError = error;
             UAnalysis::SetPlainArithmetic(false);
-            Platform::SetParallelEnabled(split);
+            Kernels::SetParallelEnabled(split);
             Run(data);
-            Platform::SetParallelEnabled(true);
+            Kernels::SetParallelEnabled(true);
             const auto& fast = AnalysisState;
             EXPECT_EQ(error, plainError);
             EXPECT_EQ(report, plainReport);

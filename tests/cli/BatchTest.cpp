@@ -21,11 +21,12 @@
 #include "analysis/AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
 #include "cli/Batch.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/Locale.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
+#include "platform/ExtendedBits.h"
 
 using BatchTestSupport::DataFile;
 using BatchTestSupport::Lines;
@@ -98,7 +99,7 @@ TEST_F(Batch, SixPointsReportIsTheExampleReportByteForByte) {
     EXPECT_EQ(ReadBytes(report), kSixPointReport);
 }
 
-TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheModuleStateExactly) {
+TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
     const std::string six = Data("six.csv", SixPointsFile());
     const Outcome r = RunArgs({"--json", six});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -127,23 +128,24 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheModuleStateExactly) {
         EXPECT_NEAR(json.at(k.name).number, k.value, k.tolerance) << k.name;
     }
 
-    // Every number reads back as the very value of the module state (round trip).
-    const auto& s = UAnalysis::AnalysisState;
+    // Every number reads back as the very value of the analysis of the same points (round trip).
+    const auto six_points = AnalysisTestData::SixPoints();
+    const UAnalysis::TResults s = UAnalysis::Analyse({six_points.stimulus, six_points.rating});
     const std::pair<const char*, long double> state[] = {
         {"EstK", s.EstK},         {"EstBeta", s.EstBeta},   {"Sigma0", s.Sigma0},       {"LogLik0", s.LogLik0},
         {"AIC0", s.AIC0},         {"EstK1", s.EstK1},       {"EstBeta1", s.EstBeta1},   {"EstTheta1", s.EstTheta1},
         {"Sigma1", s.Sigma1},     {"LogLik1", s.LogLik1},   {"AIC1", s.AIC1},           {"ChiSquare", s.ChiSquare},
         {"PValue", s.PValue},
     };
-    for (const auto& [name, value] : state) EXPECT_EQ(std::memcmp(&json.at(name).number, &value, 10), 0) << name;
+    for (const auto& [name, value] : state) EXPECT_TRUE(Platform::SameBits(json.at(name).number, value)) << name;
 
-    // The statistics are present, numbers for this data set, and the call counts are the state's.
+    // The statistics are present, numbers for this data set, and the call counts are the analysis's.
     for (const char* name : {"LRStatistic", "LRPValue", "AICc0", "AICc1", "RSquared0", "StdErrK", "StdErrBeta",
                              "StdErrK1", "StdErrBeta1", "StdErrTheta1"})
         EXPECT_EQ(json.at(name).kind, JsonReader::Value::Number) << name;
     EXPECT_EQ(json.at("ObjectiveCalls").text, std::to_string(s.ObjectiveCalls));
     EXPECT_EQ(json.at("GradientCalls").text, std::to_string(s.GradientCalls));
-    EXPECT_EQ(json.size(), 1u + 1u + 13u + 12u);  // file, NumData, the state's results, the statistics
+    EXPECT_EQ(json.size(), 1u + 1u + 13u + 12u);  // file, NumData, the results, the statistics
 }
 
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
@@ -400,9 +402,9 @@ void ExpectSixPointGraph(const QImage& image, int W, int H, int lineLevel) {
     // The axes meet at (0.05 W, 0.9 H); the y axis runs up to 0.02 H, the x axis to 0.9635 W.
     EXPECT_LT(DarkestNear(image, MapX(0, W, maxX), MapY(maxY / 2, H, maxY), 1), 64);
     EXPECT_LT(DarkestNear(image, MapX(maxX, W, maxX) + 20, MapY(0, H, maxY), 1), 64);
-    // Curve samples, from the results the analysis left: model 1 at i = 250 and 750 (of 1000),
+    // Curve samples, from the results of the analysis: model 1 at i = 250 and 750 (of 1000),
     // model 2 (threshold below 0, so from the origin) at i = 500.
-    const auto& s = UAnalysis::AnalysisState;
+    const UAnalysis::TResults s = UAnalysis::Analyse({d.stimulus, d.rating});
     for (int i : {250, 750}) {
         const long double x = ((maxX * 1.02L) * i) / 1000;
         const long double y = s.EstK * std::exp(s.EstBeta * std::log(x));

@@ -9,6 +9,7 @@
 
 #include "cli/Json.h"
 #include "JsonReader.h"
+#include "platform/ExtendedBits.h"
 
 using Batch::JsonNumber;
 using Batch::JsonString;
@@ -72,7 +73,7 @@ const long double kRoundTrip[] = {
     9.999999999999999999e307L,
 };
 
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+using Platform::SameBits;
 
 }  // namespace
 

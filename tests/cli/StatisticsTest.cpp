@@ -44,7 +44,7 @@ protected:
         UReport::WriteHeaderAndListing();
         UAnalysis::CalcEstimates();
         UReport::CloseReport();
-        return CalcStatistics();
+        return CalcStatistics(UAnalysis::DataSetOf(AnalysisState), UAnalysis::ResultsOf(AnalysisState));
     }
     TestSupport::TempDir dir_;
 };

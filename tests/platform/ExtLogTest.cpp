@@ -2,6 +2,7 @@
 // the C library's logl, bit identity of every path with the scalar function, and the final
 // rounding of a double-double to the extended format on its edges.
 #include "platform/ExtLog.h"
+#include "platform/ExtendedBits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,8 @@ using Platform::ExtLogPathAvailable;
 // The allowed distance from the C library's logl, which is itself within an ulp of ln x.
 constexpr long double kUlpsFromLogl = 1.0L;
 
-bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
-
-// An extended real from its significand and its biased exponent (sign positive).
-long double FromBits(std::uint64_t sig, unsigned bexp) {
-    unsigned char bytes[sizeof(long double)] = {};
-    const auto top = static_cast<std::uint16_t>(bexp);
-    std::memcpy(bytes, &sig, 8);
-    std::memcpy(bytes + 8, &top, 2);
-    long double x;
-    std::memcpy(&x, bytes, sizeof x);
-    return x;
-}
+using Platform::FromBits;
+using Platform::SameBits;
 
 // Random positive finite extended reals: random biased exponents over the whole range (denormals
 // included, with random leading zeros) and random significands.

@@ -7,7 +7,7 @@
 
 #include "QtTestApp.h"
 #include "platform/Locale.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/widgets/RecordingCanvas.h"
 #include "platform/qt/QtCanvas.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"

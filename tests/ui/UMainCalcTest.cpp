@@ -6,7 +6,7 @@
 
 #include "../analysis/AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/Locale.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"

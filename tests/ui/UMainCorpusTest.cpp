@@ -19,7 +19,7 @@
 #include "../analysis/AnalysisTestData.h"
 #include "QtTestApp.h"
 #include "corpus/BadInputCorpus.h"
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "platform/Locale.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UMain.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Parallel.h"
+#include "numerics/kernels/SplitWork.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,11 +9,15 @@
 
 #include "platform/Fpu.h"
 
-namespace Platform {
+namespace Kernels {
 
 namespace {
 
-bool gEnabled = true;
+std::atomic<bool> gEnabled{true};
+// The computations in progress (TComputeScope).
+std::atomic<int> gRunning{0};
+// Held by the one caller that has the helper.
+std::mutex gHelperOwner;
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -39,7 +43,7 @@ public:
     }
 
     // Offers compute(begin, end) to the helper.
-    void Offer(const std::function<void(int, int)>& work, int begin, int end) {
+    void Offer(const TRangeWork& work, int begin, int end) {
         work_ = &work;
         begin_ = begin;
         end_ = end;
@@ -80,7 +84,7 @@ private:
     static constexpr auto kWatch = std::chrono::microseconds(300);
 
     void Run() {
-        SetExtendedPrecision();
+        Platform::SetExtendedPrecision();
         unsigned seen = 0;
         for (;;) {
             auto until = std::chrono::steady_clock::now() + kWatch;
@@ -110,7 +114,7 @@ private:
     std::atomic<unsigned> generation_{0};
     std::atomic<int> state_{kDone};
     bool quit_ = false;
-    const std::function<void(int, int)>* work_ = nullptr;
+    const TRangeWork* work_ = nullptr;
     int begin_ = 0, end_ = 0;
     std::exception_ptr error_;
     std::thread thread_;
@@ -121,18 +125,26 @@ THelper& Helper() {
     return helper;
 }
 
-bool TwoCores() {
-    static const bool two = std::thread::hardware_concurrency() >= 2;
-    return two;
+int Cores() {
+    static const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return cores;
 }
+
+// Whether a running computation may hand work to the helper: a core is left for it.
+bool CoreFree() { return Cores() >= 2 && gRunning.load(std::memory_order_relaxed) < Cores(); }
 
 }  // namespace
 
-void SetParallelEnabled(bool enabled) { gEnabled = enabled; }
+TComputeScope::TComputeScope() { gRunning.fetch_add(1, std::memory_order_relaxed); }
+TComputeScope::~TComputeScope() { gRunning.fetch_sub(1, std::memory_order_relaxed); }
 
-void SplitWork(int n, int minimumToSplit, const std::function<void(int begin, int end)>& compute,
-               const std::function<void(int begin, int end)>& consume) {
-    if (!gEnabled || n < minimumToSplit || !TwoCores()) {
+void SetParallelEnabled(bool enabled) { gEnabled.store(enabled, std::memory_order_relaxed); }
+
+void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume) {
+    std::unique_lock<std::mutex> owner;
+    if (gEnabled.load(std::memory_order_relaxed) && n >= minimumToSplit && CoreFree())
+        owner = std::unique_lock(gHelperOwner, std::try_to_lock);
+    if (!owner.owns_lock()) {
         compute(0, n);
         consume(0, n);
         return;
@@ -151,4 +163,4 @@ void SplitWork(int n, int minimumToSplit, const std::function<void(int begin, in
     consume(half, n);
 }
 
-}  // namespace Platform
+}  // namespace Kernels

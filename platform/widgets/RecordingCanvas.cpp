@@ -1,4 +1,4 @@
-#include "platform/RecordingCanvas.h"
+#include "platform/widgets/RecordingCanvas.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // The Qt-free window pieces: the default error handler's text and box, the guard that keeps
 // errors out of the event loop, the message box, file dialogs answered by an executor, the
 // memo's lines, button clicks and the form's close.
-#include "platform/Forms.h"
+#include "platform/widgets/Forms.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/widgets/RecordingCanvas.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Parallel.h"
+#include "numerics/kernels/SplitWork.h"
 
 TEST(SplitWork, ComputesEachElementOnceAndConsumesInOrder) {
     for (const int n : {0, 1, 999, 1000, 1001, 20000}) {
@@ -16,7 +16,7 @@ TEST(SplitWork, ComputesEachElementOnceAndConsumesInOrder) {
             std::vector<int> consumedOrder;
             const auto caller = std::this_thread::get_id();
             bool consumedElsewhere = false;
-            Platform::SplitWork(
+            Kernels::SplitWork(
                 n, 1000,
                 [&](int begin, int end) {
                     for (int i = begin; i < end; ++i) ++computed[i];
@@ -48,7 +48,7 @@ TEST(SplitWork, RaisesTheErrorOfTheFirstFailingHalf) {
         for (int round = 0; round < 10; ++round) {
             bool consumedAfterError = false;
             try {
-                Platform::SplitWork(
+                Kernels::SplitWork(
                     20000, 1000,
                     [&](int begin, int end) {
                         for (int i = begin; i < end; ++i)

@@ -1,7 +1,7 @@
 // The string grid model: its defaults, the fixed-row rule when the row count falls, texts of
 // removed rows, the selected cell held inside the grid and out of the fixed cells, the option
 // set, and the change reports the view relies on.
-#include "platform/GridModel.h"
+#include "platform/widgets/GridModel.h"
 
 #include <gtest/gtest.h>
 

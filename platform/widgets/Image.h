@@ -3,8 +3,8 @@
 // canvas is a recording canvas whose calls can be read back.
 #pragma once
 
-#include "platform/Forms.h"
-#include "platform/RecordingCanvas.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/RecordingCanvas.h"
 
 namespace Platform {
 

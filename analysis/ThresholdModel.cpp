@@ -1,0 +1,195 @@
+#include "analysis/ThresholdModel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "numerics/kernels/SplitWork.h"
+#include "platform/CheckedMath.h"
+#include "platform/ExtLog.h"
+
+namespace UAnalysis {
+
+using Platform::Div;
+using Platform::Finite;
+using Platform::Ln;
+
+namespace {
+
+std::atomic<bool> gPlain{false};
+
+// Below this many points one thread does all the work; from it on the per-point work may be
+// split between two cores (the sums stay sequential, in data order).
+constexpr int kMinimumToSplit = 512;
+
+// A sum that left the extended range overflowed on the way (the logarithms of positive finite
+// values are finite, so an infinity or a NaN can only come from an overflow).
+long double CheckedSum(long double sum) {
+    if (!std::isfinite(sum)) throw Platform::EOverflow();
+    return sum;
+}
+
+// The gradient from its three sums: ∂/∂z1 = −2 s1 / k1 · 2 z1;  ∂/∂z2 = −2 s2 · 2 z2;
+// ∂/∂z3 = 2 Beta1 s3 · (−2 z3).
+void GradientFromSums(const TVector& z, long double k1, long double Beta1, long double s1, long double s2,
+                      long double s3, TVector& g) {
+    g[1] = Finite(Div(CheckedSum(s1) * (-2.0L), k1) * (z[1] * 2.0L));
+    g[2] = Finite((CheckedSum(s2) * (-2.0L)) * (z[2] * 2.0L));
+    g[3] = Finite((CheckedSum(s3) * (Beta1 * 2.0L)) * (z[3] * (-2.0L)));
+}
+
+}  // namespace
+
+void SetPlainArithmetic(bool plain) { gPlain.store(plain, std::memory_order_relaxed); }
+bool PlainArithmetic() { return gPlain.load(std::memory_order_relaxed); }
+
+TThresholdModel::TThresholdModel(const long double* stimulus, const long double* rating, int n)
+    : stimulus_(stimulus), rating_(rating), n_(std::max(n, 0)) {}
+
+void TThresholdModel::UseLogRatings(const long double* logRating) {
+    if (PlainArithmetic() || n_ == 0) return;
+    logRating_ = logRating;
+    stimulusMin_ = stimulusMax_ = stimulus_[0];
+    for (int i = 1; i < n_; ++i) {
+        stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
+        stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
+    }
+    for (auto* v : {&d_, &logD_, &m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
+}
+
+// Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
+// monotone, so the smallest and the largest stimulus decide for all.
+bool TThresholdModel::DifferencesValid(long double theta) const {
+    return stimulusMin_ - theta > 0.0L && std::isfinite(stimulusMax_ - theta);
+}
+
+// d[i] := Stimulus[i] − theta and logD[i] := ln d[i] for i in [begin, end), the logarithms of
+// the range taken together; every difference is positive and finite (DifferencesValid).
+void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
+    for (int i = begin; i < end; ++i) d_[i] = stimulus_[i] - theta;
+    Platform::ExtLogArray(&d_[begin], &logD_[begin], static_cast<std::size_t>(end - begin));
+}
+
+long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
+    return logRating_ != nullptr ? SSEFast(k, Beta, theta) : SSEPlain(k, Beta, theta);
+}
+
+long double TThresholdModel::SSEPlain(long double k, long double Beta, long double theta) const {
+    long double sum = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double a = Ln(rating_[i]);
+        const long double b = Ln(k);
+        const long double m = Ln(stimulus_[i] - theta) * Beta + b;
+        sum = (a - m) * (a - m) + sum;
+    }
+    return CheckedSum(sum);
+}
+
+// The same sum with ln Rating read from model 1, ln k taken once, the logarithms of the
+// differences taken together and the squared residuals formed in parallel; a difference that
+// is not positive and finite goes the plain way, which raises its error at its point.
+long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
+    if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
+    const long double b = Ln(k);
+    long double sum = 0.0L;
+    const auto compute = [&](int begin, int end) {
+        LogDifferences(theta, begin, end);
+        // Local copies stay in registers: the compiler cannot tell that the stores below
+        // leave the captured values alone.
+        const long double beta = Beta, lnK = b;
+        const long double* logRating = logRating_;
+        for (int i = begin; i < end; ++i) {
+            const long double a = logRating[i];
+            const long double m = logD_[i] * beta + lnK;
+            term2_[i] = (a - m) * (a - m);
+        }
+    };
+    const auto consume = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
+    };
+    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
+    return CheckedSum(sum);
+}
+
+void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
+    k1 = Finite(z[1] * z[1] + kOffset);
+    Beta1 = Finite(z[2] * z[2] + kOffset);
+    theta1 = Finite((minStimulus_ - kOffset) - z[3] * z[3]);
+}
+
+void TThresholdModel::ParamsToZ(long double k, long double Beta, long double theta, TVector& z) const {
+    z[1] = Platform::Sqrt(k - kOffset);
+    z[2] = Platform::Sqrt(Beta - kOffset);
+    z[3] = Platform::Sqrt((minStimulus_ - kOffset) - theta);
+}
+
+long double TThresholdModel::Objective(const TVector& z) {
+    long double k1, Beta1, theta1;
+    ZToParams(z, k1, Beta1, theta1);
+    return SSE(k1, Beta1, theta1);
+}
+
+void TThresholdModel::Gradient(const TVector& z, TVector& g) {
+    if (logRating_ != nullptr)
+        GradientFast(z, g);
+    else
+        GradientPlain(z, g);
+}
+
+void TThresholdModel::GradientPlain(const TVector& z, TVector& g) const {
+    long double k1, Beta1, theta1;
+    ZToParams(z, k1, Beta1, theta1);
+    // s1 = Σ r_i, accumulated as (s1 + ln R_i) − m_i.
+    long double s1 = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double m = Ln(stimulus_[i] - theta1) * Beta1 + Ln(k1);
+        s1 = (s1 + Ln(rating_[i])) - m;
+    }
+    // s2 = Σ ln(d_i)·r_i.
+    long double s2 = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double d = stimulus_[i] - theta1;
+        const long double r = Ln(rating_[i]) - (Ln(d) * Beta1 + Ln(k1));
+        s2 = Ln(d) * r + s2;
+    }
+    // s3 = Σ r_i / d_i.
+    long double s3 = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double d = stimulus_[i] - theta1;
+        const long double r = Ln(rating_[i]) - (Ln(d) * Beta1 + Ln(k1));
+        s3 = Div(r, d) + s3;
+    }
+    GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+}
+
+// The same three sums: d_i, ln d_i, m_i, r_i and the terms of the second and third sums formed
+// once per point, in parallel, then each sum accumulated in data order.
+void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
+    long double k1, Beta1, theta1;
+    ZToParams(z, k1, Beta1, theta1);
+    if (!DifferencesValid(theta1)) return GradientPlain(z, g);
+    const long double logK1 = Ln(k1);
+    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    const auto compute = [&](int begin, int end) {
+        LogDifferences(theta1, begin, end);
+        const long double beta = Beta1, lnK = logK1;  // kept in registers, as above
+        const long double* logRating = logRating_;
+        for (int i = begin; i < end; ++i) {
+            m_[i] = logD_[i] * beta + lnK;
+            const long double r = logRating[i] - m_[i];
+            term2_[i] = logD_[i] * r;
+            term3_[i] = r / d_[i];  // d_i > 0
+        }
+    };
+    const auto consume = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            s1 = (s1 + logRating_[i]) - m_[i];
+            s2 = term2_[i] + s2;
+            s3 = term3_[i] + s3;
+        }
+    };
+    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
+    GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+}
+
+}  // namespace UAnalysis

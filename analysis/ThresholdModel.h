@@ -1,0 +1,72 @@
+// The threshold power function R = k1·(S − theta1)^Beta1 on one set of points: its sum of
+// squared log residuals, the change of variables that removes its constraints, and the
+// objective and gradient the minimiser sees. A model refers to the points (it does not copy
+// them) and carries all its working storage, so any number of models can be used at once on
+// different threads.
+//
+// Two arithmetics give bit-identical results: the plain one takes every logarithm afresh at
+// each place the formulas name it; the fast one (after UseLogRatings) reads ln Rating from
+// model 1, takes the logarithms of the differences several at a time and splits the per-point
+// work of large data sets over two cores, while every sum still runs in data order.
+#pragma once
+
+#include <vector>
+
+#include "numerics/UTypeDefMat.h"
+
+namespace UAnalysis {
+
+using UTypeDefMat::TVector;
+
+// The offset that keeps k1, Beta1 and Stimulus − theta1 at least this far from zero.
+inline constexpr long double kOffset = 1e-5L;
+
+class TThresholdModel {
+public:
+    // The points stimulus[0 .. n−1] and rating[0 .. n−1]; they must outlive the model.
+    TThresholdModel(const long double* stimulus, const long double* rating, int n);
+
+    // From now on the fast arithmetic, with logRating[i] = ln rating[i] (kept by reference),
+    // unless the plain arithmetic is switched on for the process (SetPlainArithmetic).
+    void UseLogRatings(const long double* logRating);
+
+    // The smallest stimulus, which bounds theta1 in the change of variables.
+    void SetMinStimulus(long double minStimulus) { minStimulus_ = minStimulus; }
+    long double MinStimulus() const { return minStimulus_; }
+
+    // Σ (ln Rating[i] − (ln k + Beta·ln(Stimulus[i] − theta)))², in data order.
+    long double SSE(long double k, long double Beta, long double theta);
+
+    // k1 = z1² + 1e-5, Beta1 = z2² + 1e-5, theta1 = (MinStimulus − 1e-5) − z3², and back.
+    void ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const;
+    void ParamsToZ(long double k, long double Beta, long double theta, TVector& z) const;
+
+    // SSE through the change of variables, and its gradient with respect to z (entries 1 .. 3).
+    long double Objective(const TVector& z);
+    void Gradient(const TVector& z, TVector& g);
+
+private:
+    long double SSEPlain(long double k, long double Beta, long double theta) const;
+    long double SSEFast(long double k, long double Beta, long double theta);
+    void GradientPlain(const TVector& z, TVector& g) const;
+    void GradientFast(const TVector& z, TVector& g);
+    bool DifferencesValid(long double theta) const;
+    void LogDifferences(long double theta, int begin, int end);
+
+    const long double* stimulus_;
+    const long double* rating_;
+    int n_;
+    long double minStimulus_ = 0.0L;
+    // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta, ln d and
+    // what the sums read (m and the terms of the second and third sums).
+    const long double* logRating_ = nullptr;
+    long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
+    std::vector<long double> d_, logD_, m_, term2_, term3_;
+};
+
+// The plain arithmetic for every model of the process (tests compare it with the fast one).
+// Set it only while no analysis runs.
+void SetPlainArithmetic(bool plain);
+bool PlainArithmetic();
+
+}  // namespace UAnalysis

@@ -1,0 +1,38 @@
+// Splitting the per-element work of a loop between the calling thread and one helper thread,
+// while whatever accumulates the results runs on the calling thread in element order. Results
+// never depend on the split: each element is computed on its own and sums stay sequential.
+//
+// Safe to call from several threads at once. There is one helper; a caller splits only when it
+// gets the helper and the running computations leave a core free for it (TComputeScope), so
+// concurrent analyses each keep to their own core instead of fighting over the helper.
+#pragma once
+
+#include "numerics/kernels/FunctionRef.h"
+
+namespace Kernels {
+
+using TRangeWork = TFunctionRef<void(int begin, int end)>;
+
+// Runs compute(begin, end) over [0, n) and consume(begin, end) after it, consume always on the
+// calling thread and over the elements in order. With n at least minimumToSplit, a free core
+// and the helper free, the elements are split in two halves: the calling thread computes and
+// consumes the first half while the helper computes the second, then the calling thread
+// consumes the second. Otherwise compute(0, n) and consume(0, n) run on the calling thread. An
+// exception from a compute part is raised to the caller, the first half's first, before that
+// half is consumed. The helper thread runs with the x87 precision control at extended.
+void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume);
+
+// A computation in progress that may split its work (one analysis): while more of them run
+// than there are cores beyond the first, none splits.
+class TComputeScope {
+public:
+    TComputeScope();
+    ~TComputeScope();
+    TComputeScope(const TComputeScope&) = delete;
+    TComputeScope& operator=(const TComputeScope&) = delete;
+};
+
+// Switches the splitting off (tests compare the split and the unsplit arithmetic).
+void SetParallelEnabled(bool enabled);
+
+}  // namespace Kernels

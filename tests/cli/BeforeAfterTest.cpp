@@ -1,0 +1,71 @@
+// The analyser's outputs on the fixtures of tests/data/before-after, compared with the outputs
+// the code gave before the analysis became a re-entrant function of values: every report byte
+// for byte and every JSON line character for character (the JSON's numbers pin every bit of
+// every result and the call counts). The one difference expected is the mended p-value of
+// negative-p.csv, which was one step below 0 and is now 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "BatchTestSupport.h"
+#include "analysis/UNotation.h"
+#include "cli/Json.h"
+#include "platform/Locale.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = fs::path(MAGEST_SOURCE_DIR) / "tests" / "data" / "before-after";
+
+// What the old code wrote for negative-p.csv, and what the code writes now.
+constexpr const char* kOldPValueLine = "p-value = -1.0842E-0019";
+constexpr const char* kOldPValueJson = "\"PValue\":-1.084202172485504434e-19";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The JSON text of a p-value of 0, as the batch writes it.
+std::string ZeroPValueJson() {
+    Batch::TJsonObject json;
+    json.AddNumber("PValue", 0.0L);
+    const std::string text = json.Text();  // {"PValue":...}
+    return text.substr(1, text.size() - 2);
+}
+
+}  // namespace
+
+TEST(BeforeAfter, ReportsAndJsonAreThoseOfTheCodeBeforeOnEveryFixture) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kFixtures))
+        if (entry.path().extension() == ".csv") files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());  // the order the shell gave the old run
+    ASSERT_GE(files.size(), 15u);
+
+    TestSupport::TempDir scratch;
+    const std::string reports = scratch.File("reports");
+    fs::create_directory(reports);
+    std::vector<std::string> args{"--report-dir", reports, "--json"};
+    args.insert(args.end(), files.begin(), files.end());
+    const auto run = BatchTestSupport::RunProgram(args, kFixtures.string(), scratch, {"LC_ALL=C"});
+    EXPECT_EQ(run.status, 1) << run.err;  // six of the fixtures fail, as they did
+
+    std::string expectedJson = TestSupport::ReadBytes((kFixtures / "expected" / "results.jsonl").string());
+    expectedJson = Replaced(expectedJson, kOldPValueJson, ZeroPValueJson());
+    EXPECT_EQ(run.out, expectedJson);
+
+    Platform::SetDecimalSeparator('.');
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string name = fs::path(file).stem().string() + ".txt";
+        std::string expected = TestSupport::ReadBytes((kFixtures / "expected" / name).string());
+        if (file == "negative-p.csv")
+            expected = Replaced(expected, kOldPValueLine, "p-value = " + UNotation::General(0.0L, 5, 4));
+        EXPECT_EQ(TestSupport::ReadBytes((fs::path(reports) / name).string()), expected);
+    }
+}

@@ -1,0 +1,83 @@
+// The data files of the window read without a window: complete files, the line that ends a
+// failed read and why, and the conversion of the cell texts with its messages.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "support/TempDir.h"
+#include "tables/DataFile.h"
+
+namespace {
+
+std::string Write(const TestSupport::TempDir& dir, const std::string& bytes) {
+    const std::string path = dir.File("data.csv");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+}  // namespace
+
+TEST(ReadDataFile, GivesTheRowsOfAFileOrTheLineThatEndedIt) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        bool complete;
+        std::size_t rows;
+        int failedLine;
+        const char* failure;  // the start of the message
+    } cases[] = {
+        {"two rows", "No,S,R\r\n1,10,2\r\n2,20,3\r\n", true, 2, 0, ""},
+        {"a last line without its line end", "No,S,R\r\n1,10,2\r\n2,20,3", true, 2, 0, ""},
+        {"R's two columns", "\"Stimulus\",\"Rating\"\n10,2\n20,3\n", false, 1, 2, "the line has 2 items"},
+        {"a short third line", "No,S,R\r\n1,10,2\r\n2,20\r\n", false, 2, 3, "the line has 2 items"},
+        {"only the header: the empty line after it", "No,S,R\r\n", false, 1, 2, "the line has 0 items"},
+        {"bytes that are not code page 932", "No,S,R\r\n1,\x81\x20,2\r\n", false, 1, 2, "item 2 is not code page 932"},
+    };
+    TestSupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto contents = Tables::ReadDataFile(Write(dir, c.bytes));
+        EXPECT_EQ(contents.Complete, c.complete);
+        EXPECT_EQ(contents.Rows.size(), c.rows);
+        EXPECT_EQ(contents.FailedLine, c.failedLine);
+        EXPECT_EQ(contents.Failure.rfind(c.failure, 0), 0u) << contents.Failure;
+    }
+}
+
+TEST(ReadDataFile, KeepsTheCellsOfTheFailingRowReadBeforeTheFailure) {
+    TestSupport::TempDir dir;
+    const auto contents = Tables::ReadDataFile(Write(dir, "No,S,R\r\n1,10,2\r\n2,20\r\n"));
+    ASSERT_EQ(contents.Rows.size(), 2u);
+    EXPECT_EQ(contents.Rows[1].Stimulus, "20");
+    EXPECT_EQ(contents.Rows[1].Rating, "");
+}
+
+TEST(ReadDataFile, AMissingFileIsAnInputOutputErrorNamingIt) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.File("missing.csv");
+    try {
+        Tables::ReadDataFile(path);
+        FAIL() << "no error";
+    } catch (const Platform::EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+}
+
+TEST(ConvertDataRows, StoresThePointsBeforeTheFirstBadCellAndNamesItsRow) {
+    Platform::SetDecimalSeparator('.');
+    std::vector<long double> s, r;
+    EXPECT_EQ(Tables::ConvertDataRows({{"10", "2.5"}, {" 20 ", "3"}}, 10, s, r), 0);
+    EXPECT_EQ(s, (std::vector<long double>{10, 20}));
+    EXPECT_EQ(r, (std::vector<long double>{2.5L, 3}));
+
+    EXPECT_EQ(Tables::ConvertDataRows({{"10", "2"}, {"20", "x"}, {"30", "4"}}, 10, s, r), 2);
+    EXPECT_EQ(s, (std::vector<long double>{10, 20}));  // row 2's stimulus converted before its rating failed
+    EXPECT_EQ(r, (std::vector<long double>{2}));
+    EXPECT_EQ(Tables::ConversionMessage(2, 3, 10), "Invalid Value at i = 2");
+
+    EXPECT_EQ(Tables::ConvertDataRows({{"1", "1"}, {"2", "2"}, {"3", "3"}}, 2, s, r), Tables::TooManyRows);
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(Tables::ConversionMessage(Tables::TooManyRows, 3, 2), "Too many data rows: 3 (at most 2 can be calculated)");
+}
