@@ -1,5 +1,5 @@
 // The project's side of the peer comparison: for each data file (header line, then
-// "i,stimulus,rating" lines), the median time of the whole calculation (CalcEstimates) over
+// "i,stimulus,rating" lines), the median time of the whole analysis (UAnalysis::Analyse) over
 // repeated runs, the calls of the objective and the gradient, and the fitted model 2, printed as
 // one JSON object per file.
 //
@@ -13,14 +13,11 @@
 #include <vector>
 
 #include "analysis/UAnalysis.h"
-#include "analysis/UReport.h"
 #include "platform/CommaText.h"
 #include "platform/TextFile.h"
 #include "platform/TextToFloat.h"
 
 namespace {
-
-using UAnalysis::AnalysisState;
 
 std::string Number(long double v) {
     char buf[64];
@@ -28,28 +25,20 @@ std::string Number(long double v) {
     return std::string(buf, r.ptr);
 }
 
-bool Load(const char* path) {
+bool Load(const char* path, UAnalysis::TDataSet& data) {
     Platform::TextFileReader file;
     file.Reset(path);
     file.ReadLn();
-    int n = 0;
+    data = {};
     while (!file.Eof()) {
         const auto items = Platform::SplitCommaText(file.ReadLn());
-        if (items.size() < 3 || n >= UAnalysis::MaxData) return false;
-        ++n;
-        if (!Platform::TextToFloat(items[1], '.', AnalysisState.Stimulus[n]) ||
-            !Platform::TextToFloat(items[2], '.', AnalysisState.Rating[n]))
-            return false;
+        long double s = 0, r = 0;
+        if (items.size() < 3 || data.Stimulus.size() >= UAnalysis::MaxData) return false;
+        if (!Platform::TextToFloat(items[1], '.', s) || !Platform::TextToFloat(items[2], '.', r)) return false;
+        data.Stimulus.push_back(s);
+        data.Rating.push_back(r);
     }
-    AnalysisState.NumData = n;
-    return n > 0;
-}
-
-void Calculate() {
-    UReport::OpenReport("/dev/null");
-    UReport::WriteHeaderAndListing();
-    UAnalysis::CalcEstimates();
-    UReport::CloseReport();
+    return !data.Stimulus.empty();
 }
 
 }  // namespace
@@ -62,24 +51,24 @@ int main(int argc, char** argv) {
         first = 3;
     }
     for (int a = first; a < argc; ++a) {
-        if (!Load(argv[a])) {
+        UAnalysis::TDataSet data;
+        if (!Load(argv[a], data)) {
             std::printf("{\"file\": \"%s\", \"error\": \"cannot read\"}\n", argv[a]);
             continue;
         }
         std::vector<double> times;
+        UAnalysis::TResults s;
         try {
             for (int r = 0; r < runs; ++r) {
                 const auto t0 = std::chrono::steady_clock::now();
-                Calculate();
+                s = UAnalysis::Analyse(data);
                 times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             }
         } catch (const std::exception& e) {
-            UReport::AbandonReport();
             std::printf("{\"file\": \"%s\", \"error\": \"%s\"}\n", argv[a], e.what());
             continue;
         }
         std::sort(times.begin(), times.end());
-        const auto& s = AnalysisState;
         std::printf(
             "{\"file\": \"%s\", \"N\": %d, \"seconds\": %.9g, \"objective_calls\": %lld, \"gradient_calls\": %lld, "
             "\"sse1\": %s, \"k1\": %s, \"beta1\": %s, \"theta1\": %s}\n",

@@ -1,12 +1,12 @@
-// Fuzz target: the whole batch analysis (Batch::RunBatch: load, conversion, CalcEstimates,
-// report, statistics, JSON) of a small data file given as the fuzzer's bytes.
+// Fuzz target: the whole batch analysis (Batch::RunBatch: load, conversion, analysis, report,
+// statistics, JSON) of a small data file given as the fuzzer's bytes.
 //
 // Properties, besides the absence of crashes, leaks and hangs (libFuzzer's -timeout); the
 // run also looks for the data sets that keep the minimiser longest (see gObjectiveCallsLog2):
 // - the exit status is 0 (analysed) or 1 (this file failed), never anything else;
-// - analysed: the JSON line has no error, every result in the analysis state is finite, the
-//   p-value lies in [0, 1] (or a unit in the last place below 0), and the report is
-//   complete: its last line is the p-value line, ended by CR LF;
+// - analysed: the JSON line has no error, every result of the analysis (run again on the
+//   file's points) is finite, the p-value lies in [0, 1], and the report is complete: its
+//   last line is the p-value line, ended by CR LF;
 // - failed: the message names the file and is one of the messages the program gives for data
 //   (the load's, the conversion's, "Mat-Inverse Error" or a floating-point error), never an
 //   unknown one; the JSON line carries it; and the report, if there is one, does not end with
@@ -24,6 +24,7 @@
 
 #include "analysis/UAnalysis.h"
 #include "fuzz/FuzzSupport.h"
+#include "tables/DataFile.h"
 
 // libFuzzer's extra counters: one per power of two of the objective calls that model 2's
 // minimiser needed, so that an input reaching a new order of magnitude counts as new coverage
@@ -53,6 +54,15 @@ std::string ReadAll(const std::string& path) {
         std::fclose(f);
     }
     return bytes;
+}
+
+// The results of the file's points, as the batch analysed them (the analysis is a function of
+// its data set, so a second run gives the same bits).
+UAnalysis::TResults Reanalysed(const std::string& path) {
+    const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
+    UAnalysis::TDataSet data;
+    Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, data.Stimulus, data.Rating);
+    return UAnalysis::Analyse(data);
 }
 
 bool KnownMessage(const std::string& m) {
@@ -86,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FUZZ_CHECK(status == Batch::ExitAllAnalysed || status == Batch::ExitSomeFailed, where);
     if (status == Batch::ExitAllAnalysed) {
-        const auto& s = UAnalysis::AnalysisState;
+        const UAnalysis::TResults s = Reanalysed(path);
         int log2 = 0;
         while (log2 + 1 < 40 && (1LL << (log2 + 1)) <= s.ObjectiveCalls) ++log2;
         gObjectiveCallsLog2[log2] = 1;
@@ -98,9 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const long double v : {s.EstK, s.EstBeta, s.EstK1, s.EstBeta1, s.EstTheta1, s.AIC0, s.AIC1, s.LogLik0,
                                     s.LogLik1, s.PValue, s.SSE0, s.Sigma0, s.SSE1, s.Sigma1, s.ChiSquare})
             FUZZ_CHECK(std::isfinite(v), where + " left a result that is not finite");
-        // 1 − ChiSquareCDF: the quadrature may round one unit in the last place above 1 for a
-        // large statistic (about 6 % of the statistics above 87), which leaves −2⁻⁶³.
-        FUZZ_CHECK(s.PValue >= -0x1p-62L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
+        FUZZ_CHECK(s.PValue >= 0.0L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
         FUZZ_CHECK(complete, where + " wrote an incomplete report " + Escaped(text));
     } else {
         const std::string prefix = path + ": ";

@@ -121,15 +121,7 @@ Outcome CalculateOnTheState(const TDataSet& data, const std::string& path) {
     std::copy(data.Stimulus.begin(), data.Stimulus.end(), s.Stimulus.begin() + 1);
     std::copy(data.Rating.begin(), data.Rating.end(), s.Rating.begin() + 1);
     Outcome o;
-    UReport::OpenReport(path);
-    try {
-        UReport::WriteHeaderAndListing();
-        UAnalysis::CalcEstimates();
-        UReport::CloseReport();
-    } catch (const Platform::Exception& e) {
-        o.error = e.what();
-        UReport::AbandonReport();
-    }
+    o.error = AnalysisTestData::CalculateWithReport(path);
     o.results = UAnalysis::ResultsOf(s);
     o.report = TestSupport::ReadBytes(path);
     return o;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "analysis/UAnalysis.h"
+#include "analysis/UReport.h"
+#include "platform/Errors.h"
 
 namespace AnalysisTestData {
 
@@ -24,6 +26,22 @@ inline void Load(const DataSet& d) {
         s.Stimulus[i] = d.stimulus[i - 1];
         s.Rating[i] = d.rating[i - 1];
     }
+}
+
+// The calculate command's sequence on the state's data set: the report opened at `path`, its
+// header and listing, CalcEstimates, the report closed (abandoned after an error, keeping what
+// was written). The error's message, empty when the calculation ended normally.
+inline std::string CalculateWithReport(const std::string& path) {
+    UReport::OpenReport(path);
+    try {
+        UReport::WriteHeaderAndListing();
+        UAnalysis::CalcEstimates();
+        UReport::CloseReport();
+    } catch (const Platform::Exception& e) {
+        UReport::AbandonReport();
+        return e.what();
+    }
+    return {};
 }
 
 // The report the six-point example gives, in code page 932 with CR LF line ends.

@@ -29,18 +29,8 @@ protected:
 
     void Run(const DataSet& data) {
         AnalysisTestData::Load(data);
-        error.clear();
         const std::string path = dir.File("report.txt");
-        UReport::OpenReport(path);
-        UReport::WriteHeaderAndListing();
-        try {
-            UAnalysis::CalcEstimates();
-            UReport::CloseReport();
-        } catch (const Platform::Exception& e) {
-            error = e.what();
-            errorIsZeroDivide = dynamic_cast<const Platform::EZeroDivide*>(&e) != nullptr;
-            UReport::AbandonReport();
-        }
+        error = AnalysisTestData::CalculateWithReport(path);
         report = TestSupport::ReadBytes(path);
     }
 
@@ -58,7 +48,6 @@ protected:
 
     TestSupport::TempDir dir;
     std::string report, error;
-    bool errorIsZeroDivide = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <locale.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -142,4 +143,18 @@ TEST_F(Program, TheRegionalSettingsSeparatorIsTheDefault) {
                    {"LC_ALL=" + std::string(found)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "comma.csv: Invalid Value at i = 1\n");
+}
+
+// The command-line analyser shows no window: the dynamic loader brings in Qt Gui (pictures) but
+// never Qt Widgets.
+TEST(ProgramLinks, QtGuiButNoQtWidgets) {
+    const std::string command = "ldd '" + BatchTestSupport::ProgramPath() + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << libraries;
+    EXPECT_NE(libraries.find("libQt6Gui"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
 }

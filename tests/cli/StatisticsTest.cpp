@@ -40,10 +40,7 @@ protected:
     // Runs the analysis on the data set, its report into a scratch file, and the statistics.
     TStatistics Analyse(const AnalysisTestData::DataSet& d) {
         AnalysisTestData::Load(d);
-        UReport::OpenReport(dir_.File("report.txt"));
-        UReport::WriteHeaderAndListing();
-        UAnalysis::CalcEstimates();
-        UReport::CloseReport();
+        EXPECT_EQ(AnalysisTestData::CalculateWithReport(dir_.File("report.txt")), "");
         return CalcStatistics(UAnalysis::DataSetOf(AnalysisState), UAnalysis::ResultsOf(AnalysisState));
     }
     TestSupport::TempDir dir_;

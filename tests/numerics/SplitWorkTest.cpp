@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,4 +63,36 @@ TEST(SplitWork, RaisesTheErrorOfTheFirstFailingHalf) {
             EXPECT_FALSE(consumedAfterError);
         }
     }
+}
+
+TEST(SplitWork, CallersOnSeveralThreadsAtOnceEachGetTheirOwnWorkDone) {
+    // One helper for the process: a caller that finds it busy does its work alone; either way
+    // every element of every caller is computed once and consumed in order on its own thread.
+    constexpr int kThreads = 4, kRounds = 200, kN = 3000;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const auto caller = std::this_thread::get_id();
+            for (int round = 0; round < kRounds && failures[t].empty(); ++round) {
+                std::vector<int> computed(kN, 0);
+                std::vector<int> order;
+                bool elsewhere = false;
+                Kernels::SplitWork(
+                    kN, 1000,
+                    [&](int begin, int end) {
+                        for (int i = begin; i < end; ++i) computed[i] += 1 + t;
+                    },
+                    [&](int begin, int end) {
+                        elsewhere |= std::this_thread::get_id() != caller;
+                        for (int i = begin; i < end; ++i) order.push_back(i);
+                    });
+                bool inOrder = static_cast<int>(order.size()) == kN;
+                for (int i = 0; inOrder && i < kN; ++i) inOrder = order[i] == i;
+                if (computed != std::vector<int>(kN, 1 + t) || !inOrder || elsewhere)
+                    failures[t] = "round " + std::to_string(round);
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
 }

@@ -124,6 +124,43 @@ TEST_F(TextFileWriterTest, TheDestructorClosesWithoutRaising) {
     }
 }
 
+TEST_F(TextFileWriterTest, BufferedLinesGoOutWhenTheBufferFillsAtFlushAndOnDestruction) {
+    const std::string path = PathOf("buffered.txt");
+    const std::string line(99, 'x');  // 101 bytes with its line end
+    {
+        TextFileWriter f;
+        f.Rewrite(path);
+        f.SetBuffered(true);
+        f.Write("first");
+        f.WriteLn();
+        EXPECT_EQ(ReadBytes(path), "") << "a line kept in the buffer";
+        f.Flush();
+        EXPECT_EQ(ReadBytes(path), "first\r\n");
+        // Lines gather until the buffer is full, then go out together.
+        std::size_t written = 0;
+        while (ReadBytes(path).size() == 7) {
+            f.Write(line);
+            f.WriteLn();
+            ++written;
+        }
+        EXPECT_EQ(written, TextFileWriter::BufferSize / 101 + 1);
+        f.Write("last");
+        f.WriteLn();
+    }  // an error unwinding past the file still leaves every line given to it on disk
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), "last\r\n");
+    EXPECT_EQ(bytes.size(), 7 + (TextFileWriter::BufferSize / 101 + 1) * 101 + 6);
+}
+
+TEST_F(TextFileWriterTest, BufferedFailureShowsAtFlush) {
+    TextFileWriter f;
+    f.Rewrite("/dev/full");
+    f.SetBuffered(true);
+    f.Write("line");
+    f.WriteLn();  // kept: no error yet
+    EXPECT_NE(IoErrorOf([&] { f.Flush(); }).find("/dev/full"), std::string::npos);
+}
+
 TEST_F(TextFileWriterTest, FailuresRaiseInOutErrorNamingFileAndCause) {
     const std::string missing = PathOf("no/such/folder/x.txt");
     const std::string folder = folder_.string();
