@@ -283,7 +283,9 @@ void CalcEstimates() {
     UReport::ReportFile().Flush();
 }
 
-long double ThresholdSSE(long double k, long double Beta, long double theta) { return StateModel().SSE(k, Beta, theta); }
+long double ThresholdSSE(long double k, long double Beta, long double theta) {
+    return StateModel().SSE(k, Beta, theta);
+}
 
 void ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) {
     StateModel().ZToParams(z, k1, Beta1, theta1);

@@ -22,9 +22,7 @@ struct Digits {
     int exponent = 0;
 
     // Digit i (0-based) of the expansion, 0 before the first and after the last.
-    char At(int i) const {
-        return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0';
-    }
+    char At(int i) const { return i >= 0 && i < static_cast<int>(digits.size()) ? digits[i] : '0'; }
     bool IsZero() const { return digits.empty(); }
 };
 
@@ -73,8 +71,7 @@ long double AsTheFpuReadsIt(long double x) {
 Digits SignificantDigits(long double magnitude) {
     magnitude = AsTheFpuReadsIt(magnitude);
     char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                 std::chars_format::scientific, 17);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
     return FromText(std::string_view(buffer, r.ptr - buffer));
 }
 
@@ -82,8 +79,7 @@ Digits SignificantDigits(long double magnitude) {
 Digits DecimalPlaces(long double magnitude) {
     magnitude = AsTheFpuReadsIt(magnitude);
     char buffer[64];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 17);
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 17);
     return FromText(std::string_view(buffer, r.ptr - buffer));
 }
 
@@ -125,8 +121,7 @@ std::string FixedText(const Digits& d, int decimals, char separator) {
 // Exponent digits with at least minDigits digits (leading zeros), no sign.
 std::string ExponentDigits(int magnitude, int minDigits) {
     std::string text = std::to_string(magnitude);
-    if (static_cast<int>(text.size()) < minDigits)
-        text.insert(0, minDigits - static_cast<int>(text.size()), '0');
+    if (static_cast<int>(text.size()) < minDigits) text.insert(0, minDigits - static_cast<int>(text.size()), '0');
     return text;
 }
 
@@ -170,9 +165,7 @@ std::string FixedField(long double value, int width, int decimals) {
     return PadLeft(std::move(text), width);
 }
 
-std::string IntegerField(long long value, int width) {
-    return PadLeft(std::to_string(value), width);
-}
+std::string IntegerField(long long value, int width) { return PadLeft(std::to_string(value), width); }
 
 std::string General(long double value, int precision, int digits) {
     if (!std::isfinite(value)) return NotFiniteText(value);

@@ -38,108 +38,107 @@ struct TCalculation {
     // Element j of the design row of point p (1-based): 1, then ln S_p.
     long double Design(int p, int j) const { return j == 1 ? 1.0L : Ln(D.Stimulus[p - 1]); }
 
-// s² = SSE / (N − p); undefined when N ≤ p.
-TOptional ResidualVariance(long double sse, int p) const {
-    const int dof = NumData - p;
-    if (dof <= 0) return std::nullopt;
-    return Defined([&] { return Div(sse, static_cast<long double>(dof)); });
-}
-
-// AIC + 2p(p + 1) / (N − p − 1); undefined when N − p − 1 ≤ 0.
-TOptional SmallSampleAIC(long double aic, int p) const {
-    const int denominator = NumData - p - 1;
-    if (denominator <= 0) return std::nullopt;
-    return Defined([&] {
-        return Finite(aic + Div(static_cast<long double>(2 * p * (p + 1)), static_cast<long double>(denominator)));
-    });
-}
-
-// 1 − SSE0 / Σ (ln R_i − mean ln R)².
-TOptional RSquared() const {
-    return Defined([&]() -> long double {
-        const int n = NumData;
-        long double sum = 0.0L;
-        for (int i = 1; i <= n; ++i) sum = Finite(sum + Ln(D.Rating[i - 1]));
-        const long double mean = Div(sum, static_cast<long double>(n));
-        long double total = 0.0L;
-        for (int i = 1; i <= n; ++i) {
-            const long double d = Ln(D.Rating[i - 1]) - mean;
-            total = Finite(total + d * d);
-        }
-        if (total == 0.0L) throw Platform::EZeroDivide();
-        return 1.0L - Div(R.SSE0, total);
-    });
-}
-
-// Model 1: Cov = s² (XᵀX)⁻¹ with X the design rows (1, ln S_i); SE(ln k) = √Cov11,
-// SE(k) = k · SE(ln k), SE(Beta) = √Cov22.
-void Model1Errors(TStatistics& t) const {
-    const TOptional s2 = ResidualVariance(R.SSE0, 2);
-    if (!s2) return;
-    TMatrix A;
-    try {
-        for (int i = 1; i <= 2; ++i)
-            for (int j = i; j <= 2; ++j) {
-                long double sum = 0.0L;
-                for (int p = 1; p <= NumData; ++p) sum = sum + Design(p, i) * Design(p, j);
-                A[i][j] = Finite(sum);
-                A[j][i] = A[i][j];
-            }
-    } catch (const Platform::EMathError&) {
-        return;
+    // s² = SSE / (N − p); undefined when N ≤ p.
+    TOptional ResidualVariance(long double sse, int p) const {
+        const int dof = NumData - p;
+        if (dof <= 0) return std::nullopt;
+        return Defined([&] { return Div(sse, static_cast<long double>(dof)); });
     }
-    TMatrix Ainv;
-    int err = 0;
-    UMatCalc::MatInverse(A, Ainv, 2, kInverseEps, err);
-    if (err != 0) return;
-    t.StdErrK = Defined([&] { return Finite(R.EstK * Sqrt(Finite(*s2 * Ainv[1][1]))); });
-    t.StdErrBeta = Defined([&] { return Sqrt(Finite(*s2 * Ainv[2][2])); });
-}
 
-// Model 2: the log residual r_i = ln R_i − ln k1 − Beta1 · ln(S_i − theta1) has the partial
-// derivatives (−1/k1, −ln d_i, Beta1/d_i), d_i = S_i − theta1; Cov = s² (JᵀJ)⁻¹.
-// JᵀJ is scaled to a unit diagonal before the inversion, M = D C D with D = diag(√(JᵀJ)_jj),
-// so that the singularity test of MatInverse does not depend on the units of k1 and theta1;
-// then (JᵀJ)⁻¹_jj = (C⁻¹)_jj / D_j².
-void Model2Errors(TStatistics& t) const {
-    const TOptional s2 = ResidualVariance(R.SSE1, 3);
-    if (!s2) return;
-    TMatrix M;
-    long double scale[4] = {};
-    try {
-        const long double k1 = R.EstK1, Beta1 = R.EstBeta1, theta1 = R.EstTheta1;
-        for (int a = 1; a <= 3; ++a)
-            for (int b = 1; b <= 3; ++b) M[a][b] = 0.0L;
-        for (int i = 1; i <= NumData; ++i) {
-            const long double d = D.Stimulus[i - 1] - theta1;
-            const long double J[4] = {0.0L, Div(-1.0L, k1), -Ln(d), Div(Beta1, d)};
+    // AIC + 2p(p + 1) / (N − p − 1); undefined when N − p − 1 ≤ 0.
+    TOptional SmallSampleAIC(long double aic, int p) const {
+        const int denominator = NumData - p - 1;
+        if (denominator <= 0) return std::nullopt;
+        return Defined([&] {
+            return Finite(aic + Div(static_cast<long double>(2 * p * (p + 1)), static_cast<long double>(denominator)));
+        });
+    }
+
+    // 1 − SSE0 / Σ (ln R_i − mean ln R)².
+    TOptional RSquared() const {
+        return Defined([&]() -> long double {
+            const int n = NumData;
+            long double sum = 0.0L;
+            for (int i = 1; i <= n; ++i) sum = Finite(sum + Ln(D.Rating[i - 1]));
+            const long double mean = Div(sum, static_cast<long double>(n));
+            long double total = 0.0L;
+            for (int i = 1; i <= n; ++i) {
+                const long double d = Ln(D.Rating[i - 1]) - mean;
+                total = Finite(total + d * d);
+            }
+            if (total == 0.0L) throw Platform::EZeroDivide();
+            return 1.0L - Div(R.SSE0, total);
+        });
+    }
+
+    // Model 1: Cov = s² (XᵀX)⁻¹ with X the design rows (1, ln S_i); SE(ln k) = √Cov11,
+    // SE(k) = k · SE(ln k), SE(Beta) = √Cov22.
+    void Model1Errors(TStatistics& t) const {
+        const TOptional s2 = ResidualVariance(R.SSE0, 2);
+        if (!s2) return;
+        TMatrix A;
+        try {
+            for (int i = 1; i <= 2; ++i)
+                for (int j = i; j <= 2; ++j) {
+                    long double sum = 0.0L;
+                    for (int p = 1; p <= NumData; ++p) sum = sum + Design(p, i) * Design(p, j);
+                    A[i][j] = Finite(sum);
+                    A[j][i] = A[i][j];
+                }
+        } catch (const Platform::EMathError&) {
+            return;
+        }
+        TMatrix Ainv;
+        int err = 0;
+        UMatCalc::MatInverse(A, Ainv, 2, kInverseEps, err);
+        if (err != 0) return;
+        t.StdErrK = Defined([&] { return Finite(R.EstK * Sqrt(Finite(*s2 * Ainv[1][1]))); });
+        t.StdErrBeta = Defined([&] { return Sqrt(Finite(*s2 * Ainv[2][2])); });
+    }
+
+    // Model 2: the log residual r_i = ln R_i − ln k1 − Beta1 · ln(S_i − theta1) has the partial
+    // derivatives (−1/k1, −ln d_i, Beta1/d_i), d_i = S_i − theta1; Cov = s² (JᵀJ)⁻¹.
+    // JᵀJ is scaled to a unit diagonal before the inversion, M = D C D with D = diag(√(JᵀJ)_jj),
+    // so that the singularity test of MatInverse does not depend on the units of k1 and theta1;
+    // then (JᵀJ)⁻¹_jj = (C⁻¹)_jj / D_j².
+    void Model2Errors(TStatistics& t) const {
+        const TOptional s2 = ResidualVariance(R.SSE1, 3);
+        if (!s2) return;
+        TMatrix M;
+        long double scale[4] = {};
+        try {
+            const long double k1 = R.EstK1, Beta1 = R.EstBeta1, theta1 = R.EstTheta1;
             for (int a = 1; a <= 3; ++a)
-                for (int b = a; b <= 3; ++b) M[a][b] = Finite(M[a][b] + J[a] * J[b]);
-        }
-        for (int a = 1; a <= 3; ++a) {
-            if (M[a][a] == 0.0L) return;  // a parameter the residuals do not depend on
-            scale[a] = Sqrt(M[a][a]);
-        }
-        for (int a = 1; a <= 3; ++a)
-            for (int b = a; b <= 3; ++b) {
-                M[a][b] = Div(Div(M[a][b], scale[a]), scale[b]);
-                M[b][a] = M[a][b];
+                for (int b = 1; b <= 3; ++b) M[a][b] = 0.0L;
+            for (int i = 1; i <= NumData; ++i) {
+                const long double d = D.Stimulus[i - 1] - theta1;
+                const long double J[4] = {0.0L, Div(-1.0L, k1), -Ln(d), Div(Beta1, d)};
+                for (int a = 1; a <= 3; ++a)
+                    for (int b = a; b <= 3; ++b) M[a][b] = Finite(M[a][b] + J[a] * J[b]);
             }
-    } catch (const Platform::EMathError&) {
-        return;
+            for (int a = 1; a <= 3; ++a) {
+                if (M[a][a] == 0.0L) return;  // a parameter the residuals do not depend on
+                scale[a] = Sqrt(M[a][a]);
+            }
+            for (int a = 1; a <= 3; ++a)
+                for (int b = a; b <= 3; ++b) {
+                    M[a][b] = Div(Div(M[a][b], scale[a]), scale[b]);
+                    M[b][a] = M[a][b];
+                }
+        } catch (const Platform::EMathError&) {
+            return;
+        }
+        TMatrix Minv;
+        int err = 0;
+        UMatCalc::MatInverse(M, Minv, 3, kInverseEps, err);
+        if (err != 0) return;
+        const auto error = [&](int j) {
+            return Defined([&] { return Div(Sqrt(Finite(*s2 * Minv[j][j])), scale[j]); });
+        };
+        t.StdErrK1 = error(1);
+        t.StdErrBeta1 = error(2);
+        t.StdErrTheta1 = error(3);
     }
-    TMatrix Minv;
-    int err = 0;
-    UMatCalc::MatInverse(M, Minv, 3, kInverseEps, err);
-    if (err != 0) return;
-    const auto error = [&](int j) {
-        return Defined([&] { return Div(Sqrt(Finite(*s2 * Minv[j][j])), scale[j]); });
-    };
-    t.StdErrK1 = error(1);
-    t.StdErrBeta1 = error(2);
-    t.StdErrTheta1 = error(3);
-}
-
 };
 
 }  // namespace

@@ -34,8 +34,8 @@ struct TStatistics {
     long long ObjectiveCalls = 0, GradientCalls = 0;
 };
 
-// The statistics of an analysis of `data` that ended normally with `results`. A quantity whose arithmetic would fault, or whose matrix
-// MatInverse reports singular, is left undefined.
+// The statistics of an analysis of `data` that ended normally with `results`. A quantity whose arithmetic would fault,
+// or whose matrix MatInverse reports singular, is left undefined.
 TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
 // Upper tail of the chi-square distribution with one degree of freedom, erfc(√(x/2)), taken

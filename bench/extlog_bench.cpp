@@ -82,9 +82,7 @@ int main(int argc, char** argv) {
                  {Platform::ExtLogPath::Avx512, "ExtLogArray, AVX-512"}};
     for (const auto& p : paths) {
         if (!Platform::ExtLogPathAvailable(p.path)) continue;
-        Report(p.name, NsPerElement(passes, [&] {
-                   Platform::ExtLogArrayOn(p.path, x.data(), y.data(), kCount);
-               }));
+        Report(p.name, NsPerElement(passes, [&] { Platform::ExtLogArrayOn(p.path, x.data(), y.data(), kCount); }));
         sink += y[kCount / 2];
     }
     // Keep the results alive.

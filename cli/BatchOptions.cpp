@@ -103,9 +103,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             inlineValue = true;
         }
         static const char* const kFlags[] = {"--json", "--help", "-h"};
-        static const char* const kValued[] = {"--report",       "--report-dir", "--graph",
-                                              "--graph-dir",    "--graph-format", "--size",
-                                              "--decimal-separator"};
+        static const char* const kValued[] = {
+            "--report", "--report-dir", "--graph", "--graph-dir", "--graph-format", "--size", "--decimal-separator"};
         bool isFlag = false, isValued = false;
         for (const char* f : kFlags) isFlag = isFlag || name == f;
         for (const char* v : kValued) isValued = isValued || name == v;
@@ -123,8 +122,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
         }
         given[name == "-h" ? "--help" : name] = true;
         if (isFlag) {
-            if (name == "--json") o.Json = true;
-            else o.Help = true;
+            if (name == "--json")
+                o.Json = true;
+            else
+                o.Help = true;
             continue;
         }
         if (!inlineValue) {
@@ -138,10 +139,14 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             error = name + " needs a value";
             return false;
         }
-        if (name == "--report") o.Report = value;
-        else if (name == "--report-dir") o.ReportDir = value;
-        else if (name == "--graph") o.Graph = value;
-        else if (name == "--graph-dir") o.GraphDir = value;
+        if (name == "--report")
+            o.Report = value;
+        else if (name == "--report-dir")
+            o.ReportDir = value;
+        else if (name == "--graph")
+            o.Graph = value;
+        else if (name == "--graph-dir")
+            o.GraphDir = value;
         else if (name == "--graph-format") {
             if (value != "png" && value != "svg") {
                 error = "--graph-format must be png or svg, not \"" + value + "\"";
@@ -158,8 +163,10 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             sizeGiven = true;
         } else if (name == "--decimal-separator") {
             if (!ValidSeparator(value)) {
-                error = "--decimal-separator must be one character such as . or , (not a digit, sign, e, E or "
-                        "blank), not \"" + value + "\"";
+                error =
+                    "--decimal-separator must be one character such as . or , (not a digit, sign, e, E or "
+                    "blank), not \"" +
+                    value + "\"";
                 return false;
             }
             o.DecimalSeparator = value[0];
@@ -209,8 +216,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
         return false;
     }
     if (several && o.ReportDir.empty() && o.GraphDir.empty() && !o.Json) {
-        error = "several data files need --report-dir, --graph-dir or --json (the report of a single file alone "
-                "goes to standard output)";
+        error =
+            "several data files need --report-dir, --graph-dir or --json (the report of a single file alone "
+            "goes to standard output)";
         return false;
     }
     if (!o.ReportDir.empty() && OutputNamesClash(o, "--report-dir", ".txt", error)) return false;

@@ -10,15 +10,15 @@ namespace Batch {
 
 struct TOptions {
     std::vector<std::string> DataFiles;
-    std::string Report;      // --report FILE (one data file)
-    std::string ReportDir;   // --report-dir DIR
-    std::string Graph;       // --graph FILE (one data file), .png or .svg
-    std::string GraphDir;    // --graph-dir DIR
-    std::string GraphFormat = "png";  // --graph-format, the pictures of --graph-dir
-    int Width = 1200, Height = 800;   // --size WxH
-    bool Json = false;                // --json
+    std::string Report;                    // --report FILE (one data file)
+    std::string ReportDir;                 // --report-dir DIR
+    std::string Graph;                     // --graph FILE (one data file), .png or .svg
+    std::string GraphDir;                  // --graph-dir DIR
+    std::string GraphFormat = "png";       // --graph-format, the pictures of --graph-dir
+    int Width = 1200, Height = 800;        // --size WxH
+    bool Json = false;                     // --json
     std::optional<char> DecimalSeparator;  // --decimal-separator C
-    bool Help = false;                // --help
+    bool Help = false;                     // --help
 };
 
 // The largest width and height --size accepts.

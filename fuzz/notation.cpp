@@ -32,9 +32,9 @@
 
 #include "analysis/UNotation.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/ExtendedBits.h"
 #include "platform/Locale.h"
 #include "platform/TextToFloat.h"
-#include "platform/ExtendedBits.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/TextToFloat.h"
 #include "platform/ExtendedBits.h"
+#include "platform/TextToFloat.h"
 
 namespace {
 

@@ -34,8 +34,7 @@ namespace {
 // invalid operation, as the FPU's conversion would report it.
 int Round(long double v) {
     Finite(v);
-    if (v > static_cast<long double>(INT_MAX) || v < static_cast<long double>(INT_MIN))
-        throw Platform::EInvalidOp();
+    if (v > static_cast<long double>(INT_MAX) || v < static_cast<long double>(INT_MIN)) throw Platform::EInvalidOp();
     return static_cast<int>(std::lrint(v));
 }
 

@@ -78,8 +78,7 @@ struct TLineSearch {
 
     // The vertex v of the parabola through the three bracket points into Opt_t, its value
     // into FPred and φ(v) into FNew; a marker into FPred when the parabola cannot be used.
-    void ParabolicStep(long double tL, long double tM, long double tR, long double fL,
-                       long double fM, long double fR) {
+    void ParabolicStep(long double tL, long double tM, long double tR, long double fL, long double fM, long double fR) {
         const long double dLM = Sub(tL, tM), dMR = Sub(tM, tR), dRL = Sub(tR, tL);
         if (XTol > std::fabs(dLM) || XTol > std::fabs(dMR) || XTol > std::fabs(dRL)) {
             FPred = MarkerClose;
@@ -104,8 +103,8 @@ struct TLineSearch {
         // Q = (tL − tM)·(tM − tR)·(tR − tL)
         const long double Q = Mul(Mul(dLM, dMR), dRL);
         // S = fL·tM·tR·(tR − tM) + fM·tR·tL·(tL − tR) + fR·tL·tM·(tM − tL)
-        const long double S = Add(Add(Mul(Mul(Mul(fL, tM), tR), -dMR), Mul(Mul(Mul(fM, tR), tL), -dRL)),
-                                  Mul(Mul(Mul(fR, tL), tM), -dLM));
+        const long double S =
+            Add(Add(Mul(Mul(Mul(fL, tM), tR), -dMR), Mul(Mul(Mul(fM, tR), tL), -dRL)), Mul(Mul(Mul(fR, tL), tM), -dLM));
         // FPred = −N² / (4·D·Q) + S / Q
         FPred = Add(Div(-Mul(N, N), Mul(Mul(4.0L, D), Q)), Div(S, Q));
         FNew = LineValue(v);
@@ -264,26 +263,26 @@ void LineSearch(TObjective Objective, int n, const TVector& x0, const TVector& d
     search.Run();
 }
 
-void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t,
-                long double& FPred, long double& FNew, long double XTol, long double FTol) {
+void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t, long double& FPred,
+                long double& FNew, long double XTol, long double FTol) {
     const auto objective = [Objective](const TVector& z, int m) { return Objective(z, m); };
     LineSearch(objective, n, x0, d, Opt_t, FPred, FNew, XTol, FTol);
 }
 
-void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z,
-                long double XTol, long double FTol) {
+void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z, long double XTol,
+                long double FTol) {
     const auto objective = [Objective](const TVector& x, int m) { return Objective(x, m); };
     const auto gradient = [Gradient](const TVector& x, int m, TVector& g) { Gradient(x, m, g); };
     MinimizeCG(objective, gradient, n, z, XTol, FTol);
 }
 
 void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol) {
-    int istep = 1;                       // position in the cycle, 1 = steepest descent
-    long double Opt_t = 0.0L;            // step length
+    int istep = 1;                             // position in the cycle, 1 = steepest descent
+    long double Opt_t = 0.0L;                  // step length
     long double f0 = Finite(Objective(z, n));  // objective at z
     long double FPred = 0.0L, FNew = 0.0L;     // line-search outputs, unused here
-    TVector zOld, g, gOld, d, dOld;      // iteration start, gradients, directions
-    long double fOld;                    // objective at zOld
+    TVector zOld, g, gOld, d, dOld;            // iteration start, gradients, directions
+    long double fOld;                          // objective at zOld
     for (;;) {
         zOld = z;
         fOld = f0;
@@ -338,8 +337,8 @@ void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, lon
                 sx = Add(sx, Add(std::fabs(z[i]), std::fabs(zOld[i])));
             }
             // |fOld − f0| < |FTol·f0| or |fOld| + |f0| < FTol
-            const bool valueOk = std::fabs(Sub(fOld, f0)) < std::fabs(Mul(FTol, f0)) ||
-                                 Add(std::fabs(fOld), std::fabs(f0)) < FTol;
+            const bool valueOk =
+                std::fabs(Sub(fOld, f0)) < std::fabs(Mul(FTol, f0)) || Add(std::fabs(fOld), std::fabs(f0)) < FTol;
             // Δx < XTol·Sx or Δx + Sx < XTol
             const bool pointOk = dx < Mul(XTol, sx) || Add(dx, sx) < XTol;
             if (valueOk && pointOk) return;

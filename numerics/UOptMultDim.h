@@ -30,16 +30,16 @@ using TGradient = Kernels::TFunctionRef<void(const TVector& z, int n, TVector& g
 // Moves z (elements 1..n; n + 1..MaxDim are never touched) from the start point to a local
 // minimum of Objective. XTol: step and point tolerance (the first steepest-descent trial step is
 // XTol × 10^5); FTol: value tolerance and smallest usable direction. No result, no status.
-void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z,
-                long double XTol, long double FTol);
+void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z, long double XTol,
+                long double FTol);
 void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol);
 
 // Minimises φ(t) = Objective(x0 + t·d) and returns the step in Opt_t (in: the trial step,
 // halved before its first use). Opt_t = −1e4930 when the objective falls only backward at the
 // first trial step that shows a decrease. FPred: the last parabola's predicted minimum or a
 // marker (above 1e4900); FNew: φ(Opt_t). FPred and FNew are written only on some paths.
-void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t,
-                long double& FPred, long double& FNew, long double XTol, long double FTol);
+void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t, long double& FPred,
+                long double& FNew, long double XTol, long double FTol);
 void LineSearch(TObjective Objective, int n, const TVector& x0, const TVector& d, long double& Opt_t,
                 long double& FPred, long double& FNew, long double XTol, long double FTol);
 

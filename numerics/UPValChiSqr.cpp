@@ -56,11 +56,17 @@ long double AdaptiveIntegral(TIntegrandRef f, long double a, long double b) {
     return est;
 }
 
-long double GaussLegendre9(TIntegrand f, long double a, long double b) { return GaussLegendre9(TIntegrandRef(f), a, b); }
+long double GaussLegendre9(TIntegrand f, long double a, long double b) {
+    return GaussLegendre9(TIntegrandRef(f), a, b);
+}
 
-void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) { AdaptiveStep(est, TIntegrandRef(f), a, b); }
+void AdaptiveStep(long double& est, TIntegrand f, long double a, long double b) {
+    AdaptiveStep(est, TIntegrandRef(f), a, b);
+}
 
-long double AdaptiveIntegral(TIntegrand f, long double a, long double b) { return AdaptiveIntegral(TIntegrandRef(f), a, b); }
+long double AdaptiveIntegral(TIntegrand f, long double a, long double b) {
+    return AdaptiveIntegral(TIntegrandRef(f), a, b);
+}
 
 long double RealPower(long double base, long double exponent) {
     // base^exponent = exp(exponent · ln base)

@@ -50,8 +50,7 @@ std::vector<std::string> SplitCommaText(std::string_view line, std::size_t maxIt
             }
         } else {
             const std::size_t start = p;
-            while (p < s.size() && s[p] != ',' && !IsBlank(static_cast<unsigned char>(s[p])))
-                p += CharLength(s, p);
+            while (p < s.size() && s[p] != ',' && !IsBlank(static_cast<unsigned char>(s[p]))) p += CharLength(s, p);
             item.assign(s.substr(start, p - start));
         }
         items.push_back(std::move(item));

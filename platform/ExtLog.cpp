@@ -83,48 +83,54 @@ inline long double AddInX87(double hi, double lo, double lo2) {
 }
 
 // Scalar operations common to the two scalar paths.
-#define MAGEST_EXTLOG_SCALAR_OPS                                                                  \
-    using D = double;                                                                             \
-    using U = std::uint64_t;                                                                      \
-    using M = std::uint64_t; /* all ones or zero, chosen by bit operations: no branches */        \
-    inline D Dup(double v) { return v; }                                                          \
-    inline U DupU(std::uint64_t v) { return v; }                                                  \
-    inline D AsD(U v) {                                                                           \
-        D d;                                                                                      \
-        std::memcpy(&d, &v, 8);                                                                   \
-        return d;                                                                                 \
-    }                                                                                             \
-    inline U AsU(D d) {                                                                           \
-        U v;                                                                                      \
-        std::memcpy(&v, &d, 8);                                                                   \
-        return v;                                                                                 \
-    }                                                                                             \
-    template <int n> inline U Srl(U v) { return v >> n; }                                       \
-    template <int n> inline U Sll(U v) { return v << n; }                                       \
-    inline U And(U a, U b) { return a & b; }                                                      \
-    inline U Or(U a, U b) { return a | b; }                                                       \
-    inline U Xor(U a, U b) { return a ^ b; }                                                      \
-    inline U AddU(U a, U b) { return a + b; }                                                     \
-    inline U SubU(U a, U b) { return a - b; }                                                     \
-    inline M EqU(U a, U b) { return 0 - static_cast<M>(a == b); }                                 \
-    inline M NegU(U a) { return 0 - (a >> 63); }                                                  \
-    inline M EqD(D a, D b) { return 0 - static_cast<M>(a == b); }                                 \
-    inline M GtD(D a, D b) { return 0 - static_cast<M>(a > b); }                                  \
-    inline M AndM(M a, M b) { return a & b; }                                                     \
-    inline M OrM(M a, M b) { return a | b; }                                                      \
-    inline bool AnyM(M a) { return a != 0; }                                                      \
-    inline U SelectU(M m, U a, U b) { return (a & m) | (b & ~m); }                                \
-    inline D Gather(const double* table, U j) { return table[j]; }                                \
-    /* ln x for one positive finite argument. */                                                  \
-    inline long double LogOne(long double x) {                                                    \
-        std::uint64_t sig, se;                                                                    \
-        Decode(x, sig, se);                                                                       \
-        std::uint64_t bexp = se & 0x7FFF;                                                         \
-        if (bexp == 0) [[unlikely]]                                                               \
-            NormaliseDenormal(sig, bexp);                                                         \
-        double hi, lo, lo2;                                                                       \
-        LogParts(sig, bexp, hi, lo, lo2);                                                         \
-        return AddInX87(hi, lo, lo2);                                                             \
+#define MAGEST_EXTLOG_SCALAR_OPS                                                           \
+    using D = double;                                                                      \
+    using U = std::uint64_t;                                                               \
+    using M = std::uint64_t; /* all ones or zero, chosen by bit operations: no branches */ \
+    inline D Dup(double v) { return v; }                                                   \
+    inline U DupU(std::uint64_t v) { return v; }                                           \
+    inline D AsD(U v) {                                                                    \
+        D d;                                                                               \
+        std::memcpy(&d, &v, 8);                                                            \
+        return d;                                                                          \
+    }                                                                                      \
+    inline U AsU(D d) {                                                                    \
+        U v;                                                                               \
+        std::memcpy(&v, &d, 8);                                                            \
+        return v;                                                                          \
+    }                                                                                      \
+    template <int n>                                                                       \
+    inline U Srl(U v) {                                                                    \
+        return v >> n;                                                                     \
+    }                                                                                      \
+    template <int n>                                                                       \
+    inline U Sll(U v) {                                                                    \
+        return v << n;                                                                     \
+    }                                                                                      \
+    inline U And(U a, U b) { return a & b; }                                               \
+    inline U Or(U a, U b) { return a | b; }                                                \
+    inline U Xor(U a, U b) { return a ^ b; }                                               \
+    inline U AddU(U a, U b) { return a + b; }                                              \
+    inline U SubU(U a, U b) { return a - b; }                                              \
+    inline M EqU(U a, U b) { return 0 - static_cast<M>(a == b); }                          \
+    inline M NegU(U a) { return 0 - (a >> 63); }                                           \
+    inline M EqD(D a, D b) { return 0 - static_cast<M>(a == b); }                          \
+    inline M GtD(D a, D b) { return 0 - static_cast<M>(a > b); }                           \
+    inline M AndM(M a, M b) { return a & b; }                                              \
+    inline M OrM(M a, M b) { return a | b; }                                               \
+    inline bool AnyM(M a) { return a != 0; }                                               \
+    inline U SelectU(M m, U a, U b) { return (a & m) | (b & ~m); }                         \
+    inline D Gather(const double* table, U j) { return table[j]; }                         \
+    /* ln x for one positive finite argument. */                                           \
+    inline long double LogOne(long double x) {                                             \
+        std::uint64_t sig, se;                                                             \
+        Decode(x, sig, se);                                                                \
+        std::uint64_t bexp = se & 0x7FFF;                                                  \
+        if (bexp == 0) [[unlikely]]                                                        \
+            NormaliseDenormal(sig, bexp);                                                  \
+        double hi, lo, lo2;                                                                \
+        LogParts(sig, bexp, hi, lo, lo2);                                                  \
+        return AddInX87(hi, lo, lo2);                                                      \
     }
 
 // Portable path: the exact product error by Dekker's splitting (Veltkamp split at 2^27 + 1).
@@ -180,8 +186,14 @@ inline D Dup(double v) { return _mm256_set1_pd(v); }
 inline U DupU(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
 inline D AsD(U v) { return _mm256_castsi256_pd(v); }
 inline U AsU(D d) { return _mm256_castpd_si256(d); }
-template <int n> inline U Srl(U v) { return _mm256_srli_epi64(v, n); }
-template <int n> inline U Sll(U v) { return _mm256_slli_epi64(v, n); }
+template <int n>
+inline U Srl(U v) {
+    return _mm256_srli_epi64(v, n);
+}
+template <int n>
+inline U Sll(U v) {
+    return _mm256_slli_epi64(v, n);
+}
 inline U And(U a, U b) { return _mm256_and_si256(a, b); }
 inline U Or(U a, U b) { return _mm256_or_si256(a, b); }
 inline U Xor(U a, U b) { return _mm256_xor_si256(a, b); }
@@ -251,8 +263,14 @@ inline D Dup(double v) { return _mm512_set1_pd(v); }
 inline U DupU(std::uint64_t v) { return _mm512_set1_epi64(static_cast<long long>(v)); }
 inline D AsD(U v) { return _mm512_castsi512_pd(v); }
 inline U AsU(D d) { return _mm512_castpd_si512(d); }
-template <int n> inline U Srl(U v) { return _mm512_srli_epi64(v, n); }
-template <int n> inline U Sll(U v) { return _mm512_slli_epi64(v, n); }
+template <int n>
+inline U Srl(U v) {
+    return _mm512_srli_epi64(v, n);
+}
+template <int n>
+inline U Sll(U v) {
+    return _mm512_slli_epi64(v, n);
+}
 inline U And(U a, U b) { return _mm512_and_si512(a, b); }
 inline U Or(U a, U b) { return _mm512_or_si512(a, b); }
 inline U Xor(U a, U b) { return _mm512_xor_si512(a, b); }
@@ -340,11 +358,15 @@ using ArrayFn = void (*)(const long double*, long double*, std::size_t);
 ArrayFn ArrayFor(ExtLogPath path) {
     switch (path) {
 #if MAGEST_EXTLOG_X86
-        case ExtLogPath::Fma: return fma1::Array;
-        case ExtLogPath::Avx2: return avx2::Array;
-        case ExtLogPath::Avx512: return avx512::Array;
+        case ExtLogPath::Fma:
+            return fma1::Array;
+        case ExtLogPath::Avx2:
+            return avx2::Array;
+        case ExtLogPath::Avx512:
+            return avx512::Array;
 #endif
-        default: return PortableArray;
+        default:
+            return PortableArray;
     }
 }
 
@@ -376,9 +398,7 @@ ScalarFn const scalarLog = BestScalar();
 
 }  // namespace
 
-long double ExtLog(long double x) {
-    return scalarLog != nullptr ? scalarLog(x) : PortableLog(x);
-}
+long double ExtLog(long double x) { return scalarLog != nullptr ? scalarLog(x) : PortableLog(x); }
 
 void ExtLogArray(const long double* x, long double* y, std::size_t n) {
     static const ArrayFn best = BestArray();
@@ -387,17 +407,19 @@ void ExtLogArray(const long double* x, long double* y, std::size_t n) {
 
 bool ExtLogPathAvailable(ExtLogPath path) {
     switch (path) {
-        case ExtLogPath::Portable: return true;
-        case ExtLogPath::Fma: return Cpu().fma;
-        case ExtLogPath::Avx2: return Cpu().avx2;
-        case ExtLogPath::Avx512: return Cpu().avx512;
+        case ExtLogPath::Portable:
+            return true;
+        case ExtLogPath::Fma:
+            return Cpu().fma;
+        case ExtLogPath::Avx2:
+            return Cpu().avx2;
+        case ExtLogPath::Avx512:
+            return Cpu().avx512;
     }
     return false;
 }
 
-void ExtLogArrayOn(ExtLogPath path, const long double* x, long double* y, std::size_t n) {
-    ArrayFor(path)(x, y, n);
-}
+void ExtLogArrayOn(ExtLogPath path, const long double* x, long double* y, std::size_t n) { ArrayFor(path)(x, y, n); }
 
 namespace ExtLogDetail {
 long double RoundToExtended(double hi, double lo, double lo2) {

@@ -1,9 +1,10 @@
 #include "platform/Locale.h"
 
-#include <clocale>
-#include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+
+#include <clocale>
+#include <cstring>
 
 namespace Platform {
 

@@ -2,12 +2,13 @@
 // (glibc iconv, "CP932": bytes 0x5C and 0x7E are the backslash and the tilde, as in ASCII).
 #include "platform/TextFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "platform/Errors.h"
 
@@ -20,8 +21,7 @@ constexpr int kCtrlZ = 26;
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 // "<action> file "<path>": <cause>"
-[[noreturn]] void RaiseIoError(std::string_view action, const std::string& path,
-                               const std::string& cause) {
+[[noreturn]] void RaiseIoError(std::string_view action, const std::string& path, const std::string& cause) {
     throw EInOutError(std::string(action) + " file \"" + path + "\": " + cause);
 }
 
@@ -80,10 +80,14 @@ std::size_t Utf8Length(unsigned char lead) {
 char32_t Utf8CodePoint(std::string_view ch) {
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(ch[i])); };
     switch (ch.size()) {
-        case 1: return b(0);
-        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        case 1:
+            return b(0);
+        case 2:
+            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        default:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
     }
 }
 

@@ -3,11 +3,12 @@
 // ASCII text is converted to the nearest extended value by std::from_chars.
 #include "platform/TextToFloat.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 #include "platform/Locale.h"
@@ -49,9 +50,7 @@ long double ConvertInCLocale(const std::string& clean) {
 
 }  // namespace
 
-bool TextToFloat(std::string_view text, long double& value) {
-    return TextToFloat(text, DecimalSeparator(), value);
-}
+bool TextToFloat(std::string_view text, long double& value) { return TextToFloat(text, DecimalSeparator(), value); }
 
 bool TextToFloat(std::string_view text, char decimalSeparator, long double& value) {
     // spaces, sign, digits, [separator digits], [E|e sign digits], spaces
@@ -72,8 +71,7 @@ bool TextToFloat(std::string_view text, char decimalSeparator, long double& valu
     if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
         ++pos;
         bool negativeExponent = false;
-        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-            negativeExponent = text[pos++] == '-';
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negativeExponent = text[pos++] == '-';
         // An empty run of exponent digits counts as exponent 0.
         exponent = ExponentValue(DigitRun(text, pos));
         if (negativeExponent) exponent = -exponent;
@@ -92,8 +90,7 @@ bool TextToFloat(std::string_view text, char decimalSeparator, long double& valu
         return true;
     }
     digits.erase(digits.find_last_not_of('0') + 1);
-    const long long scale =
-        exponent + static_cast<long long>(integerDigits.size()) - static_cast<long long>(first);
+    const long long scale = exponent + static_cast<long long>(integerDigits.size()) - static_cast<long long>(first);
 
     // The extended range ends below 1.19e4932 (scale 4933); its smallest denormal is about
     // 3.6e-4951, so a value below 1e-4952 is nearer to 0 than to any extended value.

@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer
+  clang-format              # the layout check of the sources
 )
 
 missing=()

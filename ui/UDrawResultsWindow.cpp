@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
-#include "platform/qt/QtPicture.h"
 #include "platform/qt/QtControls.h"
+#include "platform/qt/QtPicture.h"
 
 namespace {
 
@@ -49,6 +49,6 @@ void ShowGraphWindowQt(TFormLS& form) {
 }
 
 bool SaveGraphPicture(const TGraphData& data, int W, int H, const QString& path, QString& error) {
-    return PlatformQt::SavePicture(path, W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, data); },
-                                   error);
+    return PlatformQt::SavePicture(
+        path, W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, data); }, error);
 }

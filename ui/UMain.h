@@ -33,9 +33,9 @@ public:
     void FormActivate();
     void AddButtonClick();
     void DelButtonClick();
-    void SaveButtonClick();   // UMainFiles.cpp
-    void LoadButtonClick();   // UMainFiles.cpp
-    void CalcButtonClick();   // UMainCalc.cpp
+    void SaveButtonClick();  // UMainFiles.cpp
+    void LoadButtonClick();  // UMainFiles.cpp
+    void CalcButtonClick();  // UMainCalc.cpp
     void CloseButtonClick();
 
     // Fits both models to the data set and appends the results to the report (UMainCalc.cpp).

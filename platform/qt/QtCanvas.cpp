@@ -114,8 +114,6 @@ void TQPainterCanvas::TextOut(int x, int y, const std::string& text) {
     painter_.drawText(x, y + metrics.ascent(), s);
 }
 
-int TQPainterCanvas::TextWidth(const std::string& text) {
-    return QFontMetrics(font_).horizontalAdvance(ToQ(text));
-}
+int TQPainterCanvas::TextWidth(const std::string& text) { return QFontMetrics(font_).horizontalAdvance(ToQ(text)); }
 
 }  // namespace PlatformQt

@@ -61,9 +61,7 @@ QStringList QtNameFilters(const std::string& filter) {
 
 namespace {
 
-bool HasWildcard(const QString& name) {
-    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
-}
+bool HasWildcard(const QString& name) { return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')); }
 
 bool ExecuteQtFileDialog(Platform::TFileDialog& model) {
     QFileDialog dialog(QApplication::activeWindow(), ToQ(model.Title()));
@@ -86,8 +84,7 @@ bool ExecuteQtFileDialog(Platform::TFileDialog& model) {
 }
 
 void ShowQtMessageBox(const Platform::TMessageBox& box) {
-    QMessageBox message(box.Icon == Platform::TMessageBox::TIcon::Error ? QMessageBox::Critical
-                                                                        : QMessageBox::NoIcon,
+    QMessageBox message(box.Icon == Platform::TMessageBox::TIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                         ToQ(box.Title), ToQ(box.Text), QMessageBox::Ok, QApplication::activeWindow());
     message.exec();
 }

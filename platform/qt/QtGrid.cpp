@@ -5,8 +5,8 @@
 #include <QHeaderView>
 #include <QPalette>
 
-#include "platform/widgets/Forms.h"
 #include "platform/qt/QtControls.h"
+#include "platform/widgets/Forms.h"
 
 namespace PlatformQt {
 
@@ -32,18 +32,18 @@ QVariant TGridTableModel::data(const QModelIndex& index, int role) const {
     const int col = index.column(), row = index.row();
     if (!index.isValid() || col >= grid_.ColCount() || row >= grid_.RowCount()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        return ToQ(grid_.Cells(col, row));
-    case Qt::BackgroundRole:
-        // Fixed cells have the button face, the others the window colour.
-        return QApplication::palette().brush(IsFixed(col, row) ? QPalette::Button : QPalette::Base);
-    case Qt::ForegroundRole:
-        return QApplication::palette().brush(QPalette::Text);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return ToQ(grid_.Cells(col, row));
+        case Qt::BackgroundRole:
+            // Fixed cells have the button face, the others the window colour.
+            return QApplication::palette().brush(IsFixed(col, row) ? QPalette::Button : QPalette::Base);
+        case Qt::ForegroundRole:
+            return QApplication::palette().brush(QPalette::Text);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
     }
 }
 
@@ -121,7 +121,7 @@ void TGridView::ApplyShape() {
     const Platform::TGridOptions o = grid_.Options();
     setShowGrid(o.Contains(Platform::goVertLine) || o.Contains(Platform::goHorzLine));
     setSelectionMode(o.Contains(Platform::goRangeSelect) ? QAbstractItemView::ExtendedSelection
-                                                        : QAbstractItemView::SingleSelection);
+                                                         : QAbstractItemView::SingleSelection);
     setTabKeyNavigation(o.Contains(Platform::goTabs));
     if (o.Contains(Platform::goEditing))
         setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
@@ -140,28 +140,27 @@ void TGridView::SyncCurrentFromGrid() {
 
 void TGridView::OnGridChange(Platform::TGridChange change, int col, int row) {
     switch (change) {
-    case Platform::TGridChange::Cell:
-        model_->CellChanged(col, row);
-        break;
-    case Platform::TGridChange::Selection:
-        SyncCurrentFromGrid();
-        break;
-    case Platform::TGridChange::Editor:
-        if (hasFocus()) OpenEditorIfEditing();
-        break;
-    case Platform::TGridChange::Shape:
-        model_->ShapeChanged();
-        ApplyShape();
-        SyncCurrentFromGrid();
-        break;
+        case Platform::TGridChange::Cell:
+            model_->CellChanged(col, row);
+            break;
+        case Platform::TGridChange::Selection:
+            SyncCurrentFromGrid();
+            break;
+        case Platform::TGridChange::Editor:
+            if (hasFocus()) OpenEditorIfEditing();
+            break;
+        case Platform::TGridChange::Shape:
+            model_->ShapeChanged();
+            ApplyShape();
+            SyncCurrentFromGrid();
+            break;
     }
 }
 
 void TGridView::OpenEditorIfEditing() {
     if (!grid_.EditorMode() || !grid_.Options().Contains(Platform::goEditing)) return;
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (model_->flags(current) & Qt::ItemIsEditable) && state() != EditingState)
-        edit(current);
+    if (current.isValid() && (model_->flags(current) & Qt::ItemIsEditable) && state() != EditingState) edit(current);
 }
 
 void TGridView::focusInEvent(QFocusEvent* e) {
@@ -181,8 +180,9 @@ void TGridView::currentChanged(const QModelIndex& current, const QModelIndex& pr
 }
 
 void TGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    const bool tabOut = !grid_.Options().Contains(Platform::goTabs) &&
-                        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem);
+    const bool tabOut =
+        !grid_.Options().Contains(Platform::goTabs) &&
+        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem);
     closingEditor_ = true;
     QTableView::closeEditor(editor, tabOut ? QAbstractItemDelegate::NoHint : hint);
     closingEditor_ = false;

@@ -56,7 +56,7 @@ private:
     void OpenEditorIfEditing();
     Platform::TStringGrid& grid_;
     TGridTableModel* model_;
-    bool syncing_ = false;       // the view is following the grid: do not report back
+    bool syncing_ = false;        // the view is following the grid: do not report back
     bool closingEditor_ = false;  // focus returns from a closing editor: do not reopen it
 };
 

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/widgets/Image.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/widgets/Image.h"
 
 namespace PlatformQt {
 

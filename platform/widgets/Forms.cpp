@@ -99,9 +99,7 @@ static void ShowBox(const TMessageBox& box) {
     std::fputs(line.c_str(), stderr);
 }
 
-void ShowMessage(const std::string& text) {
-    ShowBox({Application.Title(), text, TMessageBox::TIcon::None});
-}
+void ShowMessage(const std::string& text) { ShowBox({Application.Title(), text, TMessageBox::TIcon::None}); }
 
 std::string ErrorBoxText(const std::string& message) {
     // The last character decides; in UTF-8 every byte of a multi-byte character is above

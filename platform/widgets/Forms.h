@@ -170,9 +170,9 @@ enum class TWindowState { wsNormal, wsMaximized };
 class TFormHost {
 public:
     virtual ~TFormHost() = default;
-    virtual void FormChanged() = 0;         // caption, bounds or window state changed
-    virtual void CloseForm() = 0;           // close the window (its close event follows)
-    virtual void RepaintForm() = 0;         // lay out and paint now
+    virtual void FormChanged() = 0;  // caption, bounds or window state changed
+    virtual void CloseForm() = 0;    // close the window (its close event follows)
+    virtual void RepaintForm() = 0;  // lay out and paint now
     virtual int FormClientWidth() const = 0;
     virtual int FormClientHeight() const = 0;
 };
@@ -187,7 +187,7 @@ public:
 
     int Left() const { return left_; }
     int Top() const { return top_; }
-    int Width() const { return width_; }    // outer size, frame included
+    int Width() const { return width_; }  // outer size, frame included
     int Height() const { return height_; }
     void SetBounds(int left, int top, int width, int height);
 

@@ -5,12 +5,10 @@
 namespace Platform {
 
 TStringGrid::TStringGrid()
-    : colWidths_(colCount_, defaultColWidth_),
-      cells_(rowCount_, std::vector<std::string>(colCount_)) {}
+    : colWidths_(colCount_, defaultColWidth_), cells_(rowCount_, std::vector<std::string>(colCount_)) {}
 
 void TStringGrid::CheckIndex(int col, int row) const {
-    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_)
-        throw EGridError("Grid index out of range");
+    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) throw EGridError("Grid index out of range");
 }
 
 const std::string& TStringGrid::Cells(int col, int row) const {

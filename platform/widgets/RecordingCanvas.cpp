@@ -71,9 +71,7 @@ void TRecordingCanvas::LineTo(int x, int y) {
     Calls.push_back(Call("LineTo", {x, y}));
 }
 
-void TRecordingCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    Calls.push_back(Call("Ellipse", {x1, y1, x2, y2}));
-}
+void TRecordingCanvas::Ellipse(int x1, int y1, int x2, int y2) { Calls.push_back(Call("Ellipse", {x1, y1, x2, y2})); }
 
 void TRecordingCanvas::TextOut(int x, int y, const std::string& text) {
     std::string call = Call("TextOut", {x, y});

@@ -28,12 +28,23 @@ namespace {
 
 // Every long double figure of the results, by name.
 const std::pair<const char*, long double TResults::*> kFigures[] = {
-    {"LnK", &TResults::LnK},         {"EstK", &TResults::EstK},           {"EstBeta", &TResults::EstBeta},
-    {"SSE0", &TResults::SSE0},       {"Sigma0", &TResults::Sigma0},       {"LogLik0", &TResults::LogLik0},
-    {"AIC0", &TResults::AIC0},       {"MinStimulus", &TResults::MinStimulus}, {"EstK1", &TResults::EstK1},
-    {"EstBeta1", &TResults::EstBeta1}, {"EstTheta1", &TResults::EstTheta1}, {"SSE1", &TResults::SSE1},
-    {"Sigma1", &TResults::Sigma1},   {"LogLik1", &TResults::LogLik1},     {"AIC1", &TResults::AIC1},
-    {"ChiSquare", &TResults::ChiSquare}, {"PValue", &TResults::PValue},
+    {"LnK", &TResults::LnK},
+    {"EstK", &TResults::EstK},
+    {"EstBeta", &TResults::EstBeta},
+    {"SSE0", &TResults::SSE0},
+    {"Sigma0", &TResults::Sigma0},
+    {"LogLik0", &TResults::LogLik0},
+    {"AIC0", &TResults::AIC0},
+    {"MinStimulus", &TResults::MinStimulus},
+    {"EstK1", &TResults::EstK1},
+    {"EstBeta1", &TResults::EstBeta1},
+    {"EstTheta1", &TResults::EstTheta1},
+    {"SSE1", &TResults::SSE1},
+    {"Sigma1", &TResults::Sigma1},
+    {"LogLik1", &TResults::LogLik1},
+    {"AIC1", &TResults::AIC1},
+    {"ChiSquare", &TResults::ChiSquare},
+    {"PValue", &TResults::PValue},
 };
 
 // Empty when a and b agree in every bit and count; else the first figure that differs.

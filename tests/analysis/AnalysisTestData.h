@@ -15,9 +15,7 @@ struct DataSet {
 };
 
 // The six-point example: S = 10 .. 320 doubling, R rising from 2.0 to 15.2.
-inline DataSet SixPoints() {
-    return {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}};
-}
+inline DataSet SixPoints() { return {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}}; }
 
 inline void Load(const DataSet& d) {
     auto& s = UAnalysis::AnalysisState;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "analysis/UNotation.h"
-#include "platform/Locale.h"
 #include "platform/ExtendedBits.h"
+#include "platform/Locale.h"
 
 namespace {
 

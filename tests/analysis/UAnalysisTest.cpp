@@ -7,12 +7,12 @@
 #include <random>
 
 #include "AnalysisTestData.h"
-#include "analysis/UAnalysis.h"
 #include "analysis/ThresholdModel.h"
+#include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
+#include "numerics/kernels/SplitWork.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "numerics/kernels/SplitWork.h"
 #include "support/TempDir.h"
 
 using AnalysisTestData::DataSet;

@@ -58,9 +58,7 @@ private:
     char saved_ = '.';
 };
 
-std::string SeparatorName(const testing::TestParamInfo<char>& info) {
-    return info.param == '.' ? "Point" : "Comma";
-}
+std::string SeparatorName(const testing::TestParamInfo<char>& info) { return info.param == '.' ? "Point" : "Comma"; }
 
 struct FixedFieldCase {
     long double value;
@@ -168,8 +166,7 @@ const GeneralCase kGeneralCases[] = {
     // Rounding: half up at P on the 18-digit string.
     {0.125L, 2, 2, "0.13", "an exact tie rounds up, not to even"},
     {1.45L, 2, 2, "1.5", "1.45L = 1.44999999999999999996, 18 digits 1.45000000000000000"},
-    {std::nextafter(0.1234567895L, 0.0L), 9, 2, "0.12345679",
-     "just below 0.1234567895, whose 18 digits end in 95000…"},
+    {std::nextafter(0.1234567895L, 0.0L), 9, 2, "0.12345679", "just below 0.1234567895, whose 18 digits end in 95000…"},
     {1.0000000049L, 9, 2, "1", "first dropped digit 4: down; trailing zeros dropped"},
     {9.9999999996L, 9, 2, "10", "carry to 10"},
     // Values the analysis never lets through.
@@ -227,24 +224,21 @@ using Notation = WithSeparator;
 
 TEST_P(Notation, FixedFieldAlwaysUsesTheFullStop) {
     for (const auto& c : kFixedFieldCases) {
-        SCOPED_TRACE(testing::Message() << c.source << " (width " << c.width << ", decimals "
-                                        << c.decimals << ")");
+        SCOPED_TRACE(testing::Message() << c.source << " (width " << c.width << ", decimals " << c.decimals << ")");
         EXPECT_EQ(FixedField(c.value, c.width, c.decimals), c.expected);
     }
 }
 
 TEST_P(Notation, GeneralUsesTheSeparatorOfTheSettings) {
     for (const auto& c : kGeneralCases) {
-        SCOPED_TRACE(testing::Message() << c.source << " (P " << c.precision << ", D "
-                                        << c.digits << ")");
+        SCOPED_TRACE(testing::Message() << c.source << " (P " << c.precision << ", D " << c.digits << ")");
         EXPECT_EQ(General(c.value, c.precision, c.digits), Localised(c.expected));
     }
 }
 
 TEST_P(Notation, FixedDecimalsUsesTheSeparatorOfTheSettings) {
     for (const auto& c : kFixedDecimalsCases) {
-        SCOPED_TRACE(testing::Message() << c.source << " (P " << c.precision << ", D "
-                                        << c.decimals << ")");
+        SCOPED_TRACE(testing::Message() << c.source << " (P " << c.precision << ", D " << c.decimals << ")");
         EXPECT_EQ(FixedDecimals(c.value, c.precision, c.decimals), Localised(c.expected));
     }
 }

@@ -1,11 +1,11 @@
 // The report file: where it cannot be written, the platform's input/output error names it.
 #include <gtest/gtest.h>
 
+#include "AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
-#include "AnalysisTestData.h"
 
 TEST(Report, UnwritablePlacesRaiseAnInputOutputErrorNamingTheFile) {
     TestSupport::TempDir dir;

@@ -4,7 +4,6 @@
 // starts), a picture only for an analysed file, and ends within a few seconds. Each unwritable
 // report path gives its input/output error for the six-point example.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -21,12 +21,12 @@
 #include "analysis/AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
 #include "cli/Batch.h"
-#include "platform/widgets/Forms.h"
+#include "platform/ExtendedBits.h"
 #include "platform/Locale.h"
+#include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
-#include "platform/ExtendedBits.h"
 
 using BatchTestSupport::DataFile;
 using BatchTestSupport::Lines;
@@ -115,12 +115,10 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
         long double value, tolerance;
     };
     const Known known[] = {
-        {"EstK", 0.463122L, 5e-7L},           {"EstBeta", 0.599787L, 5e-7L},
-        {"Sigma0", 0.0486388L, 5e-8L},        {"LogLik0", 15.1400011L, 5e-8L},
-        {"AIC0", -26.2800023L, 5e-8L},        {"EstK1", 0.294097L, 5e-7L},
-        {"EstBeta1", 0.684175L, 5e-7L},       {"EstTheta1", -5.97104L, 5e-6L},
-        {"Sigma1", 0.0247331L, 5e-8L},        {"LogLik1", 19.1976686L, 5e-8L},
-        {"AIC1", -32.3953372L, 5e-8L},        {"ChiSquare", 4.05766748L, 5e-9L},
+        {"EstK", 0.463122L, 5e-7L},      {"EstBeta", 0.599787L, 5e-7L},   {"Sigma0", 0.0486388L, 5e-8L},
+        {"LogLik0", 15.1400011L, 5e-8L}, {"AIC0", -26.2800023L, 5e-8L},   {"EstK1", 0.294097L, 5e-7L},
+        {"EstBeta1", 0.684175L, 5e-7L},  {"EstTheta1", -5.97104L, 5e-6L}, {"Sigma1", 0.0247331L, 5e-8L},
+        {"LogLik1", 19.1976686L, 5e-8L}, {"AIC1", -32.3953372L, 5e-8L},   {"ChiSquare", 4.05766748L, 5e-9L},
         {"PValue", 0.0439712L, 5e-8L},
     };
     for (const auto& k : known) {
@@ -132,9 +130,9 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
     const auto six_points = AnalysisTestData::SixPoints();
     const UAnalysis::TResults s = UAnalysis::Analyse({six_points.stimulus, six_points.rating});
     const std::pair<const char*, long double> state[] = {
-        {"EstK", s.EstK},         {"EstBeta", s.EstBeta},   {"Sigma0", s.Sigma0},       {"LogLik0", s.LogLik0},
-        {"AIC0", s.AIC0},         {"EstK1", s.EstK1},       {"EstBeta1", s.EstBeta1},   {"EstTheta1", s.EstTheta1},
-        {"Sigma1", s.Sigma1},     {"LogLik1", s.LogLik1},   {"AIC1", s.AIC1},           {"ChiSquare", s.ChiSquare},
+        {"EstK", s.EstK},     {"EstBeta", s.EstBeta}, {"Sigma0", s.Sigma0},     {"LogLik0", s.LogLik0},
+        {"AIC0", s.AIC0},     {"EstK1", s.EstK1},     {"EstBeta1", s.EstBeta1}, {"EstTheta1", s.EstTheta1},
+        {"Sigma1", s.Sigma1}, {"LogLik1", s.LogLik1}, {"AIC1", s.AIC1},         {"ChiSquare", s.ChiSquare},
         {"PValue", s.PValue},
     };
     for (const auto& [name, value] : state) EXPECT_TRUE(Platform::SameBits(json.at(name).number, value)) << name;
@@ -161,7 +159,8 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
     const std::string headerOnly = Data("header-only.csv", "Data-No,Stimulus,Rating\r\n");
     const std::string again = Data("again.csv", DataFile({{"1", "1"}, {"2", "2.2"}, {"4", "3.9"}, {"8", "8.3"}}));
 
-    const Outcome r = RunArgs({"--json", "--report-dir", out, good, badCell, exact, missing, folder, headerOnly, again});
+    const Outcome r =
+        RunArgs({"--json", "--report-dir", out, good, badCell, exact, missing, folder, headerOnly, again});
     EXPECT_EQ(r.status, ::Batch::ExitSomeFailed);
     // One line per failure on the error stream, in the order of the files.
     EXPECT_EQ(Lines(r.err), (std::vector<std::string>{
@@ -221,9 +220,12 @@ TEST_F(Batch, MoreRowsThanTheDataSetHoldsAreRefusedAsTheWindowRefusesThem) {
 
 TEST_F(Batch, DecimalCommaDataConvertWithTheSeparatorOptionOnly) {
     // Fields holding a decimal comma are quoted, or the comma would split them.
-    const std::string comma = Data(
-        "comma.csv", DataFile({{"10", "\"2,0\""}, {"20", "\"2,6\""}, {"40", "\"4,1\""}, {"80", "\"6,3\""},
-                               {"160", "\"9,8\""}, {"320", "\"15,2\""}}));
+    const std::string comma = Data("comma.csv", DataFile({{"10", "\"2,0\""},
+                                                          {"20", "\"2,6\""},
+                                                          {"40", "\"4,1\""},
+                                                          {"80", "\"6,3\""},
+                                                          {"160", "\"9,8\""},
+                                                          {"320", "\"15,2\""}}));
     const std::string report = dir_.File("comma.txt");
     Outcome r = RunArgs({"--report", report, "--decimal-separator", ",", comma});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -274,7 +276,8 @@ public:
             dialog.SetFileName(answer_);
             return true;
         });
-        previous_ = Platform::SetMessageBoxHandler([this](const Platform::TMessageBox& box) { messages_.push_back(box.Text); });
+        previous_ =
+            Platform::SetMessageBoxHandler([this](const Platform::TMessageBox& box) { messages_.push_back(box.Text); });
         ShowGraphWindow = [](TFormLS&) {};
     }
     ~Window() {
@@ -318,7 +321,9 @@ std::vector<SameCase> SameCases() {
         {"LF line ends, blanks, quotes, extra columns, no last line end",
          "header\n1, 10 ,2.0,x\n2,\"20\",2.6\n3,40,  4.1\n4,80,6.3,,\n5,160,9.8\n6,320,15.2", '.', ""},
         {"Japanese header, Ctrl-Z after the data",
-         "\x83\x66\x81\x5B\x83\x5E,S,R\r\n1,1,1.1\r\n2,2,2.1\r\n3,4,3.8\r\n4,8,8.4\r\n\x1A" "5,16,99\r\n", '.', ""},
+         "\x83\x66\x81\x5B\x83\x5E,S,R\r\n1,1,1.1\r\n2,2,2.1\r\n3,4,3.8\r\n4,8,8.4\r\n\x1A"
+         "5,16,99\r\n",
+         '.', ""},
         {"decimal comma", DataFile({{"\"1,5\"", "\"1,2\""}, {"3", "\"2,3\""}, {"6", "\"3,9\""}, {"12", "8"}}), ',', ""},
         {"a bad cell", DataFile({{"10", "2"}, {"20", "abc"}}), '.', "Invalid Value at i = 2"},
         {"a comma under the point", DataFile({{"10", "2"}, {"20", "\"3,5\""}}), '.', "Invalid Value at i = 2"},
@@ -372,8 +377,12 @@ namespace {
 
 // Where the graph window puts a data value: W·0.05 + (W·0.87)·x / MaxX and
 // H·0.9 − (H·0.8)·y / MaxY, rounded to nearest with ties to even.
-int MapX(long double x, int W, long double maxX) { return static_cast<int>(std::lrint(W * 0.05L + (W * 0.87L) * x / maxX)); }
-int MapY(long double y, int H, long double maxY) { return static_cast<int>(std::lrint(H * 0.9L - (H * 0.8L) * y / maxY)); }
+int MapX(long double x, int W, long double maxX) {
+    return static_cast<int>(std::lrint(W * 0.05L + (W * 0.87L) * x / maxX));
+}
+int MapY(long double y, int H, long double maxY) {
+    return static_cast<int>(std::lrint(H * 0.9L - (H * 0.8L) * y / maxY));
+}
 
 // The darkest grey level around (x, y), within `radius` pixels.
 int DarkestNear(const QImage& image, int x, int y, int radius) {

@@ -145,21 +145,38 @@ private:
             }
             const char e = t_[i_++];
             switch (e) {
-                case '"': s += '"'; break;
-                case '\\': s += '\\'; break;
-                case '/': s += '/'; break;
-                case 'b': s += '\b'; break;
-                case 'f': s += '\f'; break;
-                case 'n': s += '\n'; break;
-                case 'r': s += '\r'; break;
-                case 't': s += '\t'; break;
+                case '"':
+                    s += '"';
+                    break;
+                case '\\':
+                    s += '\\';
+                    break;
+                case '/':
+                    s += '/';
+                    break;
+                case 'b':
+                    s += '\b';
+                    break;
+                case 'f':
+                    s += '\f';
+                    break;
+                case 'n':
+                    s += '\n';
+                    break;
+                case 'r':
+                    s += '\r';
+                    break;
+                case 't':
+                    s += '\t';
+                    break;
                 case 'u': {
                     unsigned cp = 0;
                     for (int k = 0; k < 4; ++k) cp = cp * 16 + HexDigit(t_[i_++]);
                     AppendUtf8(s, cp);
                     break;
                 }
-                default: throw std::runtime_error("bad escape");
+                default:
+                    throw std::runtime_error("bad escape");
             }
         }
     }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "cli/Json.h"
 #include "JsonReader.h"
+#include "cli/Json.h"
 #include "platform/ExtendedBits.h"
 
 using Batch::JsonNumber;
@@ -29,15 +29,22 @@ const StringCase kStringCases[] = {
     {"line end and tab", "x\r\n\ty", "\"x\\u000d\\u000a\\u0009y\""},
     {"lowest and highest control", std::string("\x00\x01\x1F", 3), "\"\\u0000\\u0001\\u001f\""},
     {"delete and slash stay", "\x7F/", "\"\x7F/\""},
-    {"Japanese stays UTF-8", "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.csv", "\"\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.csv\""},
+    {"Japanese stays UTF-8", "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.csv",
+     "\"\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF.csv\""},
     {"four-byte character", "\xF0\x9F\x93\x88", "\"\xF0\x9F\x93\x88\""},
     // A file name is bytes: what is not UTF-8 becomes U+FFFD (EF BF BD), one per byte.
-    {"stray byte", "a\xFF" "b", "\"a\xEF\xBF\xBD" "b\""},
+    {"stray byte",
+     "a\xFF"
+     "b",
+     "\"a\xEF\xBF\xBD"
+     "b\""},
     {"cut-off sequence", "\xE3\x83", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
     {"overlong slash", "\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
     {"surrogate", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-    {"code page 932 bytes", "\x83\x66", "\"\xEF\xBF\xBD" "f\""},
+    {"code page 932 bytes", "\x83\x66",
+     "\"\xEF\xBF\xBD"
+     "f\""},
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // the exit statuses, the messages on standard error, pictures without any display, and the
 // regional settings' decimal separator as the default.
 #include <gtest/gtest.h>
-
 #include <locale.h>
 
 #include <cstdio>
@@ -62,18 +61,29 @@ TEST_F(Program, ExitStatusesAndMessages) {
     const std::string tryHelp = "Try 'magest-batch --help' for more information.\n";
     const Case cases[] = {
         {"every file analysed", {"--json", "six.csv", "six.csv"}, 0, ""},
-        {"a bad file among good ones", {"--json", "six.csv", "bad.csv", "six.csv"}, 1,
+        {"a bad file among good ones",
+         {"--json", "six.csv", "bad.csv", "six.csv"},
+         1,
          "bad.csv: Invalid Value at i = 2\n"},
-        {"a missing file", {"missing.csv"}, 1,
+        {"a missing file",
+         {"missing.csv"},
+         1,
          "missing.csv: Cannot open file \"missing.csv\": No such file or directory\n"},
         {"a folder as a data file", {"folder"}, 1, "folder: Cannot open file \"folder\": Is a directory\n"},
-        {"a report in a missing folder", {"--report", "nowhere/r.txt", "six.csv"}, 1,
+        {"a report in a missing folder",
+         {"--report", "nowhere/r.txt", "six.csv"},
+         1,
          "six.csv: Cannot create file \"nowhere/r.txt\": No such file or directory\n"},
         {"an unknown option", {"--verbose", "six.csv"}, 2, "magest-batch: unknown option --verbose\n" + tryHelp},
-        {"a zero size", {"--graph", "g.png", "--size", "0x0", "six.csv"}, 2,
+        {"a zero size",
+         {"--graph", "g.png", "--size", "0x0", "six.csv"},
+         2,
          "magest-batch: --size must be WIDTHxHEIGHT in pixels, each from 1 to 10000 (for example 1200x800), not "
-         "\"0x0\"\n" + tryHelp},
-        {"a report folder that is missing", {"--report-dir", "nowhere", "six.csv"}, 2,
+         "\"0x0\"\n" +
+             tryHelp},
+        {"a report folder that is missing",
+         {"--report-dir", "nowhere", "six.csv"},
+         2,
          "magest-batch: --report-dir: \"nowhere\" is not an existing folder\n" + tryHelp},
         {"no data file", {}, 2, "magest-batch: no data file given\n" + tryHelp},
     };
@@ -133,8 +143,12 @@ TEST_F(Program, TheRegionalSettingsSeparatorIsTheDefault) {
             break;
         }
     if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    WriteBytes(work_.File("comma.csv"), DataFile({{"10", "\"2,0\""}, {"20", "\"2,6\""}, {"40", "\"4,1\""},
-                                                  {"80", "\"6,3\""}, {"160", "\"9,8\""}, {"320", "\"15,2\""}}));
+    WriteBytes(work_.File("comma.csv"), DataFile({{"10", "\"2,0\""},
+                                                  {"20", "\"2,6\""},
+                                                  {"40", "\"4,1\""},
+                                                  {"80", "\"6,3\""},
+                                                  {"160", "\"9,8\""},
+                                                  {"320", "\"15,2\""}}));
     auto r = RunProgram({"comma.csv"}, work_.Path().string(), scratch_, {"LC_ALL=" + std::string(found)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("AIC = -26,2800023\r\n"), std::string::npos);

@@ -42,7 +42,7 @@ struct LineProbe {
     long double (*phi)(long double) = nullptr;
     std::vector<long double> points;  // every t asked for, in order
     std::vector<std::string> trace;
-    std::vector<size_t> traceAt;      // number of points asked for when each text arrived
+    std::vector<size_t> traceAt;  // number of points asked for when each text arrived
 };
 LineProbe line;
 
@@ -70,8 +70,7 @@ protected:
     }
     void TearDown() override { SetTraceSink(nullptr, nullptr); }
 
-    static SearchResult Search(long double (*phi)(long double), long double trial, long double XTol,
-                               long double FTol) {
+    static SearchResult Search(long double (*phi)(long double), long double trial, long double XTol, long double FTol) {
         line.phi = phi;
         TVector x0, d;
         d[1] = 1.0L;
@@ -384,9 +383,7 @@ void SlopeGradient(const TVector&, TVector& g) {
 // Scripted-gradient problems (the gradient need not match; the minimiser cannot tell).
 constexpr long double kShift = 1e-4L;
 // (z1 − 1)² + (z2 + kShift)²
-long double ShiftedBowl(const TVector& z) {
-    return (z[1] - 1) * (z[1] - 1) + (z[2] + kShift) * (z[2] + kShift);
-}
+long double ShiftedBowl(const TVector& z) { return (z[1] - 1) * (z[1] - 1) + (z[2] + kShift) * (z[2] + kShift); }
 // (z1 − 1)² + (z2 − 0.5)²
 long double HalfBowl(const TVector& z) { return (z[1] - 1) * (z[1] - 1) + (z[2] - 0.5L) * (z[2] - 0.5L); }
 // (z1 − 1)²

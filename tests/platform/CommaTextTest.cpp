@@ -38,7 +38,10 @@ const SplitCase kSplitCases[] = {
     {"empty line", "", {}},
     {"blanks only", " \t \x01\x1F ", {}},
     // The rules behind the table.
-    {"tab and control characters are blanks", "1\t,\x1F" "10\x01,2", {"1", "10", "2"}},
+    {"tab and control characters are blanks",
+     "1\t,\x1F"
+     "10\x01,2",
+     {"1", "10", "2"}},
     {"a comma inside quotes belongs to the field", "\"1,5\",2", {"1,5", "2"}},
     {"empty quoted field", "1,\"\",3", {"1", "", "3"}},
     {"a character after the closing quote starts the next item", "\"a\"b,c", {"a", "b", "c"}},
@@ -60,7 +63,9 @@ const SplitCase kSplitCases[] = {
     {"a broken lead byte keeps the comma", "\x81,2", {"\x81", "2"}},
     {"a lead byte at the end", "1,\x9F", {"1", "\x9F"}},
     // UTF-8 text (a file written by another program) splits at the same commas.
-    {"UTF-8 fourth field", "1,10,2.5,\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF,x", {"1", "10", "2.5", "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF", "x"}},
+    {"UTF-8 fourth field",
+     "1,10,2.5,\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF,x",
+     {"1", "10", "2.5", "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF", "x"}},
 };
 
 }  // namespace
@@ -128,8 +133,14 @@ TEST(Trim, RemovesCodesZeroToThirtyTwoAtBothEndsOnly) {
         {std::string("\0 1 5\0", 6), "1 5"},  // inner blanks stay
         {"   ", ""},
         {"", ""},
-        {"\x7F" "1\x7F", "\x7F" "1\x7F"},  // DEL is code 127, not trimmed
-        {"\xE3\x80\x80" "1\xE3\x80\x80", "\xE3\x80\x80" "1\xE3\x80\x80"},  // ideographic space stays
+        {"\x7F"
+         "1\x7F",
+         "\x7F"
+         "1\x7F"},  // DEL is code 127, not trimmed
+        {"\xE3\x80\x80"
+         "1\xE3\x80\x80",
+         "\xE3\x80\x80"
+         "1\xE3\x80\x80"},  // ideographic space stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

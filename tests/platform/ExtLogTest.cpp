@@ -1,9 +1,6 @@
 // Tests of the extended-precision logarithm: exact values next to known roundings, agreement with
 // the C library's logl, bit identity of every path with the scalar function, and the final
 // rounding of a double-double to the extended format on its edges.
-#include "platform/ExtLog.h"
-#include "platform/ExtendedBits.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,6 +10,9 @@
 #include <ostream>
 #include <random>
 #include <vector>
+
+#include "platform/ExtLog.h"
+#include "platform/ExtendedBits.h"
 
 namespace {
 
@@ -187,8 +187,7 @@ std::vector<long double> IdentityArguments() {
     x.insert(x.end(), near1.begin(), near1.end());
     for (int j = 0; j <= 1024; ++j) {
         const long double c = 1.0L + j / 1024.0L;
-        for (long double v : {c, 1.0L / c, c / 2.0L, std::nextafter(c, 0.0L), std::nextafter(c, 4.0L)})
-            x.push_back(v);
+        for (long double v : {c, 1.0L / c, c / 2.0L, std::nextafter(c, 0.0L), std::nextafter(c, 4.0L)}) x.push_back(v);
     }
     for (int k = -16445; k <= 16383; k += 3) x.push_back(std::ldexp(1.0L, k));
     x.push_back(LDBL_MAX);
@@ -280,8 +279,7 @@ const TieCase kTieCases[] = {
      1.0L + 0x1p-52L + 0x1p-62L},
     {"negative, third part beyond", -1.0, -0x1p-64, -0x1p-200, -1.0L - 0x1p-63L},
     {"negative, third part back", -1.0, -0x1p-64, 0x1p-200, -1.0L},
-    {"negative, below the power of 2 in magnitude, beyond", -0x1p-63, 0x1p-128, 0x1p-250,
-     -0x1p-63L + 0x1p-127L},
+    {"negative, below the power of 2 in magnitude, beyond", -0x1p-63, 0x1p-128, 0x1p-250, -0x1p-63L + 0x1p-127L},
     {"a zero sum is +0", 0.0, 0.0, 0.0, 0.0L},
 };
 

@@ -1,15 +1,15 @@
 // Checked text files in code page 932: what the writer puts on disk, how the reader cuts
 // lines, the input/output errors with their messages, and the code page 932 conversion.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <fcntl.h>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -58,7 +58,7 @@ std::string IoErrorOf(F&& f) {
 
 // UTF-8 spellings of the Japanese texts used below.
 const std::string kDataDots = "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF...";  // データ...
-const std::string kStimulus = "\xE5\x88\xBA\xE6\xBF\x80\xE5\x80\xA4";      // 刺激値
+const std::string kStimulus = "\xE5\x88\xBA\xE6\xBF\x80\xE5\x80\xA4";     // 刺激値
 
 }  // namespace
 
@@ -171,28 +171,61 @@ TEST_F(TextFileWriterTest, FailuresRaiseInOutErrorNamingFileAndCause) {
     };
     const Case cases[] = {
         {"missing folder",
-         [&] { TextFileWriter f; f.Rewrite(missing); },
+         [&] {
+             TextFileWriter f;
+             f.Rewrite(missing);
+         },
          "Cannot create file \"" + missing + "\": No such file or directory"},
         {"a directory as the path",
-         [&] { TextFileWriter f; f.Rewrite(folder); },
+         [&] {
+             TextFileWriter f;
+             f.Rewrite(folder);
+         },
          "Cannot create file \"" + folder + "\": Is a directory"},
         {"a full device fails at the first line end",
-         [&] { TextFileWriter f; f.Rewrite("/dev/full"); f.Write("x"); f.WriteLn(); },
+         [&] {
+             TextFileWriter f;
+             f.Rewrite("/dev/full");
+             f.Write("x");
+             f.WriteLn();
+         },
          "Cannot write to file \"/dev/full\": No space left on device"},
         {"a full device fails at the close for text without a line end",
-         [&] { TextFileWriter f; f.Rewrite("/dev/full"); f.Write("x"); f.Close(); },
+         [&] {
+             TextFileWriter f;
+             f.Rewrite("/dev/full");
+             f.Write("x");
+             f.Close();
+         },
          "Cannot write to file \"/dev/full\": No space left on device"},
         {"a character outside code page 932",
-         [&] { TextFileWriter f; f.Rewrite(PathOf("e.txt")); f.Write("caf\xC3\xA9"); },
-         "Cannot write to file \"" + PathOf("e.txt") + "\": the character \"\xC3\xA9\" (U+00E9) has no code page 932 form"},
+         [&] {
+             TextFileWriter f;
+             f.Rewrite(PathOf("e.txt"));
+             f.Write("caf\xC3\xA9");
+         },
+         "Cannot write to file \"" + PathOf("e.txt") +
+             "\": the character \"\xC3\xA9\" (U+00E9) has no code page 932 form"},
         {"a character beyond the basic plane",
-         [&] { TextFileWriter f; f.Rewrite(PathOf("e.txt")); f.Write("1\xF0\x9F\x98\x80"); },
-         "Cannot write to file \"" + PathOf("e.txt") + "\": the character \"\xF0\x9F\x98\x80\" (U+01F600) has no code page 932 form"},
+         [&] {
+             TextFileWriter f;
+             f.Rewrite(PathOf("e.txt"));
+             f.Write("1\xF0\x9F\x98\x80");
+         },
+         "Cannot write to file \"" + PathOf("e.txt") +
+             "\": the character \"\xF0\x9F\x98\x80\" (U+01F600) has no code page 932 form"},
         {"bytes that are not UTF-8",
-         [&] { TextFileWriter f; f.Rewrite(PathOf("e.txt")); f.Write("1\xFF"); },
+         [&] {
+             TextFileWriter f;
+             f.Rewrite(PathOf("e.txt"));
+             f.Write("1\xFF");
+         },
          "Cannot write to file \"" + PathOf("e.txt") + "\": the byte 0xFF is not UTF-8"},
         {"writing to a file never opened",
-         [&] { TextFileWriter f; f.Write("x"); },
+         [&] {
+             TextFileWriter f;
+             f.Write("x");
+         },
          "Cannot write to file \"\": the file is not open"},
     };
     for (const auto& c : cases) {
@@ -255,8 +288,14 @@ const ReadCase kReadCases[] = {
     {"a lone CR is dropped and ends nothing", "a\rb\r\nc\r", {"ab", "c"}},
     {"CR CR LF ends one line", "a\r\r\nb", {"a", "b"}},
     {"an extra line end gives an empty line", "a\r\n\r\n", {"a", ""}},
-    {"a Ctrl-Z ends the input", "a\r\n\x1A" "b\r\n", {"a"}},
-    {"a Ctrl-Z inside a line ends it", "a\x1A" "b", {"a"}},
+    {"a Ctrl-Z ends the input",
+     "a\r\n\x1A"
+     "b\r\n",
+     {"a"}},
+    {"a Ctrl-Z inside a line ends it",
+     "a\x1A"
+     "b",
+     {"a"}},
     {"an empty file has no line", "", {}},
     {"a blank line in the middle", "a\n\nb", {"a", "", "b"}},
     {"NUL and high bytes are kept", std::string("a\0\x83\x66\xFF\n", 6), {std::string("a\0\x83\x66\xFF", 5)}},
@@ -372,8 +411,11 @@ TEST(Cp932, InvalidBytesAndUnmappedCharactersAreRefused) {
         std::string bytes;
     };
     const Case badCp932[] = {
-        {"byte 0x80", "1\x80"}, {"byte 0xA0", "\xA0"}, {"byte 0xFF", "\xFF"},
-        {"lead byte at the end", "1\x83"}, {"lead byte before a comma", "\x83,"},
+        {"byte 0x80", "1\x80"},
+        {"byte 0xA0", "\xA0"},
+        {"byte 0xFF", "\xFF"},
+        {"lead byte at the end", "1\x83"},
+        {"lead byte before a comma", "\x83,"},
         {"UTF-8 text", "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF"},  // データ: E3 83 then 87 E3 ... is not CP932
     };
     for (const auto& c : badCp932) {
@@ -382,8 +424,9 @@ TEST(Cp932, InvalidBytesAndUnmappedCharactersAreRefused) {
         EXPECT_FALSE(Cp932ToUtf8(c.bytes, out));
     }
     const Case badUtf8[] = {
-        {"e acute", "\xC3\xA9"}, {"emoji", "\xF0\x9F\x98\x80"}, {"hangul", "\xED\x95\x9C"},
-        {"stray continuation byte", "\x80"}, {"cut-off sequence", "\xE3\x83"},
+        {"e acute", "\xC3\xA9"},          {"emoji", "\xF0\x9F\x98\x80"},
+        {"hangul", "\xED\x95\x9C"},       {"stray continuation byte", "\x80"},
+        {"cut-off sequence", "\xE3\x83"},
     };
     for (const auto& c : badUtf8) {
         SCOPED_TRACE(c.name);

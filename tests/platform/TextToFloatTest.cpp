@@ -87,8 +87,7 @@ const Case kCases[] = {
 
 TEST(TextToFloat, EachCellTextConvertsOrFailsByTheGrammar) {
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" with '" << c.separator << "': "
-                                        << c.source);
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" with '" << c.separator << "': " << c.source);
         long double value = kUnchanged;
         ASSERT_EQ(TextToFloat(c.text, c.separator, value), c.converts);
         if (c.converts) {

@@ -79,5 +79,6 @@ TEST(ConvertDataRows, StoresThePointsBeforeTheFirstBadCellAndNamesItsRow) {
 
     EXPECT_EQ(Tables::ConvertDataRows({{"1", "1"}, {"2", "2"}, {"3", "3"}}, 2, s, r), Tables::TooManyRows);
     EXPECT_TRUE(s.empty());
-    EXPECT_EQ(Tables::ConversionMessage(Tables::TooManyRows, 3, 2), "Too many data rows: 3 (at most 2 can be calculated)");
+    EXPECT_EQ(Tables::ConversionMessage(Tables::TooManyRows, 3, 2),
+              "Too many data rows: 3 (at most 2 can be calculated)");
 }

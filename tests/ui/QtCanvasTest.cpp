@@ -1,17 +1,16 @@
 // The QPainter canvas on a QImage and on an SVG generator: the pixel rules of rectangles,
 // lines and ellipses (right and bottom edges excluded, last pixel of a line left out), the
 // clear brush, text placement and the font heights; and the image control that holds one.
-#include "platform/qt/QtCanvas.h"
-#include "platform/qt/QtImage.h"
-
 #include <gtest/gtest.h>
 
-#include <QFontMetrics>
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QSvgGenerator>
 
 #include "QtTestApp.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtImage.h"
 
 namespace {
 
@@ -39,11 +38,11 @@ TEST_F(QtCanvas, RectangleCoversTheBoxWithoutItsRightAndBottomEdges) {
         canvas.SetBrushColor(clWhite);
         canvas.Rectangle(2, 2, 8, 6);
     }
-    EXPECT_EQ(At(2, 2), kBlack);   // top-left corner
-    EXPECT_EQ(At(7, 5), kBlack);   // x2 - 1, y2 - 1: the last pixels of the box
-    EXPECT_EQ(At(8, 5), kWhite);   // x2 excluded
-    EXPECT_EQ(At(7, 6), kWhite);   // y2 excluded
-    EXPECT_EQ(At(4, 4), kWhite);   // filled with the white brush
+    EXPECT_EQ(At(2, 2), kBlack);  // top-left corner
+    EXPECT_EQ(At(7, 5), kBlack);  // x2 - 1, y2 - 1: the last pixels of the box
+    EXPECT_EQ(At(8, 5), kWhite);  // x2 excluded
+    EXPECT_EQ(At(7, 6), kWhite);  // y2 excluded
+    EXPECT_EQ(At(4, 4), kWhite);  // filled with the white brush
 }
 
 TEST_F(QtCanvas, WhiteBackgroundRectangleCoversTheWholeImage) {
@@ -77,11 +76,11 @@ TEST_F(QtCanvas, OnePixelLineLeavesOutItsLastPixel) {
         QPoint from, to;
         QPoint lastDrawn, leftOut;
     } const kCases[] = {
-        {{1, 10}, {8, 10}, {7, 10}, {8, 10}},   // to the right
-        {{30, 1}, {30, 9}, {30, 8}, {30, 9}},   // down
+        {{1, 10}, {8, 10}, {7, 10}, {8, 10}},      // to the right
+        {{30, 1}, {30, 9}, {30, 8}, {30, 9}},      // down
         {{20, 30}, {12, 30}, {13, 30}, {12, 30}},  // to the left
-        {{2, 20}, {7, 25}, {6, 24}, {7, 25}},   // diagonal
-        {{10, 2}, {5, 7}, {6, 6}, {5, 7}},      // diagonal, down to the left
+        {{2, 20}, {7, 25}, {6, 24}, {7, 25}},      // diagonal
+        {{10, 2}, {5, 7}, {6, 6}, {5, 7}},         // diagonal, down to the left
     };
     for (const Case& c : kCases) {
         image.fill(kWhite);

@@ -7,8 +7,8 @@
 
 #include "QtTestApp.h"
 #include "platform/Locale.h"
-#include "platform/widgets/RecordingCanvas.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/widgets/RecordingCanvas.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
 
@@ -73,11 +73,10 @@ TEST_F(Drawing, BackgroundAxesAndPointsComeFirstInTheirPens) {
     // W = 2000 so that the axis ends fall on whole pixels: 0.9635 W = 1927, 0.02 H = 16.
     const auto calls = Draw(TwoPoints(-1), 2000, 800);
     const std::vector<std::string> head(calls.begin(), calls.begin() + 12);
-    EXPECT_EQ(head, (std::vector<std::string>{
-                        "SetPenColor(FFFFFF)", "SetBrushColor(FFFFFF)", "Rectangle(0,0,2000,800)",
-                        "SetPenWidth(2)", "SetPenColor(000000)", "MoveTo(100,720)", "LineTo(1927,720)",
-                        "MoveTo(100,720)", "LineTo(100,16)", "SetPenWidth(1)", "SetBrushColor(000000)",
-                        "Ellipse(968,590,972,594)"}));
+    EXPECT_EQ(head, (std::vector<std::string>{"SetPenColor(FFFFFF)", "SetBrushColor(FFFFFF)", "Rectangle(0,0,2000,800)",
+                                              "SetPenWidth(2)", "SetPenColor(000000)", "MoveTo(100,720)",
+                                              "LineTo(1927,720)", "MoveTo(100,720)", "LineTo(100,16)", "SetPenWidth(1)",
+                                              "SetBrushColor(000000)", "Ellipse(968,590,972,594)"}));
 }
 
 TEST_F(Drawing, CurvesRunInAThousandStepsAndModelTwoStartsAtTheThreshold) {
@@ -112,10 +111,8 @@ TEST_F(Drawing, ResultLinesAndTickLabelsOfTheSixPointExample) {
     ASSERT_LT(texts + 8, calls.size());
     const std::vector<std::string> got(calls.begin() + static_cast<long>(texts), calls.end());
     EXPECT_EQ(got, (std::vector<std::string>{
-                       "SetFontHeight(32)", "SetBrushStyle(bsClear)",
-                       "TextOut(137,93,k  = 0.463   b  = 0.600)",
-                       "TextOut(137,48,k1 = 0.294   b1 = 0.684   theta = -5.971)",
-                       "TextOut(137,138,p = 0.043971)",
+                       "SetFontHeight(32)", "SetBrushStyle(bsClear)", "TextOut(137,93,k  = 0.463   b  = 0.600)",
+                       "TextOut(137,48,k1 = 0.294   b1 = 0.684   theta = -5.971)", "TextOut(137,138,p = 0.043971)",
                        "SetFontHeight(24)", "SetPenWidth(1)",
                        // Ticks 12 pixels long, labels 17 below the axis (0.5·24, 0.7·24 = 16.8),
                        // centred by half their width (8 pixels a character here).

@@ -6,8 +6,8 @@
 
 #include "../analysis/AnalysisTestData.h"
 #include "analysis/UAnalysis.h"
-#include "platform/widgets/Forms.h"
 #include "platform/Locale.h"
+#include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"

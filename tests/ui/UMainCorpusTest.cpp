@@ -6,6 +6,8 @@
 // the calculation ends, and takes a few seconds at most.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPixmap>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -13,14 +15,11 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QPixmap>
-
 #include "../analysis/AnalysisTestData.h"
 #include "QtTestApp.h"
 #include "corpus/BadInputCorpus.h"
-#include "platform/widgets/Forms.h"
 #include "platform/Locale.h"
+#include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
@@ -136,7 +135,8 @@ TEST_P(WindowCorpus, LoadAndCalculateGiveTheOutcomeOfTheTable) {
     switch (c.stop) {
         case TStop::None: {
             EXPECT_TRUE(w.boxes.empty()) << w.boxes[0].Text;
-            EXPECT_EQ(w.form.Memo1.Lines(), (std::vector<std::string>{"計算中です", "計算終了", "出力ファイル..." + report}));
+            EXPECT_EQ(w.form.Memo1.Lines(),
+                      (std::vector<std::string>{"計算中です", "計算終了", "出力ファイル..." + report}));
             EXPECT_EQ(w.windows, 1);
             const std::string text = TestSupport::ReadBytes(report);
             EXPECT_TRUE(BadInputCorpus::LooksComplete(text));
@@ -203,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(BadInput, WindowReportPaths, ::testing::ValuesIn(BadInp
 // is left out here: its 2.5 million rows take the view several times longer than the model.)
 TEST(WindowCorpusView, TheGridViewFollowsTheLoadOfLargeAndStrangeFiles) {
     UiTest::App();
-    const char* const kNames[] = {"TenThousandAndOneRows", "OneMiBQuotedItemNeverClosed", "OneMiBOfDigits",
-                                  "NulAfterEachRating", "FullWidthDigits", "InvalidCp932LeadByteThenBlank"};
+    const char* const kNames[] = {"TenThousandAndOneRows", "OneMiBQuotedItemNeverClosed",
+                                  "OneMiBOfDigits",        "NulAfterEachRating",
+                                  "FullWidthDigits",       "InvalidCp932LeadByteThenBlank"};
     for (const char* name : kNames) {
         SCOPED_TRACE(name);
         const auto& cases = BadInputCorpus::Cases();

@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 // Texts in UTF-8 (the grid) and in code page 932 (the file).
 const std::string kStimulusHeader = " \xE5\x88\xBA\xE6\xBF\x80\xE5\x80\xA4";  // " 刺激値"
 const std::string kRatingHeader = " \xE8\xA9\x95\xE5\xAE\x9A\xE5\x80\xA4";    // " 評定値"
-const std::string kDataUtf8 = "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF";        // データ
+const std::string kDataUtf8 = "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF";         // データ
 const std::string kDataCp932 = "\x83\x66\x81\x5B\x83\x5E";                    // データ
 const std::string kHeader = "Data-No,Stimulus,Rating\r\n";
 const char* const kInvalid = "Invalid data in input file";
@@ -140,11 +140,18 @@ TEST_F(MainFilesTest, CancelledSaveDoesNothing) {
 }
 
 TEST_F(MainFilesTest, SavedCellsAreTrimmedAndOtherwiseUnchanged) {
-    SetRows({{" 12.5 ", "\t3e2\r"}, {" ", ""}, {"1,5", "\"4\""}, {kDataUtf8, "\xE3\x80\x80" "7"}});
+    SetRows({{" 12.5 ", "\t3e2\r"},
+             {" ", ""},
+             {"1,5", "\"4\""},
+             {kDataUtf8,
+              "\xE3\x80\x80"
+              "7"}});
     const std::string path = dir_.File("cells.csv");
     Save(path);
     // The ideographic space (U+3000, 81 40) is not one of the trimmed codes 0..32.
-    EXPECT_EQ(ReadBytes(path), kHeader + "1,12.5,3e2\r\n2,,\r\n3,1,5,\"4\"\r\n4," + kDataCp932 + ",\x81\x40" "7\r\n");
+    EXPECT_EQ(ReadBytes(path), kHeader + "1,12.5,3e2\r\n2,,\r\n3,1,5,\"4\"\r\n4," + kDataCp932 +
+                                   ",\x81\x40"
+                                   "7\r\n");
 }
 
 TEST_F(MainFilesTest, WrittenNamesFollowTheSuffixRule) {
@@ -153,7 +160,7 @@ TEST_F(MainFilesTest, WrittenNamesFollowTheSuffixRule) {
         const char* written;  // the suffix table of the file format
     };
     const Case cases[] = {
-        {"data", "data.csv"},         {"data.csv", "data.csv"},         {"data.CSV", "data.CSV"},
+        {"data", "data.csv"},         {"data.csv", "data.csv"},     {"data.CSV", "data.CSV"},
         {"data.Csv", "data.Csv.csv"}, {"data.txt", "data.txt.csv"},
     };
     for (const auto& c : cases) {
@@ -244,28 +251,46 @@ const LoadCase kLoadCases[] = {
     {"LF only", "Data-No,Stimulus,Rating\n1,10,2.5\n2,20,4\n", kTwoRows, true},
     {"no final line end", kHeader + "1,10,2.5\r\n2,20,4", kTwoRows, true},
     {"a lone CR inside a field is dropped", kHeader + "1,1\r0,2.5\r\n2,20,4\r\n", kTwoRows, true},
-    {"Ctrl-Z after the last line", kHeader + "1,10,2.5\r\n2,20,4\r\n\x1A" "3,30,6\r\n", kTwoRows, true},
-    {"quoted fields", kHeader + "\"1\",\"10\",\"2.5\"\r\n2,\"2\"\"0\",\" 4 \"\r\n",
-     {{" Data 1", "10", "2.5"}, {" Data 2", "2\"0", " 4 "}}, true},
+    {"Ctrl-Z after the last line",
+     kHeader + "1,10,2.5\r\n2,20,4\r\n\x1A"
+               "3,30,6\r\n",
+     kTwoRows, true},
+    {"quoted fields",
+     kHeader + "\"1\",\"10\",\"2.5\"\r\n2,\"2\"\"0\",\" 4 \"\r\n",
+     {{" Data 1", "10", "2.5"}, {" Data 2", "2\"0", " 4 "}},
+     true},
     {"more than three fields", kHeader + "7,10,2.5,x,y\r\n9,20,4,\r\n", kTwoRows, true},
     {"blanks around fields", kHeader + " 1 , 10 ,\t2.5 \r\n2,20,4\r\n", kTwoRows, true},
     {"empty fields", kHeader + "1,,\r\n", {{" Data 1", "", ""}}, true},
     {"no header line loses the first data line", "1,10,2.5\r\n2,20,4\r\n", {{" Data 1", "20", "4"}}, true},
-    {"code page 932 text in the cells", kHeader + "1," + kDataCp932 + ",\x81\x40\r\n",
-     {{" Data 1", kDataUtf8, "\xE3\x80\x80"}}, true},
+    {"code page 932 text in the cells",
+     kHeader + "1," + kDataCp932 + ",\x81\x40\r\n",
+     {{" Data 1", kDataUtf8, "\xE3\x80\x80"}},
+     true},
     // Failures.
     {"header only", kHeader, {{" Data 1", "", ""}}, false},
     {"empty file", "", {{" Data 1", "", ""}}, false},
-    {"an extra empty line at the end", kHeader + "1,10,2.5\r\n2,20,4\r\n\r\n",
-     {kTwoRows[0], kTwoRows[1], {" Data 3", "", ""}}, false},
-    {"a line of two items writes the stimulus only", kHeader + "1,10,2.5\r\n2,20\r\n3,30,6\r\n",
-     {kTwoRows[0], {" Data 2", "20", ""}}, false},
-    {"a line of one item writes no cell", kHeader + "1,10,2.5\r\n2\r\n3,30,6\r\n",
-     {kTwoRows[0], {" Data 2", "", ""}}, false},
-    {"a rating that is not code page 932", kHeader + "1,10,2.5\r\n2,20,4\x80\r\n",
-     {kTwoRows[0], {" Data 2", "20", ""}}, false},
-    {"a stimulus that is not code page 932", kHeader + "1,10,2.5\r\n2,\xFF" "20,4\r\n",
-     {kTwoRows[0], {" Data 2", "", ""}}, false},
+    {"an extra empty line at the end",
+     kHeader + "1,10,2.5\r\n2,20,4\r\n\r\n",
+     {kTwoRows[0], kTwoRows[1], {" Data 3", "", ""}},
+     false},
+    {"a line of two items writes the stimulus only",
+     kHeader + "1,10,2.5\r\n2,20\r\n3,30,6\r\n",
+     {kTwoRows[0], {" Data 2", "20", ""}},
+     false},
+    {"a line of one item writes no cell",
+     kHeader + "1,10,2.5\r\n2\r\n3,30,6\r\n",
+     {kTwoRows[0], {" Data 2", "", ""}},
+     false},
+    {"a rating that is not code page 932",
+     kHeader + "1,10,2.5\r\n2,20,4\x80\r\n",
+     {kTwoRows[0], {" Data 2", "20", ""}},
+     false},
+    {"a stimulus that is not code page 932",
+     kHeader + "1,10,2.5\r\n2,\xFF"
+               "20,4\r\n",
+     {kTwoRows[0], {" Data 2", "", ""}},
+     false},
     {"a UTF-8 stimulus", kHeader + "1," + kDataUtf8 + ",4\r\n", {{" Data 1", "", ""}}, false},
 };
 

@@ -1,8 +1,6 @@
 // The main window's logic on the platform models: the layout, the start-up state, the first
 // activation, the add and delete row commands (with and without the fixed header row) and
 // the close command.
-#include "ui/UMain.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/Fpu.h"
+#include "ui/UMain.h"
 
 namespace {
 
@@ -53,12 +52,9 @@ TEST_F(MainForm, LayoutPlacesTheButtonsWithTheirCaptions) {
         const char* caption;
     } const kCases[] = {
         // The layout table; the two-character captions hold U+3000 (E3 80 80) in the middle.
-        {form.CloseButton, 592, 376, 75, 25, "閉じる"},
-        {form.AddButton, 408, 72, 75, 25, "追\u3000加"},
-        {form.DelButton, 416, 144, 75, 25, "削\u3000除"},
-        {form.SaveButton, 560, 72, 75, 25, "保\u3000存"},
-        {form.LoadButton, 560, 144, 75, 25, "読\u3000出"},
-        {form.CalcButton, 416, 376, 75, 25, "計\u3000算"},
+        {form.CloseButton, 592, 376, 75, 25, "閉じる"},    {form.AddButton, 408, 72, 75, 25, "追\u3000加"},
+        {form.DelButton, 416, 144, 75, 25, "削\u3000除"},  {form.SaveButton, 560, 72, 75, 25, "保\u3000存"},
+        {form.LoadButton, 560, 144, 75, 25, "読\u3000出"}, {form.CalcButton, 416, 376, 75, 25, "計\u3000算"},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(c.button.Caption(), c.caption);
@@ -93,14 +89,13 @@ TEST_F(MainForm, StartsWithHeadersOneEmptyDataRowAndTheInstruction) {
     EXPECT_EQ(g.ColWidths(1), 116);
     EXPECT_EQ(g.ColWidths(2), 116);
     EXPECT_EQ(g.FontHeight(), 16);
-    const Platform::TGridOptions expected{Platform::goFixedVertLine, Platform::goFixedHorzLine,
-                                          Platform::goVertLine, Platform::goHorzLine, Platform::goEditing};
+    const Platform::TGridOptions expected{Platform::goFixedVertLine, Platform::goFixedHorzLine, Platform::goVertLine,
+                                          Platform::goHorzLine, Platform::goEditing};
     EXPECT_EQ(g.Options(), expected);  // no range selection, no tabs, no always-shown editor
     EXPECT_EQ(g.Col(), 1);
     EXPECT_EQ(g.Row(), 1);
     EXPECT_TRUE(g.EditorMode());
-    EXPECT_EQ(form.Memo1.Lines(),
-              std::vector<std::string>{"データを設定して、「計算」ボタンをクリックして下さい。"});
+    EXPECT_EQ(form.Memo1.Lines(), std::vector<std::string>{"データを設定して、「計算」ボタンをクリックして下さい。"});
     EXPECT_EQ(form.Caption().rfind("magest ", 0), 0u) << form.Caption();
     EXPECT_EQ(Platform::PrecisionControl(), 3);  // extended
     EXPECT_TRUE(form.CalcButton.Enabled());      // until the first activation
@@ -136,13 +131,16 @@ TEST_F(MainForm, AddInsertsABlankRowBelowTheSelectedRow) {
     const RowCase kCases[] = {
         {"start-up grid", {{"", ""}}, 1, {{"", ""}, {" ", " "}}},
         {"last row selected: appended, nothing moves",
-         {{"10", "1"}, {"20", "2"}, {"30", "3"}}, 3,
+         {{"10", "1"}, {"20", "2"}, {"30", "3"}},
+         3,
          {{"10", "1"}, {"20", "2"}, {"30", "3"}, {" ", " "}}},
         {"row 2 of 4: rows 3 and 4 move down",
-         {{"10", "1"}, {"20", "2"}, {"30", "3"}, {"40", "4"}}, 2,
+         {{"10", "1"}, {"20", "2"}, {"30", "3"}, {"40", "4"}},
+         2,
          {{"10", "1"}, {"20", "2"}, {" ", " "}, {"30", "3"}, {"40", "4"}}},
         {"row 1 of 3: rows 2 and 3 move down",
-         {{"10", "1"}, {"20", "2"}, {"30", "3"}}, 1,
+         {{"10", "1"}, {"20", "2"}, {"30", "3"}},
+         1,
          {{"10", "1"}, {" ", " "}, {"20", "2"}, {"30", "3"}}},
     };
     for (const RowCase& c : kCases) {
@@ -161,9 +159,12 @@ TEST_F(MainForm, DeleteRemovesTheSelectedRowButNeverTheLastOne) {
     const RowCase kCases[] = {
         {"a single data row stays", {{"10", "1"}}, 1, {{"10", "1"}}},
         {"last row selected: removed, the others stay",
-         {{"10", "1"}, {"20", "2"}, {"30", "3"}}, 3, {{"10", "1"}, {"20", "2"}}},
+         {{"10", "1"}, {"20", "2"}, {"30", "3"}},
+         3,
+         {{"10", "1"}, {"20", "2"}}},
         {"row 2 of 4: rows 3 and 4 move up",
-         {{"10", "1"}, {"20", "2"}, {"30", "3"}, {"40", "4"}}, 2,
+         {{"10", "1"}, {"20", "2"}, {"30", "3"}, {"40", "4"}},
+         2,
          {{"10", "1"}, {"30", "3"}, {"40", "4"}}},
         {"row 1 of 2", {{"10", "1"}, {"20", "2"}}, 1, {{"20", "2"}}},
     };

@@ -2,8 +2,6 @@
 // bound to the grid model (widths, fixed cells, selection both ways, in-place editing, Tab
 // leaving the grid), the first activation, button clicks with an error shown by the default
 // error handler, the memo and the close command.
-#include "ui/UMainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +11,7 @@
 
 #include "QtTestApp.h"
 #include "platform/Errors.h"
+#include "ui/UMainWindow.h"
 
 namespace {
 
@@ -53,14 +52,10 @@ TEST_F(MainWindow, WidgetsStandAtTheirLayoutPlacesWithTheirCaptions) {
         QRect geometry;  // the layout table: left, top, width, height
         const char* caption;
     } const kCases[] = {
-        {window->CloseButton, {592, 376, 75, 25}, "閉じる"},
-        {window->StringGrid1, {32, 24, 345, 401}, nullptr},
-        {window->AddButton, {408, 72, 75, 25}, "追\u3000加"},
-        {window->DelButton, {416, 144, 75, 25}, "削\u3000除"},
-        {window->SaveButton, {560, 72, 75, 25}, "保\u3000存"},
-        {window->LoadButton, {560, 144, 75, 25}, "読\u3000出"},
-        {window->CalcButton, {416, 376, 75, 25}, "計\u3000算"},
-        {window->Memo1, {408, 208, 249, 137}, nullptr},
+        {window->CloseButton, {592, 376, 75, 25}, "閉じる"},    {window->StringGrid1, {32, 24, 345, 401}, nullptr},
+        {window->AddButton, {408, 72, 75, 25}, "追\u3000加"},   {window->DelButton, {416, 144, 75, 25}, "削\u3000除"},
+        {window->SaveButton, {560, 72, 75, 25}, "保\u3000存"},  {window->LoadButton, {560, 144, 75, 25}, "読\u3000出"},
+        {window->CalcButton, {416, 376, 75, 25}, "計\u3000算"}, {window->Memo1, {408, 208, 249, 137}, nullptr},
     };
     for (const Case& c : kCases) {
         EXPECT_EQ(c.widget->geometry(), c.geometry) << (c.caption ? c.caption : "");
@@ -68,7 +63,8 @@ TEST_F(MainWindow, WidgetsStandAtTheirLayoutPlacesWithTheirCaptions) {
             EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
         }
     }
-    EXPECT_EQ(window->Memo1->toPlainText(), QString::fromUtf8("データを設定して、「計算」ボタンをクリックして下さい。"));
+    EXPECT_EQ(window->Memo1->toPlainText(),
+              QString::fromUtf8("データを設定して、「計算」ボタンをクリックして下さい。"));
     EXPECT_EQ(window->font().pixelSize(), 12);  // height -12: 9 points at 96 pixels per inch
     EXPECT_EQ(window->palette().color(QPalette::Window), window->palette().color(QPalette::Button));
 }
@@ -81,7 +77,7 @@ TEST_F(MainWindow, ShowsAt696By480AtItsLayoutPlace) {
 }
 
 TEST_F(MainWindow, TabOrderFollowsTheLayout) {
-    const QList<QWidget*> expected = {window->CloseButton, window->StringGrid1, window->AddButton, window->DelButton,
+    const QList<QWidget*> expected = {window->CloseButton, window->StringGrid1, window->AddButton,  window->DelButton,
                                       window->SaveButton,  window->LoadButton,  window->CalcButton, window->Memo1};
     const QSet<QWidget*> ours(expected.begin(), expected.end());
     QList<QWidget*> chain;

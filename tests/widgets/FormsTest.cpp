@@ -1,14 +1,13 @@
 // The Qt-free window pieces: the default error handler's text and box, the guard that keeps
 // errors out of the event loop, the message box, file dialogs answered by an executor, the
 // memo's lines, button clicks and the form's close.
-#include "platform/widgets/Forms.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/widgets/Forms.h"
 #include "platform/widgets/RecordingCanvas.h"
 
 namespace {
@@ -34,15 +33,15 @@ TEST(DefaultErrorHandler, AppendsAFullStopAfterACharacterAboveIt) {
     } const kCases[] = {
         {"Floating point overflow", "Floating point overflow."},  // 'w' > '.'
         {"Mat-Inverse Error", "Mat-Inverse Error."},
-        {"Done.", "Done."},                    // '.' itself does not sort after '.'
-        {"Value 5", "Value 5."},               // '5' (53) > '.'
+        {"Done.", "Done."},                             // '.' itself does not sort after '.'
+        {"Value 5", "Value 5."},                        // '5' (53) > '.'
         {"ends with a slash/", "ends with a slash/."},  // '/' (47) > '.'
-        {"ends with a dash-", "ends with a dash-"},      // '-' (45) < '.'
-        {"Really!", "Really!"},                // '!' (33) < '.'
-        {"(aside)", "(aside)"},                // ')' (41) < '.'
-        {"trailing blank ", "trailing blank "},  // ' ' (32) < '.'
-        {"計算エラー", "計算エラー."},          // a multi-byte character sorts after '.'
-        {"", ""},                              // nothing to look at
+        {"ends with a dash-", "ends with a dash-"},     // '-' (45) < '.'
+        {"Really!", "Really!"},                         // '!' (33) < '.'
+        {"(aside)", "(aside)"},                         // ')' (41) < '.'
+        {"trailing blank ", "trailing blank "},         // ' ' (32) < '.'
+        {"計算エラー", "計算エラー."},                  // a multi-byte character sorts after '.'
+        {"", ""},                                       // nothing to look at
     };
     for (const Case& c : kCases) EXPECT_EQ(Platform::ErrorBoxText(c.message), c.shown) << c.message;
 }

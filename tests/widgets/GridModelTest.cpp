@@ -1,12 +1,12 @@
 // The string grid model: its defaults, the fixed-row rule when the row count falls, texts of
 // removed rows, the selected cell held inside the grid and out of the fixed cells, the option
 // set, and the change reports the view relies on.
-#include "platform/widgets/GridModel.h"
-
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
+
+#include "platform/widgets/GridModel.h"
 
 namespace {
 

@@ -103,8 +103,10 @@ int main(int argc, char** argv) try {
     // A strong threshold on which the report's p-value, 1 - CDF(chi-square), came out
     // negative (-2^-63): the distribution function rounds one step above 1. Sixty points that
     // follow a threshold law closely, with ordinary noise.
-    Write(dir, "negative-p.csv", Threshold(ThresholdLaw{.n = 60, .seed = 80, .k = 2.0L, .beta = 0.5L, .theta = 10.0L,
-                                                        .low = 10.5, .high = 200.0, .sigma = 0.02}));
+    Write(
+        dir, "negative-p.csv",
+        Threshold(ThresholdLaw{
+            .n = 60, .seed = 80, .k = 2.0L, .beta = 0.5L, .theta = 10.0L, .low = 10.5, .high = 200.0, .sigma = 0.02}));
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "generate: %s\n", e.what());
