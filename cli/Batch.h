@@ -1,5 +1,5 @@
 // magest-batch, the command-line analyser: each data file goes the window's way (the load
-// command's reading, the calculate command's conversion, CalcEstimates, the report writer, the
+// command's reading, the calculate command's conversion, the analysis, the report writer, the
 // graph window's drawing) and its results can also be written as JSON Lines with further
 // statistics. The program's main only hands its arguments and standard streams to RunBatch.
 #pragma once
