@@ -17,6 +17,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ExtendedBits.h"
+
 // The vector and FMA paths need x86-64 and GCC's per-function target pragmas; elsewhere only the
 // portable path is built.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -35,26 +37,9 @@ namespace {
 
 #include "platform/ExtLogTable.inc"
 
-// The 64-bit significand and the 16-bit sign-and-exponent of an extended real.
-inline void Decode(long double x, std::uint64_t& sig, std::uint64_t& se) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &x, sizeof x);
-    std::uint16_t top = 0;
-    std::memcpy(&sig, bytes, 8);
-    std::memcpy(&top, bytes + 8, 2);
-    se = top;
-}
-
-// The extended real with that significand and sign-and-exponent.
-inline long double Encode(std::uint64_t sig, std::uint64_t se) {
-    unsigned char bytes[sizeof(long double)] = {};
-    const auto top = static_cast<std::uint16_t>(se);
-    std::memcpy(bytes, &sig, 8);
-    std::memcpy(bytes + 8, &top, 2);
-    long double x;
-    std::memcpy(&x, bytes, sizeof x);
-    return x;
-}
+// The 64-bit significand and the 16-bit sign-and-exponent of an extended real, and back.
+inline void Decode(long double x, std::uint64_t& sig, std::uint64_t& se) { ToBits(x, sig, se); }
+inline long double Encode(std::uint64_t sig, std::uint64_t se) { return FromBits(sig, se); }
 
 // A denormal's significand shifted up to its leading bit, with the biased exponent it then has
 // (1 minus the shift, possibly below 1; it wraps as an unsigned number). A zero stays zero.

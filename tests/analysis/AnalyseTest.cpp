@@ -57,18 +57,9 @@ std::string Difference(const TResults& a, const TResults& b) {
     return {};
 }
 
-// Threshold power functions with log-normal noise, stimuli spread over 1 .. 1000.
 TDataSet Generated(int n, unsigned seed, long double theta) {
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> stimulus(1.0, 1000.0);
-    std::normal_distribution<double> noise(0.0, 0.1);
-    TDataSet d;
-    for (int i = 0; i < n; ++i) {
-        const long double s = stimulus(random);
-        d.Stimulus.push_back(s);
-        d.Rating.push_back(0.8L * std::pow(s - theta, 0.6L) * std::exp(static_cast<long double>(noise(random))));
-    }
-    return d;
+    const auto d = AnalysisTestData::Generated(n, seed, theta);
+    return {d.stimulus, d.rating};
 }
 
 TDataSet SixPoints() {

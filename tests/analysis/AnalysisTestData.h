@@ -1,6 +1,8 @@
 // Data sets shared by the analysis tests.
 #pragma once
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,21 @@ struct DataSet {
 
 // The six-point example: S = 10 .. 320 doubling, R rising from 2.0 to 15.2.
 inline DataSet SixPoints() { return {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}}; }
+
+// Threshold power functions 0.8·(S − theta)^0.6 with log-normal noise (σ = 0.1), stimuli spread
+// over 1 .. 1000, from a fixed seed.
+inline DataSet Generated(int n, unsigned seed, long double theta) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> stimulus(1.0, 1000.0);
+    std::normal_distribution<double> noise(0.0, 0.1);
+    DataSet d;
+    for (int i = 0; i < n; ++i) {
+        const long double s = stimulus(random);
+        d.stimulus.push_back(s);
+        d.rating.push_back(0.8L * std::pow(s - theta, 0.6L) * std::exp(static_cast<long double>(noise(random))));
+    }
+    return d;
+}
 
 inline void Load(const DataSet& d) {
     auto& s = UAnalysis::AnalysisState;

@@ -203,23 +203,7 @@ TEST_F(AnalysisRun, NoImprovementGivesPValueOne) {
         EXPECT_LT(AnalysisState.PValue, 1.0L);
 }
 
-namespace {
-
-// Threshold power functions with log-normal noise, stimuli spread over 1 .. 1000.
-DataSet Generated(int n, unsigned seed, long double theta) {
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> stimulus(1.0, 1000.0);
-    std::normal_distribution<double> noise(0.0, 0.1);
-    DataSet d;
-    for (int i = 0; i < n; ++i) {
-        const long double s = stimulus(random);
-        d.stimulus.push_back(s);
-        d.rating.push_back(0.8L * std::pow(s - theta, 0.6L) * std::exp(static_cast<long double>(noise(random))));
-    }
-    return d;
-}
-
-}  // namespace
+using AnalysisTestData::Generated;
 
 TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
     // Small sets run on one thread; the sets of 1000 points and more split the per-point work
