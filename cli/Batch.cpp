@@ -17,12 +17,15 @@
 #include "platform/Locale.h"
 #include "platform/qt/QtPicture.h"
 #include "tables/DataFile.h"
+#include "tables/Table.h"
 
 namespace Batch {
 
 namespace {
 
 constexpr const char* kProgram = "magest-batch";
+// How many lines of skipped rows a note lists.
+constexpr std::size_t kListedLines = 10;
 
 // The decimal separator of --decimal-separator, in force while the object lives.
 class TSeparatorScope {
@@ -81,16 +84,73 @@ private:
     std::unique_ptr<QGuiApplication> app_;
 };
 
+// A data file that the load rules could not read to its end, with the line that says why.
+class ELoadFailed : public Platform::Exception {
+public:
+    explicit ELoadFailed(std::string hint) : Exception(Tables::LoadFailedMessage), Hint(std::move(hint)) {}
+    std::string Hint;
+};
+
 // Reads and converts one data file as the window's load and calculate commands do. Raises the
-// load's input/output error or "Invalid data in input file", or the conversion's message.
-UAnalysis::TDataSet ReadDataSet(const std::string& path) {
+// load's input/output error, ELoadFailed, or the conversion's message. `notes` gets the warning
+// of a header that suggests other columns.
+UAnalysis::TDataSet ReadDataSet(const std::string& path, std::vector<std::string>& notes) {
     const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
-    if (!contents.Complete) throw Platform::Exception(Tables::LoadFailedMessage);
+    if (!contents.Complete) throw ELoadFailed(Tables::LoadFailureHint(contents));
+    if (std::string warning = Tables::HeaderWarning(contents); !warning.empty())
+        notes.push_back("warning: " + std::move(warning));
     UAnalysis::TDataSet data;
     const int converted = Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, data.Stimulus, data.Rating);
     if (converted != 0)
         throw Platform::Exception(
             Tables::ConversionMessage(converted, static_cast<int>(contents.Rows.size()), UAnalysis::MaxData));
+    return data;
+}
+
+// Reads one file as a table: the stimuli and the ratings from the columns chosen, rows with a
+// missing cell skipped (counted in `notes`), any other cell that is not a number an error that
+// names its line and column.
+UAnalysis::TDataSet ReadTableDataSet(const std::string& path, const TOptions& options,
+                                     std::vector<std::string>& notes) {
+    Tables::TTableOptions read;
+    read.Encoding = options.Encoding == "utf-8"   ? Tables::TEncoding::Utf8
+                    : options.Encoding == "cp932" ? Tables::TEncoding::Cp932
+                                                  : Tables::TEncoding::Detect;
+    read.Delimiter = options.Delimiter;
+    read.DecimalSeparator = options.DecimalSeparator.value_or('.');
+    const Tables::TTable table = Tables::ReadTable(path, read);
+    const int columns[2] = {Tables::ColumnByChoice(table, options.StimulusColumn, "--stimulus"),
+                            Tables::ColumnByChoice(table, options.RatingColumn, "--rating")};
+    UAnalysis::TDataSet data;
+    std::vector<int> skipped;
+    for (std::size_t row = 0; row < table.Rows.size(); ++row) {
+        long double values[2] = {};
+        bool missing = false;
+        for (int k = 0; k < 2; ++k) {
+            const auto cell = Tables::ParseCell(table.Rows[row][columns[k]], table.DecimalSeparator, values[k]);
+            if (cell == Tables::TCell::Invalid)
+                throw Platform::Exception(Tables::InvalidCellMessage(table, row, columns[k]));
+            missing = missing || cell == Tables::TCell::Missing;
+        }
+        if (missing) {
+            skipped.push_back(table.RowLines[row]);
+            continue;
+        }
+        data.Stimulus.push_back(values[0]);
+        data.Rating.push_back(values[1]);
+    }
+    if (!skipped.empty()) {
+        std::string lines;
+        for (std::size_t i = 0; i < skipped.size() && i < kListedLines; ++i)
+            lines += (i == 0 ? "" : ", ") + std::to_string(skipped[i]);
+        if (skipped.size() > kListedLines) lines += ", ...";
+        notes.push_back(std::to_string(skipped.size()) + (skipped.size() == 1 ? " row" : " rows") +
+                        " skipped for a missing stimulus or rating (line" + (skipped.size() == 1 ? " " : "s ") + lines +
+                        ")");
+    }
+    const int count = static_cast<int>(data.Stimulus.size());
+    if (count > UAnalysis::MaxData)
+        throw Platform::Exception(Tables::ConversionMessage(Tables::TooManyRows, count, UAnalysis::MaxData));
     return data;
 }
 
@@ -196,12 +256,19 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         const std::string& file = options.DataFiles[i];
         std::string json;
         try {
-            const UAnalysis::TDataSet data = ReadDataSet(file);
+            std::vector<std::string> notes;
+            const UAnalysis::TDataSet data =
+                options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
+            for (const std::string& note : notes) err << file << ": " << note << '\n';
             const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, i));
             const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
             if (const std::string picture = GraphTarget(options, i); !picture.empty())
                 DrawGraph(picture, options.Width, options.Height, TGraphData::From(data, results));
             json = ResultsJson(file, results, statistics);
+        } catch (const ELoadFailed& e) {
+            allAnalysed = false;
+            err << file << ": " << e.what() << '\n' << file << ": hint: " << e.Hint << '\n';
+            json = FailureJson(file, e.what());
         } catch (const std::exception& e) {
             allAnalysed = false;
             err << file << ": " << e.what() << '\n';

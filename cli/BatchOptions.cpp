@@ -104,7 +104,9 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
         }
         static const char* const kFlags[] = {"--json", "--help", "-h"};
         static const char* const kValued[] = {
-            "--report", "--report-dir", "--graph", "--graph-dir", "--graph-format", "--size", "--decimal-separator"};
+            "--report",   "--report-dir",        "--graph",    "--graph-dir", "--graph-format",
+            "--size",     "--decimal-separator", "--stimulus", "--rating",    "--encoding",
+            "--delimiter"};
         bool isFlag = false, isValued = false;
         for (const char* f : kFlags) isFlag = isFlag || name == f;
         for (const char* v : kValued) isValued = isValued || name == v;
@@ -170,12 +172,41 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
                 return false;
             }
             o.DecimalSeparator = value[0];
+        } else if (name == "--stimulus")
+            o.StimulusColumn = value;
+        else if (name == "--rating")
+            o.RatingColumn = value;
+        else if (name == "--encoding") {
+            if (value != "utf-8" && value != "cp932") {
+                error = "--encoding must be utf-8 or cp932, not \"" + value + "\"";
+                return false;
+            }
+            o.Encoding = value;
+        } else if (name == "--delimiter") {
+            if (value != "," && value != ";" && value != "tab") {
+                error = "--delimiter must be , or ; or tab, not \"" + value + "\"";
+                return false;
+            }
+            o.Delimiter = value == "tab" ? '\t' : value[0];
         }
     }
     if (o.Help) return true;
 
     if (o.DataFiles.empty()) {
         error = "no data file given";
+        return false;
+    }
+    if (o.StimulusColumn.empty() != o.RatingColumn.empty()) {
+        error = "--stimulus and --rating go together: a table's columns are chosen both or neither";
+        return false;
+    }
+    if (!o.Tables() && (!o.Encoding.empty() || o.Delimiter != 0)) {
+        error = std::string(o.Encoding.empty() ? "--delimiter" : "--encoding") +
+                " applies to tables, whose columns --stimulus and --rating choose";
+        return false;
+    }
+    if (o.Tables() && o.Delimiter == ',' && o.DecimalSeparator == ',') {
+        error = "a decimal comma cannot be read from comma-separated columns: --delimiter , with --decimal-separator ,";
         return false;
     }
     if (!o.Report.empty() && !o.ReportDir.empty()) {
@@ -249,6 +280,8 @@ load command's rules, its rows converted by the calculate command's rules, both 
 and the same report written, byte for byte (code page 932, CR LF line ends).
 
 Data files: a header line, then one line per point "i,stimulus,rating" (the files magest saves).
+When the load rules fail on a file or the header suggests other columns, a line on standard
+error says why and what to do.
 
 Options:
   --report FILE          write the report to FILE (one data file only)
@@ -265,7 +298,18 @@ Options:
   --json                 write one JSON object per data file to standard output (JSON Lines)
   --decimal-separator C  the decimal separator of the data, such as , for data written with a
                          decimal comma (default: the one of the regional settings, as in the
-                         window); the report's AIC, chi-square and p-value use it too
+                         window; for tables, the point); the report's AIC, chi-square and
+                         p-value use it too
+
+Tables (files written by R, pandas, spreadsheets: a header line naming the columns):
+  --stimulus COL         read each file as a table and take the stimuli from column COL, a
+  --rating COL           header name or a 1-based number, and the ratings from column COL;
+                         both or neither. Rows whose stimulus or rating is empty, NA, NaN or .
+                         are skipped and counted on standard error; any other text that is not
+                         a number fails the file, naming its line and column.
+  --encoding ENC         utf-8 or cp932 (default: detected; a byte-order mark or valid UTF-8
+                         is UTF-8, anything else code page 932)
+  --delimiter D          , or ; or tab (default: detected from the header line)
   --help                 show this text and exit
   --                     end of options: every argument after it is a data file
 

@@ -18,7 +18,15 @@ struct TOptions {
     int Width = 1200, Height = 800;        // --size WxH
     bool Json = false;                     // --json
     std::optional<char> DecimalSeparator;  // --decimal-separator C
-    bool Help = false;                     // --help
+    // Tables: the columns chosen (header name or 1-based number), the encoding ("" to detect,
+    // "utf-8" or "cp932") and the delimiter (0 to detect, ',', ';' or '\t').
+    std::string StimulusColumn, RatingColumn;  // --stimulus COL, --rating COL
+    std::string Encoding;                      // --encoding
+    char Delimiter = 0;                        // --delimiter
+    bool Help = false;                         // --help
+
+    // Whether the data files are read as tables (--stimulus and --rating).
+    bool Tables() const { return !StimulusColumn.empty(); }
 };
 
 // The largest width and height --size accepts.

@@ -165,7 +165,9 @@ def batch_extra():
 
 
 if __name__ == "__main__":
-    shutil.rmtree(CORPUS, ignore_errors=True)
+    # The targets written here start afresh; the table target's seeds are kept as files.
+    for target in ("comma_text", "line_reader", "text_to_float", "notation", "load_grid", "batch"):
+        shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     comma_text()
     line_reader()
     text_to_float()

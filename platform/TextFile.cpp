@@ -133,21 +133,38 @@ bool Cp932ToUtf8(std::string_view cp932, std::string& utf8) {
     return converter.Run(cp932, utf8);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of `text`, or 0.
+std::size_t WellFormedLength(std::string_view text) {
+    const std::size_t length = Utf8Length(static_cast<unsigned char>(text[0]));
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
+    // No overlong form, no surrogate, nothing beyond U+10FFFF.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const char32_t code = Utf8CodePoint(text.substr(0, length));
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+}  // namespace
+
+bool ValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t length = WellFormedLength(bytes.substr(i));
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
 std::string DescribeNonCp932(std::string_view utf8) {
     std::string ignored;
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = Utf8Length(lead);
+        const std::size_t length = WellFormedLength(utf8.substr(i));
+        if (length == 0) return "the byte 0x" + Hex(static_cast<unsigned char>(utf8[i]), 2) + " is not UTF-8";
         const std::string_view ch = utf8.substr(i, length);
-        bool wellFormed = length != 0 && ch.size() == length;
-        for (std::size_t k = 1; wellFormed && k < length; ++k)
-            wellFormed = (static_cast<unsigned char>(ch[k]) & 0xC0) == 0x80;
-        if (wellFormed) {  // no overlong form, no surrogate, nothing beyond U+10FFFF
-            static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-            const char32_t code = Utf8CodePoint(ch);
-            wellFormed = code >= kLeast[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-        }
-        if (!wellFormed) return "the byte 0x" + Hex(lead, 2) + " is not UTF-8";
         if (!Utf8ToCp932(ch, ignored)) {
             const char32_t code = Utf8CodePoint(ch);
             return "the character \"" + std::string(ch) + "\" (U+" + Hex(code, code > 0xFFFF ? 6 : 4) +

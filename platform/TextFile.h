@@ -87,6 +87,9 @@ private:
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 // Code page 932 → UTF-8; false when the bytes are not valid code page 932.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate, nothing beyond
+// U+10FFFF); ASCII is.
+bool ValidUtf8(std::string_view bytes);
 // Says which character of a UTF-8 text has no code page 932 form, for messages:
 // 'the character "é" (U+00E9) has no code page 932 form', or 'the byte 0xFF is not UTF-8';
 // empty when the whole text converts.

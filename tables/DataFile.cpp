@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <exception>
+#include <string_view>
 
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
 #include "platform/TextToFloat.h"
+#include "tables/Table.h"
 
 namespace Tables {
 
@@ -21,12 +23,27 @@ std::string IntText(long long value) {
 // Item `index` of a split line, decoded from code page 932; an index beyond the items or
 // bytes that are not code page 932 are a failure of the line.
 std::string DecodedItem(const std::vector<std::string>& items, std::size_t index) {
+    if (items.empty()) throw Platform::Exception("is empty where a data line needs 3 items (number, stimulus, rating)");
     if (index >= items.size())
-        throw Platform::Exception("the line has " + IntText(static_cast<long long>(items.size())) +
-                                  " items where a data line needs 3 (number, stimulus, rating)");
+        throw Platform::Exception("has " + IntText(static_cast<long long>(items.size())) +
+                                  (items.size() == 1 ? " item" : " items") +
+                                  " where a data line needs 3 (number, stimulus, rating)");
     std::string text;
     if (!Platform::Cp932ToUtf8(items[index], text))
-        throw Platform::Exception("item " + IntText(static_cast<long long>(index + 1)) + " is not code page 932 text");
+        throw Platform::Exception("has an item " + IntText(static_cast<long long>(index + 1)) +
+                                  " that is not code page 932 text");
+    return text;
+}
+
+// The header line's text: UTF-8 when its bytes are valid UTF-8 (as other programs write it),
+// else code page 932 (as the window writes it); bytes that are neither are shown as '?'.
+std::string HeaderText(const std::string& bytes) {
+    if (Platform::ValidUtf8(bytes)) return bytes;
+    std::string text;
+    if (Platform::Cp932ToUtf8(bytes, text)) return text;
+    text = bytes;
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
     return text;
 }
 
@@ -36,14 +53,16 @@ TDataFileContents ReadDataFile(const std::string& path) {
     // Opening and the header line: their input/output error goes to the caller.
     Platform::TextFileReader file;
     file.Reset(path);
-    file.ReadLn();
-
     TDataFileContents contents;
+    contents.HeaderItems = Platform::SplitCommaText(HeaderText(file.ReadLn()));
+
     int line = 1;
     try {
         do {
             ++line;
-            const std::vector<std::string> items = Platform::SplitCommaText(file.ReadLn(), 3);  // items 1, 2 used
+            const std::string text = file.ReadLn();
+            contents.SemicolonsInData = contents.SemicolonsInData || text.find(';') != std::string::npos;
+            const std::vector<std::string> items = Platform::SplitCommaText(text, 3);  // items 1, 2 used
             TDataRow& row = contents.Rows.emplace_back();
             row.Stimulus = DecodedItem(items, 1);
             row.Rating = DecodedItem(items, 2);
@@ -57,6 +76,58 @@ TDataFileContents ReadDataFile(const std::string& path) {
     }
     contents.Complete = true;
     return contents;
+}
+
+std::string LoadFailureHint(const TDataFileContents& contents) {
+    if (contents.Complete) return {};
+    const std::string line = "line " + IntText(contents.FailedLine) + " ";
+    if (contents.Failure.rfind("is empty", 0) == 0) return line + contents.Failure;
+    if (contents.Failure.rfind("has ", 0) != 0) return line + "could not be read: " + contents.Failure;
+    const std::string advice =
+        contents.Failure.find("code page 932") != std::string::npos
+            ? "; a table written in UTF-8 can be read with --stimulus and --rating (its encoding is detected)"
+        : contents.SemicolonsInData
+            ? "; the lines hold semicolons, as a table with ; between its columns is written: read it with "
+              "--stimulus and --rating (and --decimal-separator , for decimal commas)"
+            : "; to read a table with other columns, choose its stimulus and rating columns with --stimulus and "
+              "--rating";
+    return line + contents.Failure + advice;
+}
+
+namespace {
+
+// "2 "Stimulus"" for the column index (0-based) of the header.
+std::string Column(const std::vector<std::string>& header, std::size_t index) {
+    const std::string name = index < header.size() ? header[index] : std::string();
+    return IntText(static_cast<long long>(index + 1)) + (name.empty() ? " (unnamed)" : " \"" + name + "\"");
+}
+
+}  // namespace
+
+std::string HeaderWarning(const TDataFileContents& contents) {
+    if (!contents.Complete) return {};
+    const std::vector<std::string>& h = contents.HeaderItems;
+    const std::string used = "read column " + Column(h, 1) + " as the stimulus and column " + Column(h, 2) +
+                             " as the rating, as the window's data files have them";
+    const std::string advice = "; to read other columns, choose them with --stimulus and --rating";
+    if (h.size() > 4 && Platform::Trim(h[0]).empty())
+        return "the header starts with an unnamed column and has " + IntText(static_cast<long long>(h.size())) +
+               " columns (as a table written with its index); " + used + advice;
+    std::size_t stimulus = h.size(), rating = h.size();
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        if (stimulus == h.size() && HeaderMatchesRole(h[i], TRole::Stimulus)) stimulus = i;
+        if (rating == h.size() && HeaderMatchesRole(h[i], TRole::Rating)) rating = i;
+    }
+    if ((stimulus < h.size() && stimulus != 1) || (rating < h.size() && rating != 2))
+        return "the header names " +
+               (stimulus < h.size() ? "the stimulus in column " + Column(h, stimulus) : std::string()) +
+               (stimulus < h.size() && rating < h.size() ? " and " : "") +
+               (rating < h.size() ? "the rating in column " + Column(h, rating) : std::string()) + "; " + used + advice;
+    if (contents.SemicolonsInData)
+        return "the data lines hold semicolons (as a table with ; between its columns is written); " + used +
+               "; to read it as such a table, give --stimulus and --rating (with --decimal-separator , for decimal "
+               "commas)";
+    return {};
 }
 
 int ConvertDataRows(const std::vector<TDataRow>& rows, int maxRows, std::vector<long double>& stimulus,

@@ -26,6 +26,10 @@ struct TDataFileContents {
     // On a failure: the line's number in the file (the header is line 1) and what went wrong.
     int FailedLine = 0;
     std::string Failure;
+    // The header line's items (decoded as UTF-8 when it is valid UTF-8, else from code page
+    // 932), and whether any data line read holds a semicolon; for the hints and warnings.
+    std::vector<std::string> HeaderItems;
+    bool SemicolonsInData = false;
 };
 
 // The message of a data file that could not be read to its end.
@@ -36,6 +40,16 @@ inline constexpr const char* LoadFailedMessage = "Invalid data in input file";
 // the stimulus and the rating, decoded from code page 932; a line with fewer than three items,
 // bytes that are not code page 932 or a read error end the reading with Complete false.
 TDataFileContents ReadDataFile(const std::string& path);
+
+// One line that says why a read failed and what to do (empty for a complete read), such as
+// "line 2 has 2 items where a data line needs 3 (number, stimulus, rating); ...".
+std::string LoadFailureHint(const TDataFileContents& contents);
+
+// One line that warns when a complete read's header suggests other columns than the load rules
+// took (empty when it does not): an unnamed first header item followed by more than three
+// items (an index column), a header whose items 2 and 3 are not where a stimulus-like and a
+// rating-like name stand, or semicolons in the data lines. It names the columns used.
+std::string HeaderWarning(const TDataFileContents& contents);
 
 // The result of ConvertDataRows when there are more rows than may be converted.
 inline constexpr int TooManyRows = -1;

@@ -96,7 +96,10 @@ TEST_P(BatchCorpus, EachFileGivesTheOutcomeOfTheTableWithinSeconds) {
     ASSERT_TRUE(o.ended) << "still running after " << BadInputCorpus::kSecondsPerFile << " s";
     const bool analysed = c.stop == TStop::None;
     EXPECT_EQ(o.status, analysed ? 0 : 1) << o.err;
-    EXPECT_EQ(o.err, analysed ? "" : data + ": " + c.message + "\n");
+    if (analysed)
+        EXPECT_EQ(o.err, "");
+    else
+        EXPECT_TRUE(BatchTestSupport::FailureMessages(o.err, data, c.message)) << o.err;
     EXPECT_EQ(o.out, "");
 
     const std::string text = fs::exists(report) ? TestSupport::ReadBytes(report) : "";

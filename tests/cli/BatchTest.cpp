@@ -169,6 +169,8 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
                                 missing + ": Cannot open file \"" + missing + "\": No such file or directory",
                                 folder + ": Cannot open file \"" + folder + "\": Is a directory",
                                 headerOnly + ": Invalid data in input file",
+                                headerOnly + ": hint: line 2 is empty where a data line needs 3 items (number, "
+                                             "stimulus, rating)",
                             }));
 
     const auto lines = Lines(r.out);
@@ -364,7 +366,7 @@ TEST_F(Batch, ReportsAndMessagesAreTheWindowsForTheSameData) {
             EXPECT_EQ(Lines(ReadBytes(batchReport)).size(), UAnalysis::AnalysisState.NumData + 15u);
         } else {
             EXPECT_EQ(r.status, ::Batch::ExitSomeFailed);
-            EXPECT_EQ(r.err, data + ": " + message + "\n");
+            EXPECT_TRUE(BatchTestSupport::FailureMessages(r.err, data, message)) << r.err;
             // The window's error box adds a full stop to a message that ends in a letter.
             EXPECT_TRUE(windowMessage == message || windowMessage == message + ".") << windowMessage;
         }

@@ -31,6 +31,17 @@ inline std::string SixPointsFile() {
     return DataFile({{"10", "2.0"}, {"20", "2.6"}, {"40", "4.1"}, {"80", "6.3"}, {"160", "9.8"}, {"320", "15.2"}});
 }
 
+// The messages of a data file that failed with `message`, as the batch writes them: "FILE:
+// message", and after a failed load the hint line that says which line failed and why.
+inline bool FailureMessages(const std::string& err, const std::string& file, const std::string& message) {
+    const std::string first = file + ": " + message + "\n";
+    if (err.rfind(first, 0) != 0) return false;
+    const std::string rest = err.substr(first.size());
+    if (message != "Invalid data in input file") return rest.empty();
+    const std::string hint = file + ": hint: line ";
+    return rest.rfind(hint, 0) == 0 && rest.find('\n') == rest.size() - 1;
+}
+
 inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

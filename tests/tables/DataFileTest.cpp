@@ -30,10 +30,11 @@ TEST(ReadDataFile, GivesTheRowsOfAFileOrTheLineThatEndedIt) {
     } cases[] = {
         {"two rows", "No,S,R\r\n1,10,2\r\n2,20,3\r\n", true, 2, 0, ""},
         {"a last line without its line end", "No,S,R\r\n1,10,2\r\n2,20,3", true, 2, 0, ""},
-        {"R's two columns", "\"Stimulus\",\"Rating\"\n10,2\n20,3\n", false, 1, 2, "the line has 2 items"},
-        {"a short third line", "No,S,R\r\n1,10,2\r\n2,20\r\n", false, 2, 3, "the line has 2 items"},
-        {"only the header: the empty line after it", "No,S,R\r\n", false, 1, 2, "the line has 0 items"},
-        {"bytes that are not code page 932", "No,S,R\r\n1,\x81\x20,2\r\n", false, 1, 2, "item 2 is not code page 932"},
+        {"R's two columns", "\"Stimulus\",\"Rating\"\n10,2\n20,3\n", false, 1, 2, "has 2 items"},
+        {"a short third line", "No,S,R\r\n1,10,2\r\n2,20\r\n", false, 2, 3, "has 2 items"},
+        {"only the header: the empty line after it", "No,S,R\r\n", false, 1, 2, "is empty"},
+        {"bytes that are not code page 932", "No,S,R\r\n1,\x81\x20,2\r\n", false, 1, 2,
+         "has an item 2 that is not code page 932"},
     };
     TestSupport::TempDir dir;
     for (const auto& c : cases) {
@@ -81,4 +82,36 @@ TEST(ConvertDataRows, StoresThePointsBeforeTheFirstBadCellAndNamesItsRow) {
     EXPECT_TRUE(s.empty());
     EXPECT_EQ(Tables::ConversionMessage(Tables::TooManyRows, 3, 2),
               "Too many data rows: 3 (at most 2 can be calculated)");
+}
+
+TEST(HeaderWarning, SaysWhenTheHeaderSuggestsOtherColumnsThanTheLoadTakes) {
+    struct Case {
+        const char* name;
+        const char* bytes;
+        const char* warning;  // the start of the warning; empty for none
+    } cases[] = {
+        {"the window's own header", "Data-No,Stimulus,Rating\r\n1,10,2\r\n", ""},
+        {"names not known", "No,Weight,Score\r\n1,10,2\r\n", ""},
+        {"stimulus and rating swapped", "No,Rating,Stimulus\r\n1,2,10\r\n",
+         "the header names the stimulus in column 3 \"Stimulus\" and the rating in column 2 \"Rating\"; read column 2 "
+         "\"Rating\" as the stimulus"},
+        {"only the rating misplaced", "Stimulus,No,Rating (points)\r\n10,1,2\r\n",
+         "the header names the stimulus in column 1 \"Stimulus\" and the rating in column 3"},
+        {"an index column before four", ",No,Weight,Score,Observer\r\n0,1,10,2,A\r\n",
+         "the header starts with an unnamed column and has 5"},
+        {"an index column before three", ",No,Stimulus,Rating\r\n0,1,10,2\r\n",
+         "the header names the stimulus in column 3"},
+        {"semicolons in the data", "No,Stimulus,Rating\r\n1;a,10,2\r\n", "the data lines hold semicolons"},
+    };
+    TestSupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto contents = Tables::ReadDataFile(Write(dir, c.bytes));
+        ASSERT_TRUE(contents.Complete);
+        const std::string warning = Tables::HeaderWarning(contents);
+        if (std::string(c.warning).empty())
+            EXPECT_EQ(warning, "");
+        else
+            EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << warning;
+    }
 }

@@ -1,0 +1,600 @@
+// Tables written by other programs: decoding, splitting into records, the header and rows,
+// the columns by choice or by header name, and the cells. The rules are in Table.h.
+#include "tables/Table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+#include <system_error>
+
+#include "platform/TextFile.h"
+#include "platform/TextToFloat.h"
+
+namespace Tables {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::string IntText(long long value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The start of a message about a file: File "name"
+std::string FileWhere(const std::string& name) { return "File " + Quoted(name); }
+
+// The start of a message about a line of a file: File "name", line N
+std::string LineWhere(const std::string& name, int line) { return FileWhere(name) + ", line " + IntText(line); }
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text without spaces and tabs at either end.
+std::string_view TrimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// ---- reading the file ----
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+[[noreturn]] void RaiseIoError(std::string_view action, const std::string& path, int error) {
+    throw Platform::EInOutError(std::string(action) + " file " + Quoted(path) + ": " + ErrnoText(error));
+}
+
+// A file descriptor closed silently on every path but the checked Close.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) RaiseIoError("Cannot open", path_, errno);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // Every byte of the file (a folder fails here, with EISDIR).
+    std::string ReadAll() {
+        std::string bytes;
+        std::array<char, 1 << 16> chunk;
+        for (;;) {
+            const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) RaiseIoError("Cannot read", path_, errno);
+            if (n == 0) return bytes;
+            bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+    }
+
+    void Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) RaiseIoError("Cannot close", path_, errno);
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+// ---- decoding ----
+
+// The 1-based line of the byte at offset: one more than the line ends (LF, CR LF, CR) before it.
+int LineAt(std::string_view bytes, std::size_t offset) {
+    int line = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+    return line;
+}
+
+// The offset of the first byte that does not belong to a well-formed UTF-8 sequence (overlong
+// forms, surrogates and values beyond U+10FFFF are not), npos when there is none.
+std::size_t FirstNonUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t code = 0, least = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2, code = lead & 0x1F, least = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code = lead & 0x0F, least = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code = lead & 0x07, least = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + length > s.size()) return i;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto trail = static_cast<unsigned char>(s[i + k]);
+            if ((trail & 0xC0) != 0x80) return i;
+            code = (code << 6) | (trail & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+// The first line that is not code page 932 text, 0 when every line is. CR and LF are never the
+// second byte of a double-byte character, so the bytes are code page 932 exactly when each
+// line is.
+int FirstNonCp932Line(std::string_view bytes) {
+    std::string ignored;
+    int line = 1;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        std::size_t end = start;
+        while (end < bytes.size() && !IsLineEnd(bytes[end])) ++end;
+        if (!Platform::Cp932ToUtf8(bytes.substr(start, end - start), ignored)) return line;
+        if (end == bytes.size()) break;
+        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        ++line;
+    }
+    return 0;
+}
+
+// The bytes as UTF-8 text, by the encoding wanted or detected; `used` receives the encoding.
+std::string Decode(std::string_view bytes, const std::string& name, TEncoding wanted, TEncoding& used) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        throw ETableError(FileWhere(name) +
+                          ": the file is UTF-16 text (it begins with a UTF-16 byte-order mark); save it as UTF-8 "
+                          "or code page 932 text");
+    std::string text;
+    if (wanted == TEncoding::Cp932) {
+        if (!Platform::Cp932ToUtf8(bytes, text))
+            throw ETableError(LineWhere(name, FirstNonCp932Line(bytes)) + ": the bytes are not code page 932 text");
+        used = TEncoding::Cp932;
+        return text;
+    }
+    const bool bom = bytes.starts_with(kUtf8Bom);
+    const std::string_view body = bom ? bytes.substr(kUtf8Bom.size()) : bytes;
+    const std::size_t bad = FirstNonUtf8(body);
+    if (bad == std::string_view::npos) {
+        used = TEncoding::Utf8;
+        return std::string(body);
+    }
+    const int badLine = LineAt(body, bad);
+    if (wanted == TEncoding::Utf8 || bom)
+        throw ETableError(LineWhere(name, badLine) + ": the bytes are not UTF-8 text" +
+                          (bom ? " (the file begins with a UTF-8 byte-order mark)" : ""));
+    if (!Platform::Cp932ToUtf8(bytes, text))
+        throw ETableError(FileWhere(name) + ": the bytes are neither UTF-8 text (line " + IntText(badLine) +
+                          " is not) nor code page 932 text (line " + IntText(FirstNonCp932Line(bytes)) + " is not)");
+    used = TEncoding::Cp932;
+    return text;
+}
+
+// ---- records ----
+
+const std::string kQuoteAdvice = " (a quote inside a quoted field is written twice: \"\")";
+
+// Moves pos past the line end at pos (CR LF counts as one) and counts the line.
+void SkipLineEnd(std::string_view text, std::size_t& pos, int& line) {
+    pos += text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
+    ++line;
+}
+
+// The quoted field that starts at pos (on its opening quote); pos moves past its closing quote
+// and line past the line ends inside it.
+TField ReadQuotedField(std::string_view text, char delimiter, const std::string& name, std::size_t& pos, int& line) {
+    TField field;
+    field.Begin = pos;
+    field.Quoted = true;
+    const int firstLine = line;
+    ++pos;
+    for (;;) {
+        if (pos >= text.size())
+            throw ETableError(LineWhere(name, firstLine) +
+                              ": the quoted field that begins on this line has no closing quote" + kQuoteAdvice);
+        const char c = text[pos];
+        if (c == '"') {
+            if (pos + 1 < text.size() && text[pos + 1] == '"') {  // "" stands for one quote
+                field.Text += '"';
+                pos += 2;
+                continue;
+            }
+            ++pos;
+            break;
+        }
+        if (IsLineEnd(c)) {
+            const std::size_t start = pos;
+            SkipLineEnd(text, pos, line);
+            field.Text.append(text.substr(start, pos - start));
+            continue;
+        }
+        field.Text += c;
+        ++pos;
+    }
+    if (pos < text.size() && text[pos] != delimiter && !IsLineEnd(text[pos]))
+        throw ETableError(LineWhere(name, line) +
+                          ": text follows the closing quote of a field where a delimiter or a line end should be" +
+                          kQuoteAdvice);
+    field.End = pos;
+    return field;
+}
+
+// The unquoted field that starts at pos; pos moves to the delimiter, line end or end after it.
+TField ReadPlainField(std::string_view text, char delimiter, std::size_t& pos) {
+    TField field;
+    field.Begin = pos;
+    while (pos < text.size() && text[pos] != delimiter && !IsLineEnd(text[pos])) ++pos;
+    field.End = pos;
+    field.Text = std::string(text.substr(field.Begin, field.End - field.Begin));
+    return field;
+}
+
+// A line with no bytes at all.
+bool IsEmptyLine(const std::vector<TField>& record) {
+    return record.size() == 1 && !record[0].Quoted && record[0].Begin == record[0].End;
+}
+
+// ---- options ----
+
+void CheckOptions(const TTableOptions& options, const std::string& name) {
+    const char d = options.Delimiter;
+    if (d != 0 && d != ',' && d != ';' && d != '\t')
+        throw ETableError(FileWhere(name) + ": the delimiter must be the comma, the semicolon or the tab");
+    if (options.DecimalSeparator != '.' && options.DecimalSeparator != ',')
+        throw ETableError(FileWhere(name) + ": the decimal separator must be the full stop or the comma");
+}
+
+// The decimal comma cannot be read from comma-separated fields.
+void RefuseDecimalComma(const std::string& name, bool delimiterGiven) {
+    throw ETableError(FileWhere(name) +
+                      ": the decimal separator cannot be the comma when the fields are separated by " +
+                      (delimiterGiven ? "commas" : "commas (as the header line shows)") +
+                      ": a comma in a number could not be told from the start of the next field. Read the table "
+                      "with the semicolon or tab delimiter, or write the numbers with a full stop");
+}
+
+// ---- columns ----
+
+// The header's columns for messages: 1 "No", 2 "Stimulus", 3 "Rating"
+std::string ColumnList(const TTable& table) {
+    std::string list;
+    for (std::size_t i = 0; i < table.Header.size(); ++i)
+        list += (i > 0 ? ", " : "") + IntText(static_cast<long long>(i + 1)) + " " + Quoted(table.Header[i]);
+    return list;
+}
+
+std::string ColumnsAre(const TTable& table) { return "; the columns are: " + ColumnList(table); }
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The part of a header name before its first bracket, spaces trimmed.
+std::string_view BeforeBracket(std::string_view name) {
+    std::size_t end = name.size();
+    for (const std::string_view bracket : {"(", "[", "\xEF\xBC\x88" /* （ */, "\xEF\xBC\xBB" /* ［ */})
+        end = std::min(end, name.find(bracket));
+    return TrimSpaces(name.substr(0, end));
+}
+
+// ---- cells ----
+
+// A cell's number (spaces already trimmed) by the cell grammar with the decimal separator, as
+// plain text with a full stop; nothing when the text does not follow the grammar.
+std::optional<std::string> PlainNumber(std::string_view text, char decimalSeparator) {
+    std::size_t pos = 0;
+    const auto digits = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && IsDigit(text[pos])) ++pos;
+        return pos - start;
+    };
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    std::size_t mantissaDigits = digits();
+    std::optional<std::size_t> separatorAt;
+    if (pos < text.size() && text[pos] == decimalSeparator) {
+        separatorAt = pos++;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0) return std::nullopt;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+        if (digits() == 0) return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+    std::string plain(text);
+    if (separatorAt) plain[*separatorAt] = '.';
+    return plain;
+}
+
+bool IsMissingMark(std::string_view text) { return text.empty() || text == "NA" || text == "NaN" || text == "."; }
+
+// The text without its thousands separators when it is a number grouped by them: a sign,
+// one to three digits, then groups of a separator and three digits (always the same separator,
+// the other of full stop and comma or a space), then the decimal separator and digits.
+std::optional<std::string> Ungrouped(std::string_view text, char decimalSeparator) {
+    std::size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    const std::size_t leadStart = pos;
+    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    const std::size_t lead = pos - leadStart;
+    if (lead < 1 || lead > 3 || pos >= text.size()) return std::nullopt;
+    const char group = text[pos];
+    if (group == decimalSeparator || (group != ',' && group != '.' && group != ' ')) return std::nullopt;
+    std::string ungrouped(text.substr(0, pos));
+    while (pos < text.size() && text[pos] == group) {
+        if (pos + 4 > text.size() || !IsDigit(text[pos + 1]) || !IsDigit(text[pos + 2]) || !IsDigit(text[pos + 3]))
+            return std::nullopt;
+        ungrouped.append(text.substr(pos + 1, 3));
+        pos += 4;
+    }
+    if (pos < text.size() && IsDigit(text[pos])) return std::nullopt;  // a group of more than three digits
+    ungrouped.append(text.substr(pos));
+    if (!PlainNumber(ungrouped, decimalSeparator)) return std::nullopt;
+    return ungrouped;
+}
+
+}  // namespace
+
+// ---- reading ----
+
+TTable ReadTable(const std::string& path, const TTableOptions& options) {
+    ReadOnlyFile file(path);
+    const std::string bytes = file.ReadAll();
+    file.Close();
+    return ParseTable(bytes, path, options);
+}
+
+TTable ParseTable(std::string_view bytes, const std::string& name, const TTableOptions& options) {
+    CheckOptions(options, name);
+    if (options.DecimalSeparator == ',' && options.Delimiter == ',') RefuseDecimalComma(name, true);
+
+    TTable table;
+    table.Path = name;
+    table.DecimalSeparator = options.DecimalSeparator;
+    const std::string text = Decode(bytes, name, options.Encoding, table.Encoding);
+    if (text.empty()) throw ETableError(FileWhere(name) + " is empty: its first line must be the header");
+    table.Delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text);
+    if (options.DecimalSeparator == ',' && table.Delimiter == ',') RefuseDecimalComma(name, false);
+
+    std::vector<int> lines;
+    std::vector<std::vector<TField>> records = SplitRecords(text, table.Delimiter, name, &lines);
+    if (IsEmptyLine(records.front()))
+        throw ETableError(LineWhere(name, 1) + ": the line is empty, but the first line must be the header");
+    for (const TField& field : records.front()) table.Header.emplace_back(TrimSpaces(field.Text));
+
+    const std::size_t columns = table.Header.size();
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        std::vector<TField>& record = records[r];
+        if (IsEmptyLine(record)) continue;
+        if (record.size() > columns)
+            throw ETableError(LineWhere(name, lines[r]) + ": the row has " +
+                              IntText(static_cast<long long>(record.size())) + " fields, but the header has " +
+                              IntText(static_cast<long long>(columns)));
+        std::vector<std::string>& row = table.Rows.emplace_back();
+        row.reserve(columns);
+        for (TField& field : record) row.push_back(std::move(field.Text));
+        row.resize(columns);  // fewer fields: the rest are missing
+        table.RowLines.push_back(lines[r]);
+    }
+    return table;
+}
+
+std::vector<std::vector<TField>> SplitRecords(std::string_view text, char delimiter, const std::string& name,
+                                              std::vector<int>* recordLines) {
+    if (delimiter == '"' || IsLineEnd(delimiter))
+        throw ETableError(FileWhere(name) + ": a quote or a line end cannot be the delimiter");
+    std::vector<std::vector<TField>> records;
+    if (recordLines != nullptr) recordLines->clear();
+    std::size_t pos = 0;
+    int line = 1;
+    while (pos < text.size()) {
+        const int firstLine = line;
+        std::vector<TField>& record = records.emplace_back();
+        for (;;) {
+            const bool quoted = pos < text.size() && text[pos] == '"';
+            record.push_back(quoted ? ReadQuotedField(text, delimiter, name, pos, line)
+                                    : ReadPlainField(text, delimiter, pos));
+            if (pos >= text.size() || text[pos] != delimiter) break;
+            ++pos;
+        }
+        if (pos < text.size()) SkipLineEnd(text, pos, line);
+        if (recordLines != nullptr) recordLines->push_back(firstLine);
+    }
+    return records;
+}
+
+char DetectDelimiter(std::string_view text) {
+    // In the order that wins a tie.
+    constexpr std::array<char, 3> kCandidates = {'\t', ';', ','};
+    std::array<long long, 3> counts{};
+    bool fieldStart = true;
+    std::size_t pos = 0;
+    while (pos < text.size() && !IsLineEnd(text[pos])) {
+        if (text[pos] == '"' && fieldStart) {
+            // Past the quoted part: "" inside it is one quote, a lone quote ends it.
+            ++pos;
+            while (pos < text.size()) {
+                if (text[pos] == '"' && (pos + 1 >= text.size() || text[pos + 1] != '"')) break;
+                pos += text[pos] == '"' ? 2 : 1;
+            }
+            ++pos;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = false;
+        for (std::size_t k = 0; k < kCandidates.size(); ++k) {
+            if (text[pos] == kCandidates[k]) {
+                ++counts[k];
+                fieldStart = true;
+            }
+        }
+        ++pos;
+    }
+    char best = ',';
+    long long bestCount = 0;
+    for (std::size_t k = 0; k < kCandidates.size(); ++k) {
+        if (counts[k] > bestCount) {
+            best = kCandidates[k];
+            bestCount = counts[k];
+        }
+    }
+    return best;
+}
+
+// ---- columns ----
+
+std::string_view RoleName(TRole role) {
+    switch (role) {
+        case TRole::Observer:
+            return "observer";
+        case TRole::Stimulus:
+            return "stimulus";
+        case TRole::Rating:
+            return "rating";
+        default:
+            return "condition";
+    }
+}
+
+std::span<const std::string_view> RoleAliases(TRole role) {
+    static constexpr std::string_view kObserver[] = {"observer", "subject", "participant", "被験者", "参加者"};
+    static constexpr std::string_view kStimulus[] = {"stimulus", "刺激"};
+    static constexpr std::string_view kRating[] = {"rating", "response", "評定"};
+    static constexpr std::string_view kCondition[] = {"condition", "条件"};
+    switch (role) {
+        case TRole::Observer:
+            return kObserver;
+        case TRole::Stimulus:
+            return kStimulus;
+        case TRole::Rating:
+            return kRating;
+        default:
+            return kCondition;
+    }
+}
+
+bool HeaderMatchesRole(std::string_view name, TRole role) {
+    const std::string part = AsciiLower(BeforeBracket(name));
+    for (const std::string_view alias : RoleAliases(role)) {
+        // Japanese names run on without a space ("刺激強度", "評定値"), Latin ones do not.
+        if (part == alias || (!IsAscii(alias) && part.starts_with(alias))) return true;
+    }
+    return false;
+}
+
+int ColumnByChoice(const TTable& table, const std::string& choice, const std::string& optionName) {
+    const std::string_view wanted = TrimSpaces(choice);
+    const bool isNumber = !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string_view::npos;
+    if (isNumber) {
+        const std::size_t digits = wanted.find_first_not_of('0');
+        std::size_t number = 0;
+        // More than nine significant digits is beyond any header.
+        if (digits != std::string_view::npos && wanted.size() - digits <= 9)
+            std::from_chars(wanted.data() + digits, wanted.data() + wanted.size(), number);
+        if (number < 1 || number > table.Header.size())
+            throw ETableError(FileWhere(table.Path) + ": there is no column " + std::string(wanted) + " (" +
+                              optionName + ")" + ColumnsAre(table));
+        return static_cast<int>(number - 1);
+    }
+    std::vector<int> named;
+    for (std::size_t i = 0; i < table.Header.size(); ++i)
+        if (table.Header[i] == wanted) named.push_back(static_cast<int>(i));
+    if (named.empty())
+        throw ETableError(FileWhere(table.Path) + ": no column is named " + Quoted(wanted) + " (" + optionName + ")" +
+                          ColumnsAre(table));
+    if (named.size() > 1)
+        throw ETableError(FileWhere(table.Path) + ": several columns are named " + Quoted(wanted) + " (" + optionName +
+                          "); choose one by its number" + ColumnsAre(table));
+    return named.front();
+}
+
+int DetectColumn(const TTable& table, TRole role, const std::string& optionName, TColumnNeed need) {
+    std::vector<int> found;
+    for (std::size_t i = 0; i < table.Header.size(); ++i)
+        if (HeaderMatchesRole(table.Header[i], role)) found.push_back(static_cast<int>(i));
+    if (found.size() == 1) return found.front();
+    if (found.empty() && need == TColumnNeed::Optional) return -1;
+
+    const std::string choose = "; choose the column with " + optionName + " NAME or " + optionName + " NUMBER";
+    if (found.empty()) {
+        std::string aliases;
+        for (const std::string_view alias : RoleAliases(role))
+            aliases += (aliases.empty() ? "" : ", ") + std::string(alias);
+        throw ETableError(FileWhere(table.Path) + ": no column's name marks the " + std::string(RoleName(role)) + " (" +
+                          aliases + ")" + choose + ColumnsAre(table));
+    }
+    std::string candidates;
+    for (const int i : found)
+        candidates += (candidates.empty() ? "" : ", ") + IntText(i + 1) + " " + Quoted(table.Header[i]);
+    throw ETableError(FileWhere(table.Path) + ": several columns could be the " + std::string(RoleName(role)) + " (" +
+                      candidates + ")" + choose + ColumnsAre(table));
+}
+
+int ChooseColumn(const TTable& table, TRole role, const std::string& choice, const std::string& optionName,
+                 TColumnNeed need) {
+    if (!choice.empty()) return ColumnByChoice(table, choice, optionName);
+    return DetectColumn(table, role, optionName, need);
+}
+
+// ---- cells ----
+
+TCell ParseCell(std::string_view text, char decimalSeparator, long double& value) {
+    const std::string_view trimmed = TrimSpaces(text);
+    if (IsMissingMark(trimmed)) return TCell::Missing;
+    const std::optional<std::string> plain = PlainNumber(trimmed, decimalSeparator);
+    // Beyond the extended range the conversion fails and the cell is not a number.
+    if (!plain || !Platform::TextToFloat(*plain, '.', value)) return TCell::Invalid;
+    return TCell::Number;
+}
+
+std::string InvalidCellMessage(const TTable& table, std::size_t row, int column) {
+    const auto c = static_cast<std::size_t>(column);
+    const std::string& text = table.Rows.at(row).at(c);
+    std::string message = LineWhere(table.Path, table.RowLines.at(row)) + ", column " + IntText(column + 1) + " " +
+                          Quoted(table.Header.at(c)) + ": " + Quoted(text) + " is not a number";
+
+    const char separator = table.DecimalSeparator;
+    const char other = separator == '.' ? ',' : '.';
+    const std::string_view trimmed = TrimSpaces(text);
+    const std::string otherName = other == ',' ? "decimal comma" : "decimal point";
+    const std::string readWithOther = "read the table with the " + otherName;
+    if (PlainNumber(trimmed, separator))
+        return message + ": it lies beyond the range of numbers (about 1.19e4932 at most in size)";
+    if (const std::optional<std::string> ungrouped = Ungrouped(trimmed, separator)) {
+        message +=
+            ": it looks like a number with thousands separators; format the cells without thousands "
+            "separators (" +
+            *ungrouped + ")";
+        if (PlainNumber(trimmed, other)) message += ", or, if it is a " + otherName + ", " + readWithOther;
+        return message;
+    }
+    if (PlainNumber(trimmed, other))
+        return message + ": it is written with a " + otherName + "; " + readWithOther +
+               " or write the numbers with a " + (separator == '.' ? "full stop" : "comma");
+    const std::string example = separator == '.' ? "12.5 or 1.5e3" : "12,5 or 1,5e3";
+    return message + ": a cell holds a number (such as " + example + ") or is missing (empty, NA, NaN or .)";
+}
+
+}  // namespace Tables
