@@ -1,10 +1,19 @@
 #include "cli/Batch.h"
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QGuiApplication>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <iostream>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
@@ -221,6 +230,103 @@ std::string FailureJson(const std::string& file, const std::string& message) {
     return json.Text();
 }
 
+// What the analysis of one data file gave: its lines for standard error, its JSON line, and
+// what its picture shows (drawn in argument order on the calling thread).
+struct TFileOutcome {
+    bool Analysed = false;
+    std::string Messages, Json;
+    std::optional<TGraphData> Graph;
+};
+
+// Reads, analyses and reports one data file; every error ends up in the outcome.
+TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
+    const std::string& file = options.DataFiles[index];
+    TFileOutcome o;
+    const auto fail = [&](const std::string& message) {
+        o.Messages += file + ": " + message + "\n";
+        o.Json = FailureJson(file, message);
+    };
+    try {
+        std::vector<std::string> notes;
+        const UAnalysis::TDataSet data =
+            options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
+        for (const std::string& note : notes) o.Messages += file + ": " + note + "\n";
+        const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, index));
+        const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
+        if (!GraphTarget(options, index).empty()) o.Graph = TGraphData::From(data, results);
+        o.Json = ResultsJson(file, results, statistics);
+        o.Analysed = true;
+    } catch (const ELoadFailed& e) {
+        fail(e.what());
+        o.Messages += file + ": hint: " + e.Hint + "\n";
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        fail("Unknown error");
+    }
+    return o;
+}
+
+// Draws the picture of an analysed file; a picture that cannot be drawn fails the file.
+void DrawPicture(const TOptions& options, std::size_t index, TFileOutcome& o) {
+    try {
+        DrawGraph(GraphTarget(options, index), options.Width, options.Height, *o.Graph);
+    } catch (const std::exception& e) {
+        const std::string& file = options.DataFiles[index];
+        o.Analysed = false;
+        o.Messages += file + ": " + e.what() + "\n";
+        o.Json = FailureJson(file, e.what());
+    }
+}
+
+// The data files analysed by `jobs` threads at once, one file per thread, the outcomes taken in
+// argument order. With one job, or one file, each file is analysed on the calling thread when
+// it is taken (and a single analysis may then split its per-point work over the cores).
+class TFileQueue {
+public:
+    TFileQueue(std::size_t files, int jobs, std::function<TFileOutcome(std::size_t)> analyse)
+        : analyse_(std::move(analyse)), outcomes_(files) {
+        const std::size_t workers = std::min<std::size_t>(files, static_cast<std::size_t>(std::max(jobs, 1)));
+        if (workers < 2) return;
+        for (std::size_t w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+    }
+    ~TFileQueue() {
+        next_.store(outcomes_.size());  // nothing more is started
+        for (auto& t : threads_) t.join();
+    }
+    TFileQueue(const TFileQueue&) = delete;
+    TFileQueue& operator=(const TFileQueue&) = delete;
+
+    // The outcome of file `index`, waiting for it when it is being analysed.
+    TFileOutcome Take(std::size_t index) {
+        if (threads_.empty()) return analyse_(index);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return outcomes_[index].has_value(); });
+        TFileOutcome o = std::move(*outcomes_[index]);
+        outcomes_[index].reset();
+        return o;
+    }
+
+private:
+    void Work() {
+        for (std::size_t i; (i = next_.fetch_add(1)) < outcomes_.size();) {
+            TFileOutcome o = analyse_(i);
+            {
+                const std::lock_guard lock(mutex_);
+                outcomes_[i] = std::move(o);
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::function<TFileOutcome(std::size_t)> analyse_;
+    std::vector<std::optional<TFileOutcome>> outcomes_;
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -251,39 +357,26 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
 
+    const std::size_t files = options.DataFiles.size();
+    const bool progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    TFileQueue queue(files, options.Jobs, [&](std::size_t i) { return AnalyseFile(options, i); });
     bool allAnalysed = true;
-    for (std::size_t i = 0; i < options.DataFiles.size(); ++i) {
-        const std::string& file = options.DataFiles[i];
-        std::string json;
-        try {
-            std::vector<std::string> notes;
-            const UAnalysis::TDataSet data =
-                options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
-            for (const std::string& note : notes) err << file << ": " << note << '\n';
-            const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, i));
-            const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
-            if (const std::string picture = GraphTarget(options, i); !picture.empty())
-                DrawGraph(picture, options.Width, options.Height, TGraphData::From(data, results));
-            json = ResultsJson(file, results, statistics);
-        } catch (const ELoadFailed& e) {
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < files; ++i) {
+        TFileOutcome outcome = queue.Take(i);
+        if (outcome.Graph) DrawPicture(options, i, outcome);
+        if (progress) err << "\r\033[K";  // the progress line gives way to the messages
+        err << outcome.Messages;
+        if (!outcome.Analysed) {
             allAnalysed = false;
-            err << file << ": " << e.what() << '\n' << file << ": hint: " << e.Hint << '\n';
-            json = FailureJson(file, e.what());
-        } catch (const std::exception& e) {
-            allAnalysed = false;
-            err << file << ": " << e.what() << '\n';
-            json = FailureJson(file, e.what());
-        } catch (...) {
-            allAnalysed = false;
-            err << file << ": Unknown error\n";
-            json = FailureJson(file, "Unknown error");
+            ++failed;
         }
-        err.flush();
-        if (options.Json) {
-            out << json << '\n';
-            out.flush();
-        }
+        if (progress && i + 1 < files)
+            err << kProgram << ": " << i + 1 << "/" << files << " files, " << failed << " failed" << std::flush;
+        if (options.Json) out << outcome.Json << '\n';
     }
+    err.flush();
+    out.flush();
     return allAnalysed ? ExitAllAnalysed : ExitSomeFailed;
 }
 

@@ -1,8 +1,10 @@
 #include "cli/BatchOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 namespace Batch {
 
@@ -79,6 +81,8 @@ bool OutputNamesClash(const TOptions& o, const std::string& option, std::string_
 
 }  // namespace
 
+int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
     bool sizeGiven = false, formatGiven = false;
@@ -103,10 +107,18 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             inlineValue = true;
         }
         static const char* const kFlags[] = {"--json", "--help", "-h"};
-        static const char* const kValued[] = {
-            "--report",   "--report-dir",        "--graph",    "--graph-dir", "--graph-format",
-            "--size",     "--decimal-separator", "--stimulus", "--rating",    "--encoding",
-            "--delimiter"};
+        static const char* const kValued[] = {"--report",
+                                              "--report-dir",
+                                              "--graph",
+                                              "--graph-dir",
+                                              "--graph-format",
+                                              "--size",
+                                              "--decimal-separator",
+                                              "--stimulus",
+                                              "--rating",
+                                              "--encoding",
+                                              "--delimiter",
+                                              "--jobs"};
         bool isFlag = false, isValued = false;
         for (const char* f : kFlags) isFlag = isFlag || name == f;
         for (const char* v : kValued) isValued = isValued || name == v;
@@ -172,6 +184,15 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
                 return false;
             }
             o.DecimalSeparator = value[0];
+        } else if (name == "--jobs") {
+            int jobs = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+            if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > MaxJobs) {
+                error =
+                    "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not \"" + value + "\"";
+                return false;
+            }
+            o.Jobs = jobs;
         } else if (name == "--stimulus")
             o.StimulusColumn = value;
         else if (name == "--rating")
@@ -296,6 +317,9 @@ Options:
   --graph-format FMT     png (default) or svg, for --graph-dir
   --size WxH             picture size in pixels, each side 1 to 10000 (default 1200x800)
   --json                 write one JSON object per data file to standard output (JSON Lines)
+  --jobs N               analyse N data files at once (default: one per core); the reports,
+                         pictures, messages and JSON lines are those of one file after the
+                         other, in the order of the arguments
   --decimal-separator C  the decimal separator of the data, such as , for data written with a
                          decimal comma (default: the one of the regional settings, as in the
                          window; for tables, the point); the report's AIC, chi-square and

@@ -8,6 +8,11 @@
 
 namespace Batch {
 
+// The files analysed at once by default: one per core.
+int DefaultJobs();
+// The most --jobs accepts.
+inline constexpr int MaxJobs = 256;
+
 struct TOptions {
     std::vector<std::string> DataFiles;
     std::string Report;                    // --report FILE (one data file)
@@ -23,6 +28,7 @@ struct TOptions {
     std::string StimulusColumn, RatingColumn;  // --stimulus COL, --rating COL
     std::string Encoding;                      // --encoding
     char Delimiter = 0;                        // --delimiter
+    int Jobs = DefaultJobs();                  // --jobs N
     bool Help = false;                         // --help
 
     // Whether the data files are read as tables (--stimulus and --rating).

@@ -42,6 +42,8 @@ const BadCase kBadCases[] = {
     {{"--graph", "g.png", "--json", "a.csv", "b.csv"}, "--graph takes one data file; use --graph-dir for several"},
     {{"--graph", "g.jpg", "a.csv"}, "--graph: the picture's name must end in .png or .svg: \"g.jpg\""},
     {{"--graph", "g.png", "--size", "0x0", "a.csv"}, "--size must be WIDTHxHEIGHT in pixels"},
+    {{"--jobs", "0", "a.csv"}, "--jobs must be a whole number from 1 to 256"},
+    {{"--jobs", "2x", "a.csv"}, "--jobs must be a whole number from 1 to 256"},
     {{"--graph", "g.png", "--size", "1200", "a.csv"}, "--size must be WIDTHxHEIGHT in pixels"},
     {{"--graph", "g.png", "--size", "-5x10", "a.csv"}, "--size must be WIDTHxHEIGHT in pixels"},
     {{"--graph", "g.png", "--size", "10001x10", "a.csv"}, "--size must be WIDTHxHEIGHT in pixels"},

@@ -329,11 +329,12 @@ inline bool StartsWithHeaderAndListing(const std::string& report, int rows) {
     return lines >= static_cast<std::size_t>(rows) + 1;
 }
 
-// Time limits: a few seconds per file; the sanitizers make the programs several times slower.
+// Time limits that catch a hang, not a slow machine: a file takes a few seconds at most alone,
+// more on a machine busy with other builds; the sanitizers make the programs several times slower.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr double kSecondsPerFile = 90.0;
 #else
-inline constexpr double kSecondsPerFile = 10.0;
+inline constexpr double kSecondsPerFile = 30.0;
 #endif
 
 }  // namespace BadInputCorpus
