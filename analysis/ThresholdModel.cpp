@@ -22,6 +22,18 @@ std::atomic<bool> gPlain{false};
 // split between two cores (the sums stay sequential, in data order).
 constexpr int kMinimumToSplit = 512;
 
+// compute and consume over all the points: directly below the size worth splitting (no call
+// through a reference, no look at the helper), else through SplitWork.
+template <class Compute, class Consume>
+void OverPoints(int n, const Compute& compute, const Consume& consume) {
+    if (n < kMinimumToSplit) {
+        compute(0, n);
+        consume(0, n);
+        return;
+    }
+    Kernels::SplitWork(n, kMinimumToSplit, compute, consume);
+}
+
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
 // values are finite, so an infinity or a NaN can only come from an overflow).
 long double CheckedSum(long double sum) {
@@ -107,7 +119,7 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     const auto consume = [&](int begin, int end) {
         for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
+    OverPoints(n_, compute, consume);
     return CheckedSum(sum);
 }
 
@@ -188,7 +200,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
             s3 = term3_[i] + s3;
         }
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
+    OverPoints(n_, compute, consume);
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 

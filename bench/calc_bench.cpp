@@ -19,6 +19,7 @@
 #include "analysis/ThresholdModel.h"
 #include "analysis/UAnalysis.h"
 #include "platform/CheckedMath.h"
+#include "platform/ExtLog.h"
 
 namespace {
 
@@ -61,12 +62,13 @@ int main(int argc, char** argv) {
     UAnalysis::SetPlainArithmetic(plain);
     const DataSet sets[] = {
         {"six points", {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}}},
+        Generated("24 points", 24, 24),
         Generated("1000 points", 1000, 1000),
         Generated("10000 points", 10000, 10000),
     };
     std::printf("arithmetic: %s\n", plain ? "plain (one logarithm per formula)" : "fast");
-    std::printf("%-13s %10s %6s %5s %11s %11s %11s %7s %11s\n", "data set", "calc ms", "obj", "grad", "obj us",
-                "grad us", "logl us", "ratio", "budget ms");
+    std::printf("%-13s %10s %6s %5s %11s %11s %11s %7s %11s %9s %6s\n", "data set", "calc ms", "obj", "grad", "obj us",
+                "grad us", "logl us", "ratio", "budget ms", "logs ms", "x logs");
     for (const auto& d : sets) {
         const UAnalysis::TDataSet& data = d.points;
         const UAnalysis::TResults results = UAnalysis::Analyse(data);
@@ -91,14 +93,24 @@ int main(int argc, char** argv) {
             gSink = s;
         });
         const double budget = 0.35 * (results.ObjectiveCalls + 2.0 * results.GradientCalls) * logl;
-        std::printf("%-13s %10.3f %6lld %5lld %11.2f %11.2f %11.2f %7.3f %11.3f\n", d.name, calc * 1e3,
+        // The analysis's own logarithms: one pass of the fast logarithm over the N points per
+        // call of the objective or the gradient (the differences S − theta), taken alone.
+        std::vector<long double> logs(data.Stimulus.size());
+        const long long passes = results.ObjectiveCalls + results.GradientCalls;
+        const double logsTime = Median(n >= 10000 ? 9 : 31, [&] {
+            for (long long p = 0; p < passes; ++p)
+                Platform::ExtLogArray(data.Stimulus.data(), logs.data(), logs.size());
+            gSink = logs[0];
+        });
+        std::printf("%-13s %10.3f %6lld %5lld %11.2f %11.2f %11.2f %7.3f %11.3f %9.3f %6.2f\n", d.name, calc * 1e3,
                     results.ObjectiveCalls, results.GradientCalls, objective * 1e6, gradient * 1e6, logl * 1e6,
-                    objective / logl, budget * 1e3);
+                    objective / logl, budget * 1e3, logsTime * 1e3, calc / logsTime);
     }
     std::printf("ratio: one objective evaluation / one pass of N logl; budget: 0.35 x (obj + 2 grad) x logl pass\n");
+    std::printf("logs: (obj + grad) passes of the fast logarithm over the N points; x logs: calc / logs\n");
 
     // Two analyses of the largest set: one after the other, then at once on two threads.
-    const UAnalysis::TDataSet& largest = sets[2].points;
+    const UAnalysis::TDataSet& largest = sets[3].points;
     const double sequential = Median(5, [&] {
         gSink = UAnalysis::Analyse(largest).PValue;
         gSink = UAnalysis::Analyse(largest).PValue;
@@ -108,7 +120,7 @@ int main(int argc, char** argv) {
         gSink = UAnalysis::Analyse(largest).PValue;
         other.join();
     });
-    std::printf("two analyses of %s: one after the other %.3f ms, at once on two threads %.3f ms\n", sets[2].name,
+    std::printf("two analyses of %s: one after the other %.3f ms, at once on two threads %.3f ms\n", sets[3].name,
                 sequential * 1e3, concurrent * 1e3);
     return 0;
 }
