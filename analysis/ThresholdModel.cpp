@@ -22,18 +22,6 @@ std::atomic<bool> gPlain{false};
 // split between two cores (the sums stay sequential, in data order).
 constexpr int kMinimumToSplit = 512;
 
-// compute and consume over all the points: directly below the size worth splitting (no call
-// through a reference, no look at the helper), else through SplitWork.
-template <class Compute, class Consume>
-void OverPoints(int n, const Compute& compute, const Consume& consume) {
-    if (n < kMinimumToSplit) {
-        compute(0, n);
-        consume(0, n);
-        return;
-    }
-    Kernels::SplitWork(n, kMinimumToSplit, compute, consume);
-}
-
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
 // values are finite, so an infinity or a NaN can only come from an overflow).
 long double CheckedSum(long double sum) {
@@ -78,8 +66,10 @@ bool TThresholdModel::DifferencesValid(long double theta) const {
 // d[i] := Stimulus[i] − theta and logD[i] := ln d[i] for i in [begin, end), the logarithms of
 // the range taken together; every difference is positive and finite (DifferencesValid).
 void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
-    for (int i = begin; i < end; ++i) d_[i] = stimulus_[i] - theta;
-    Platform::ExtLogArray(&d_[begin], &logD_[begin], static_cast<std::size_t>(end - begin));
+    long double* d = d_.data();
+    const long double* stimulus = stimulus_;
+    for (int i = begin; i < end; ++i) d[i] = stimulus[i] - theta;
+    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end - begin));
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
@@ -102,8 +92,20 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 // is not positive and finite goes the plain way, which raises its error at its point.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    const long double b = Ln(k);
     long double sum = 0.0L;
+    if (n_ < kMinimumToSplit) {
+        // One pass, each square added as it is formed: the same operations in the same order.
+        const long double beta = Beta, lnK = Ln(k);
+        LogDifferences(theta, 0, n_);
+        const long double *logRating = logRating_, *logD = logD_.data();
+        for (int i = 0; i < n_; ++i) {
+            const long double a = logRating[i];
+            const long double m = logD[i] * beta + lnK;
+            sum = (a - m) * (a - m) + sum;
+        }
+        return CheckedSum(sum);
+    }
+    const long double b = Ln(k);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta, begin, end);
         // Local copies stay in registers: the compiler cannot tell that the stores below
@@ -119,7 +121,7 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     const auto consume = [&](int begin, int end) {
         for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
     };
-    OverPoints(n_, compute, consume);
+    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
     return CheckedSum(sum);
 }
 
@@ -180,8 +182,23 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
-    const long double logK1 = Ln(k1);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    if (n_ < kMinimumToSplit) {
+        // One pass, the three sums formed as their terms are: the same operations in the same
+        // order.
+        const long double beta = Beta1, lnK = Ln(k1);
+        LogDifferences(theta1, 0, n_);
+        const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
+        for (int i = 0; i < n_; ++i) {
+            const long double m = logD[i] * beta + lnK;
+            const long double r = logRating[i] - m;
+            s1 = (s1 + logRating[i]) - m;
+            s2 = logD[i] * r + s2;
+            s3 = r / d[i] + s3;  // d_i > 0
+        }
+        return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+    }
+    const long double logK1 = Ln(k1);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta1, begin, end);
         const long double beta = Beta1, lnK = logK1;  // kept in registers, as above
@@ -200,7 +217,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
             s3 = term3_[i] + s3;
         }
     };
-    OverPoints(n_, compute, consume);
+    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
