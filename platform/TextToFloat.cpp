@@ -5,8 +5,10 @@
 
 #include <locale.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -48,6 +50,37 @@ long double ConvertInCLocale(const std::string& clean) {
     return strtold_l(clean.c_str(), nullptr, cLocale);
 }
 
+// The exact powers of ten of the extended format: 10^k = 2^k · 5^k with 5^k < 2^64 for k ≤ 27.
+constexpr int kExactPowers = 27;
+constexpr std::array<long double, kExactPowers + 1> kPowersOfTen = [] {
+    std::array<long double, kExactPowers + 1> p{};
+    long double v = 1.0L;
+    for (int k = 0; k <= kExactPowers; ++k, v *= 10.0L) p[k] = v;
+    return p;
+}();
+
+// The common case without any text to build: at most 19 significant digits (an integer N below
+// 2^64, exact as an extended real) scaled by 10^e with |e| ≤ 27 (exact too), so that the one
+// multiplication or division N · 10^e rounds once to the nearest extended value — the value
+// from_chars gives. False when the digits or the exponent are beyond that.
+bool ConvertExactly(std::string_view integerDigits, std::string_view fractionDigits, long long exponent, bool negative,
+                    long double& value) {
+    std::uint64_t n = 0;
+    int significant = 0;
+    for (const std::string_view run : {integerDigits, fractionDigits})
+        for (const char c : run) {
+            if (significant == 0 && c == '0') continue;  // leading zeros
+            if (++significant > 19) return false;
+            n = n * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    const long long e = exponent - static_cast<long long>(fractionDigits.size());
+    if (e > kExactPowers || e < -kExactPowers) return false;
+    const long double magnitude = static_cast<long double>(n);
+    const long double result = e >= 0 ? magnitude * kPowersOfTen[e] : magnitude / kPowersOfTen[-e];
+    value = negative ? -result : result;
+    return true;
+}
+
 }  // namespace
 
 bool TextToFloat(std::string_view text, long double& value) { return TextToFloat(text, DecimalSeparator(), value); }
@@ -78,6 +111,8 @@ bool TextToFloat(std::string_view text, char decimalSeparator, long double& valu
     }
     while (pos < text.size() && text[pos] == ' ') ++pos;
     if (pos != text.size()) return false;
+
+    if (ConvertExactly(integerDigits, fractionDigits, exponent, negative, value)) return true;
 
     // The number is 0.SIGNIFICANT × 10^scale, SIGNIFICANT without leading or trailing zeros.
     std::string digits;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
+#include "platform/ExtendedBits.h"
 #include "platform/Locale.h"
 #include "platform/TextToFloat.h"
 
@@ -124,4 +127,28 @@ TEST(TextToFloat, TheOneArgumentFormReadsTheSeparatorOfTheSettings) {
     EXPECT_FALSE(TextToFloat("1,5", value));
 
     Platform::SetDecimalSeparator(saved);
+}
+
+// Most cells have at most 19 significant digits and a small exponent, and take a shorter road to
+// their value than a text rebuilt for from_chars: every such text must still give from_chars's
+// value, the nearest extended real, bit for bit.
+TEST(TextToFloat, ShortNumbersGiveTheNearestExtendedValueAsFromCharsDoes) {
+    std::mt19937_64 random(2026);
+    for (int trial = 0; trial < 50000; ++trial) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 20);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int i = 0; i < digits; ++i) {
+            if (i == point && i > 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 71) - 35);
+        long double got = 0.0L;
+        ASSERT_TRUE(Platform::TextToFloat(text, '.', got)) << text;
+        long double expected = 0.0L;
+        const std::string plain = text[0] == '-' ? text.substr(1) : text;
+        std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+        if (text[0] == '-') expected = -expected;
+        ASSERT_TRUE(Platform::SameBits(got, expected)) << text;
+    }
 }
