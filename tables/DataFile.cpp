@@ -104,12 +104,12 @@ std::string Column(const std::vector<std::string>& header, std::size_t index) {
 
 }  // namespace
 
-std::string HeaderWarning(const TDataFileContents& contents) {
+std::string HeaderWarning(const TDataFileContents& contents, bool programAdvice) {
     if (!contents.Complete) return {};
     const std::vector<std::string>& h = contents.HeaderItems;
     const std::string used = "read column " + Column(h, 1) + " as the stimulus and column " + Column(h, 2) +
                              " as the rating, as the window's data files have them";
-    const std::string advice = "; to read other columns, choose them with --stimulus and --rating";
+    const std::string advice = programAdvice ? "; to read other columns, choose them with --stimulus and --rating" : "";
     if (h.size() > 4 && Platform::Trim(h[0]).empty())
         return "the header starts with an unnamed column and has " + IntText(static_cast<long long>(h.size())) +
                " columns (as a table written with its index); " + used + advice;
@@ -125,8 +125,9 @@ std::string HeaderWarning(const TDataFileContents& contents) {
                (rating < h.size() ? "the rating in column " + Column(h, rating) : std::string()) + "; " + used + advice;
     if (contents.SemicolonsInData)
         return "the data lines hold semicolons (as a table with ; between its columns is written); " + used +
-               "; to read it as such a table, give --stimulus and --rating (with --decimal-separator , for decimal "
-               "commas)";
+               (programAdvice ? "; to read it as such a table, give --stimulus and --rating (with "
+                                "--decimal-separator , for decimal commas)"
+                              : "");
     return {};
 }
 

@@ -48,8 +48,9 @@ std::string LoadFailureHint(const TDataFileContents& contents);
 // One line that warns when a complete read's header suggests other columns than the load rules
 // took (empty when it does not): an unnamed first header item followed by more than three
 // items (an index column), a header whose items 2 and 3 are not where a stimulus-like and a
-// rating-like name stand, or semicolons in the data lines. It names the columns used.
-std::string HeaderWarning(const TDataFileContents& contents);
+// rating-like name stand, or semicolons in the data lines. It names the columns used; with
+// programAdvice it also says which options of the programs read other columns.
+std::string HeaderWarning(const TDataFileContents& contents, bool programAdvice = true);
 
 // The result of ConvertDataRows when there are more rows than may be converted.
 inline constexpr int TooManyRows = -1;

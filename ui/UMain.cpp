@@ -52,6 +52,9 @@ TForm1::TForm1() {
     SaveButton.OnClick = [this] { SaveButtonClick(); };
     LoadButton.OnClick = [this] { LoadButtonClick(); };
     CalcButton.OnClick = [this] { CalcButtonClick(); };
+    OnDropFile = [this](const std::string& fileName) { FormDropFile(fileName); };
+    StringGrid1.OnPaste = [this] { StringGrid1Paste(); };
+    StringGrid1.OnCopy = [this] { StringGrid1Copy(); };
 
     FormCreate();
 }
@@ -84,14 +87,19 @@ void TForm1::FormActivate() {
     CalcButton.SetEnabled(false);
 }
 
-// Inserts an empty row (one blank in each data cell) below the selected row.
-void TForm1::AddButtonClick() {
-    const int s = StringGrid1.Row();
+void TForm1::AppendBlankRow() {
     StringGrid1.SetRowCount(StringGrid1.RowCount() + 1);
     const int last = StringGrid1.RowCount() - 1;
     StringGrid1.SetCells(0, last, RowLabel(last));
     StringGrid1.SetCells(1, last, " ");
     StringGrid1.SetCells(2, last, " ");
+}
+
+// Inserts an empty row (one blank in each data cell) below the selected row.
+void TForm1::AddButtonClick() {
+    const int s = StringGrid1.Row();
+    AppendBlankRow();
+    const int last = StringGrid1.RowCount() - 1;
     // A data row other than the former last one: move the rows below it down by one.
     if (s > 0 && s < last - 1) {
         for (int a = last; a >= s + 2; --a) {

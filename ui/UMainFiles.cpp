@@ -1,5 +1,6 @@
 // The save and load commands of the main window: the grid's data rows to and from a
-// comma-separated file in code page 932 (a header line, then "i,stimulus,rating" per row).
+// comma-separated file in code page 932 (a header line, then "i,stimulus,rating" per row); a
+// file dropped on the window is loaded as the load command loads it.
 // The grid holds UTF-8; conversion happens here, at the file boundary.
 #include <charconv>
 #include <string>
@@ -51,7 +52,7 @@ void TForm1::SaveButtonClick() {
     CalcButton.SetEnabled(true);
 }
 
-bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path) {
+bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path, std::string* warning) {
     // Opening and the header line raise their input/output error before the grid is touched.
     const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
     // RowCount 1 removes the data rows; the fixed row goes with them until the end.
@@ -64,6 +65,7 @@ bool LoadGridFromFile(Platform::TStringGrid& grid, const std::string& path) {
         grid.SetCells(1, r, row.Stimulus);
         grid.SetCells(2, r, row.Rating);
     }
+    if (warning) *warning = Tables::HeaderWarning(contents, false);
     if (!contents.Complete) return false;
     grid.SetFixedRows(1);
     return true;
@@ -74,10 +76,19 @@ void TForm1::LoadButtonClick() {
     OpenDialog1.SetFilter("");
     OpenDialog1.SetFileName("*.csv");
     if (!OpenDialog1.Execute()) return;
+    LoadFile(OpenDialog1.FileName());
+}
 
-    if (!LoadGridFromFile(StringGrid1, OpenDialog1.FileName())) {
+void TForm1::LoadFile(const std::string& fileName) {
+    std::string warning;
+    if (!LoadGridFromFile(StringGrid1, fileName, &warning)) {
         Platform::ShowMessage(LoadFailedMessage);
         return;
     }
     CalcButton.SetEnabled(true);
+    // The load stays as it is; a header that suggests other columns is said in the memo.
+    if (!warning.empty()) Memo1.Add("Warning: " + warning);
 }
+
+// A file dropped on the window is loaded as if chosen in the load command's dialog.
+void TForm1::FormDropFile(const std::string& fileName) { LoadFile(fileName); }

@@ -29,6 +29,7 @@ int main(int /*argc*/, char** argv) {
     QApplication app(qtArgc, argv);
     Platform::ReadDecimalSeparatorFromSystem();
     PlatformQt::InstallQtDialogs();
+    PlatformQt::InstallQtClipboard();
 
     TForm1 form;
     Form1 = &form;

@@ -1,6 +1,7 @@
 #include "platform/qt/QtControls.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -94,6 +95,12 @@ void ShowQtMessageBox(const Platform::TMessageBox& box) {
 void InstallQtDialogs() {
     Platform::SetFileDialogExecutor(ExecuteQtFileDialog);
     Platform::SetMessageBoxHandler(ShowQtMessageBox);
+}
+
+Platform::TClipboardHandler InstallQtClipboard() {
+    return Platform::SetClipboardHandler(
+        {[] { return FromQ(QGuiApplication::clipboard()->text()); },
+         [](const std::string& text) { QGuiApplication::clipboard()->setText(ToQ(text)); }});
 }
 
 }  // namespace PlatformQt

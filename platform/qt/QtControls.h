@@ -1,6 +1,7 @@
 // Qt widgets bound to the platform's control models: each widget takes its model's state and
 // follows its changes; user actions go back to the model (clicks through Platform::Guarded).
-// Also the window font, and the Qt answers for the file dialogs and message boxes.
+// Also the window font, the Qt answers for the file dialogs and message boxes, and the system
+// clipboard.
 #pragma once
 
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/qt/QtText.h"
+#include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Forms.h"
 
 namespace PlatformQt {
@@ -27,6 +29,11 @@ QPlainTextEdit* MakeMemo(QWidget* parent, Platform::TMemo& model);
 // Installs the Qt file dialog as the file-dialog executor and the Qt message box as the
 // message-box handler. Called once by the program after the QApplication exists.
 void InstallQtDialogs();
+
+// Installs the system clipboard (QGuiApplication::clipboard(), its plain text) as the
+// clipboard handler; returns the handler it replaces. Called once by the program after the
+// QApplication exists.
+Platform::TClipboardHandler InstallQtClipboard();
 
 // The Qt name-filter list for a "description|pattern|..." filter (empty when none).
 QStringList QtNameFilters(const std::string& filter);

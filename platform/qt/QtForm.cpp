@@ -2,8 +2,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
+#include <QWindow>
 
 #include "platform/qt/QtControls.h"
 
@@ -16,6 +21,7 @@ TFormWindow::TFormWindow(Platform::TForm& form, QWidget* parent) : QWidget(paren
     p.setColor(QPalette::Window, p.color(QPalette::Button));
     setPalette(p);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
     form_.SetHost(this);
     ApplyGeometry();
 }
@@ -71,12 +77,60 @@ void TFormWindow::closeEvent(QCloseEvent* e) {
 
 void TFormWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    // The native window exists once shown; installing the filter again only moves it first.
+    if (QWindow* native = windowHandle()) native->installEventFilter(this);
     if (shown_) return;
     shown_ = true;
     // With a window manager the frame is known only now: fit the outer size again.
     QTimer::singleShot(0, this, [this] {
         if (form_.WindowState() == Platform::TWindowState::wsNormal) ApplyGeometry();
     });
+}
+
+std::optional<QString> TFormWindow::DraggedFile(const QMimeData* data) const {
+    if (!form_.OnDropFile || data == nullptr || !data->hasUrls()) return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile()) return std::nullopt;
+    // A regular file (or a link to one): not a folder, not a device, and it exists.
+    const QString name = urls.first().toLocalFile();
+    if (!QFileInfo(name).isFile()) return std::nullopt;
+    return name;
+}
+
+bool TFormWindow::TakeFileDrag(QEvent* e) {
+    const QEvent::Type type = e->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drag = static_cast<QDropEvent*>(e);
+    const std::optional<QString> file = DraggedFile(drag->mimeData());
+    // The file is read, never moved: a drag that offers neither a copy nor a link is refused,
+    // since accepting a move lets the source delete its file.
+    const Qt::DropActions offered = drag->possibleActions();
+    if (!file || !(offered & (Qt::CopyAction | Qt::LinkAction))) return false;
+    drag->setDropAction(offered & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    drag->accept();
+    if (type == QEvent::Drop) {
+        // Loaded after the drop has finished, so that a message box the load shows does not
+        // hold the dragging program waiting.
+        QTimer::singleShot(0, this, [this, name = FromQ(*file)] { form_.DropFile(name); });
+    }
+    return true;
+}
+
+void TFormWindow::dragEnterEvent(QDragEnterEvent* e) {
+    if (!TakeFileDrag(e)) QWidget::dragEnterEvent(e);
+}
+
+void TFormWindow::dragMoveEvent(QDragMoveEvent* e) {
+    if (!TakeFileDrag(e)) QWidget::dragMoveEvent(e);
+}
+
+void TFormWindow::dropEvent(QDropEvent* e) {
+    if (!TakeFileDrag(e)) QWidget::dropEvent(e);
+}
+
+bool TFormWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == windowHandle() && TakeFileDrag(e)) return true;
+    return QWidget::eventFilter(watched, e);
 }
 
 }  // namespace PlatformQt

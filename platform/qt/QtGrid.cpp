@@ -1,11 +1,17 @@
 #include "platform/qt/QtGrid.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPalette>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
 #include "platform/qt/QtControls.h"
+#include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Forms.h"
 
 namespace PlatformQt {
@@ -92,11 +98,54 @@ void TGridTableModel::ShapeChanged() {
     if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
 }
 
+// --- Delegate ---------------------------------------------------------------------------
+
+namespace {
+
+// The standard delegate, with the in-place editor's clipboard keys and context menu shared
+// with the grid.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TGridView& view) : QStyledItemDelegate(&view), view_(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line == nullptr) return editor;
+        line->setContextMenuPolicy(Qt::CustomContextMenu);
+        TGridView* view = &view_;
+        QObject::connect(line, &QWidget::customContextMenuRequested, line, [view, line](const QPoint& pos) {
+            QMenu* menu = view->CreateEditorContextMenu(line);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(line->mapToGlobal(pos));
+        });
+        return editor;
+    }
+
+protected:
+    // The delegate watches its editors' events (Enter, Escape, Tab, focus): the clipboard keys
+    // are taken here, before the editor sees them.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* line = qobject_cast<QLineEdit*>(object);
+            if (line != nullptr && view_.EditorClipboardKey(line, static_cast<QKeyEvent*>(event))) return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TGridView& view_;
+};
+
+}  // namespace
+
 // --- View -------------------------------------------------------------------------------
 
 TGridView::TGridView(TStringGrid& grid, QWidget* parent)
     : QTableView(parent), grid_(grid), model_(new TGridTableModel(grid, this)) {
     setModel(model_);
+    setItemDelegate(new TGridDelegate(*this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -188,6 +237,80 @@ void TGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     closingEditor_ = false;
     // Without goTabs the Tab key leaves the grid for the next control.
     if (tabOut) focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+// --- Clipboard commands -----------------------------------------------------------------
+
+bool TGridView::AddClipboardActions(QMenu& menu, QLineEdit* editor) {
+    if (grid_.OnCopy) menu.addAction(ToQ("コピー"), this, [this] { grid_.Copy(); });
+    if (grid_.OnPaste) menu.addAction(ToQ("貼り付け"), this, [this, editor] { QueuePaste(editor); });
+    return grid_.OnCopy || grid_.OnPaste;
+}
+
+QMenu* TGridView::CreateContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    if (AddClipboardActions(*menu, nullptr)) return menu;
+    delete menu;
+    return nullptr;
+}
+
+QMenu* TGridView::CreateEditorContextMenu(QLineEdit* editor) {
+    QMenu* menu = editor->createStandardContextMenu();
+    QAction* separator = menu->addSeparator();
+    if (!AddClipboardActions(*menu, editor)) menu->removeAction(separator);
+    return menu;
+}
+
+void TGridView::QueuePaste(QLineEdit* editor) {
+    if (editor != nullptr) commitData(editor);
+    QTimer::singleShot(0, this, [this, edited = QPointer<QLineEdit>(editor)] {
+        grid_.Paste();
+        // The editor shows the pasted text of its cell; select it as a freshly opened editor does.
+        if (edited) edited->selectAll();
+    });
+}
+
+bool TGridView::EditorClipboardKey(QLineEdit* editor, const QKeyEvent* key) {
+    bool taken = false;
+    Platform::Guarded([&] {
+        if (key->matches(QKeySequence::Paste) && grid_.OnPaste) {
+            const std::string text = Platform::ClipboardText();
+            if (Platform::IsTableText(text))
+                QueuePaste(editor);
+            else
+                editor->insert(ToQ(std::string(Platform::WithoutFinalLineEnd(text))));
+            taken = true;
+        } else if (key->matches(QKeySequence::Copy) && grid_.OnCopy && !editor->hasSelectedText()) {
+            grid_.Copy();
+            taken = true;
+        }
+    });
+    return taken;
+}
+
+void TGridView::keyPressEvent(QKeyEvent* e) {
+    if (e->matches(QKeySequence::Paste) && grid_.OnPaste) {
+        grid_.Paste();
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy) && grid_.OnCopy) {
+        grid_.Copy();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TGridView::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = CreateContextMenu(this);
+    if (menu == nullptr) {
+        QTableView::contextMenuEvent(e);
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+    e->accept();
 }
 
 }  // namespace PlatformQt

@@ -157,6 +157,10 @@ void TForm::Close() {
         DoClose();
 }
 
+void TForm::DropFile(const std::string& fileName) {
+    if (OnDropFile) Guarded([&] { OnDropFile(fileName); });
+}
+
 void TForm::DoClose() {
     if (closed_) return;
     closed_ = true;

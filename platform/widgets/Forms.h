@@ -211,6 +211,11 @@ public:
     // The window's handlers: OnActivate at every activation, OnClose when it closes.
     std::function<void()> OnActivate;
     std::function<void()> OnClose;
+    // The handler of a file dropped on the window: one local file (not a folder), by its full
+    // name. A form without it takes no drops. DropFile runs it through Guarded, as the window
+    // does.
+    std::function<void(const std::string& fileName)> OnDropFile;
+    void DropFile(const std::string& fileName);
 
     void SetHost(TFormHost* host) { host_ = host; }
     TFormHost* Host() const { return host_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/widgets/Forms.h"
+
 namespace Platform {
 
 TStringGrid::TStringGrid()
@@ -96,6 +98,14 @@ void TStringGrid::ClampSelection() {
 void TStringGrid::SetEditorMode(bool on) {
     editorMode_ = on;
     Notify(TGridChange::Editor);
+}
+
+void TStringGrid::Paste() {
+    if (OnPaste) Guarded(OnPaste);
+}
+
+void TStringGrid::Copy() {
+    if (OnCopy) Guarded(OnCopy);
 }
 
 void TStringGrid::Notify(TGridChange change, int col, int row) {

@@ -65,6 +65,12 @@ private:
     unsigned bits_ = 0;
 };
 
+// A block of cells: columns Left..Right, rows Top..Bottom, both ends included.
+struct TGridRect {
+    int Left, Top, Right, Bottom;
+    bool operator==(const TGridRect&) const = default;
+};
+
 // What changed, for the view: one cell's text (col, row given), the selected cell, the editing
 // mode, or the shape (counts, fixed counts, widths, font, options: redraw everything).
 enum class TGridChange { Cell, Selection, Editor, Shape };
@@ -109,11 +115,21 @@ public:
     void SetRow(int row) { SetSelection(col_, row); }
     // Selects (col, row), held inside the grid and outside the fixed rows and columns.
     void SetSelection(int col, int row);
+    // The selected block of cells: the selected cell alone.
+    TGridRect Selection() const { return {col_, row_, col_, row_}; }
 
     // Editing mode: with goEditing, the in-place editor opens on the selected cell as soon as
     // the grid has the keyboard focus.
     bool EditorMode() const { return editorMode_; }
     void SetEditorMode(bool on);
+
+    // The handlers of the clipboard commands the form installs (the view offers the commands
+    // only when they are set); Paste() and Copy() run them through Guarded, as the keys and
+    // the context menu do.
+    std::function<void()> OnPaste;
+    std::function<void()> OnCopy;
+    void Paste();
+    void Copy();
 
     // One listener (the view); called after each change.
     void SetListener(TListener listener) { listener_ = std::move(listener); }

@@ -429,3 +429,33 @@ TEST_F(MainFilesTest, ABinaryFileFailsWithTheOneMessage) {
     EXPECT_EQ(form_.StringGrid1.FixedRows(), 0);
     EXPECT_FALSE(form_.CalcButton.Enabled());
 }
+
+// A file whose header suggests other columns loads as always, and the memo says which columns
+// the load took (the same warning as magest-batch's, without its options).
+TEST_F(MainFilesTest, AHeaderThatSuggestsOtherColumnsAddsAWarningToTheMemo) {
+    const std::string tables = std::string(MAGEST_SOURCE_DIR) + "/tests/data/tables/";
+    struct Case {
+        const char* file;
+        const char* firstRow[2];  // stimulus and rating of row 1
+        const char* warning;      // the memo's last line; empty: no warning added
+    } cases[] = {
+        {"pandas-index.csv",
+         {"1", "10"},
+         "Warning: the header starts with an unnamed column and has 5 columns (as a table written with its index); "
+         "read column 2 \"番号\" as the stimulus and column 3 \"刺激強度(g)\" as the rating, as the window's data "
+         "files have them"},
+        {"r-window-format.csv", {"10", "2"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        form_.Memo1.Clear();
+        form_.Memo1.Add("before");
+        Load(tables + c.file);
+        EXPECT_TRUE(boxes_.empty());
+        EXPECT_EQ(form_.StringGrid1.Cells(1, 1), c.firstRow[0]);
+        EXPECT_EQ(form_.StringGrid1.Cells(2, 1), c.firstRow[1]);
+        EXPECT_TRUE(form_.CalcButton.Enabled());
+        const std::string expected = c.warning;
+        EXPECT_EQ(form_.Memo1.Lines().back(), expected.empty() ? "before" : expected);
+    }
+}

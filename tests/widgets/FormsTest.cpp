@@ -1,13 +1,16 @@
 // The Qt-free window pieces: the default error handler's text and box, the guard that keeps
 // errors out of the event loop, the message box, file dialogs answered by an executor, the
-// memo's lines, button clicks and the form's close.
+// memo's lines, button clicks, the grid's clipboard commands, a file dropped on a form and the
+// form's close.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/Errors.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/GridModel.h"
 #include "platform/widgets/RecordingCanvas.h"
 
 namespace {
@@ -166,6 +169,45 @@ TEST(Form, CloseWithoutAWindowRunsTheCloseHandlerOnce) {
     form.Close();
     EXPECT_TRUE(form.Closed());
     EXPECT_EQ(closes, 1);
+}
+
+// The grid's paste and copy and the form's dropped file are event handlers: each runs its
+// handler once, an error it raises becomes the error box, and without a handler nothing runs.
+TEST(EventHandlers, ClipboardCommandsAndDroppedFilesRunThroughTheGuard) {
+    Platform::TStringGrid grid;
+    Platform::TForm form;
+    std::vector<std::string> ran;
+    auto failing = [&](std::string what) {
+        return [&ran, what] {
+            ran.push_back(what);
+            throw Platform::EInvalidOp();
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> install;
+        std::function<void()> run;
+        const char* ran;  // what the handler saw
+    } const kCases[] = {
+        {"paste", [&] { grid.OnPaste = failing("paste"); }, [&] { grid.Paste(); }, "paste"},
+        {"copy", [&] { grid.OnCopy = failing("copy"); }, [&] { grid.Copy(); }, "copy"},
+        {"drop", [&] { form.OnDropFile = [&](const std::string& name) { failing(name)(); }; },
+         [&] { form.DropFile("/data/a.csv"); }, "/data/a.csv"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        MessageBoxes boxes;
+        ran.clear();
+        c.run();  // no handler yet
+        EXPECT_TRUE(ran.empty());
+        EXPECT_TRUE(boxes.shown.empty());
+        c.install();
+        c.run();
+        EXPECT_EQ(ran, std::vector<std::string>{c.ran});
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].Text, "Invalid floating point operation.");
+        EXPECT_EQ(boxes.shown[0].Icon, TMessageBox::TIcon::Error);
+    }
 }
 
 TEST(Form, ClientSizeWithoutAWindowIsTheOuterSizeLessTheFrame) {
