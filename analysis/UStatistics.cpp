@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "analysis/ProfileIntervals.h"
+#include "analysis/StudentT.h"
 #include "analysis/UAnalysis.h"
 #include "numerics/UMatCalc.h"
 #include "platform/CheckedMath.h"
@@ -18,6 +20,8 @@ namespace {
 
 // The row test of MatInverse, as model 1 uses it.
 constexpr long double kInverseEps = 1e-9L;
+// The probability below the upper end of a two-sided 95 % interval.
+constexpr long double kUpper95 = 0.975L;
 
 // The value `compute` gives, or undefined when its arithmetic faults.
 template <class F>
@@ -94,6 +98,30 @@ struct TCalculation {
         if (err != 0) return;
         t.StdErrK = Defined([&] { return Finite(R.EstK * Sqrt(Finite(*s2 * Ainv[1][1]))); });
         t.StdErrBeta = Defined([&] { return Sqrt(Finite(*s2 * Ainv[2][2])); });
+        // The exact 95 % intervals of the regression: ln k ± t·SE(ln k), Beta ± t·SE(Beta) with
+        // t the 0.975 quantile of Student's t with N − 2 degrees of freedom; k = e^(ln k).
+        const long double q = StudentT::Quantile(static_cast<long double>(NumData - 2), kUpper95);
+        const TOptional seLnK = Defined([&] { return Sqrt(Finite(*s2 * Ainv[1][1])); });
+        if (seLnK) {
+            t.KLow95 = Defined([&] { return Platform::Exp(R.LnK - q * *seLnK); });
+            t.KHigh95 = Defined([&] { return Platform::Exp(R.LnK + q * *seLnK); });
+        }
+        if (t.StdErrBeta) {
+            t.BetaLow95 = R.EstBeta - q * *t.StdErrBeta;
+            t.BetaHigh95 = R.EstBeta + q * *t.StdErrBeta;
+        }
+    }
+
+    // The extra-sum-of-squares F test of the threshold, F = (SSE0 − SSE1) / (SSE1 / (N − 3)), with
+    // its upper tail from F(1, N − 3): P(F > f) = P(|T| > √f) = 2·P(T ≤ −√f), T Student's t with
+    // N − 3 degrees of freedom. Undefined for N ≤ 3 or SSE1 = 0.
+    void FTest(TStatistics& t) const {
+        const int dof = NumData - 3;
+        if (dof <= 0 || !(R.SSE1 > 0.0L)) return;
+        t.FStatistic = Defined([&] { return Div(R.SSE0 - R.SSE1, Div(R.SSE1, static_cast<long double>(dof))); });
+        if (!t.FStatistic) return;
+        t.FPValue =
+            *t.FStatistic <= 0.0L ? 1.0L : 2.0L * StudentT::Cdf(static_cast<long double>(dof), -Sqrt(*t.FStatistic));
     }
 
     // Model 2: the log residual r_i = ln R_i − ln k1 − Beta1 · ln(S_i − theta1) has the partial
@@ -161,6 +189,22 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
     t.RSquared0 = c.RSquared();
     c.Model1Errors(t);
     c.Model2Errors(t);
+    c.FTest(t);
+    // Akaike weights from AICc: w_i = e^(−Δ_i/2) / Σ e^(−Δ_j/2), Δ_i = AICc_i − the smaller.
+    if (t.AICc0 && t.AICc1) {
+        const long double smaller = std::min(*t.AICc0, *t.AICc1);
+        const long double e0 = std::exp(-(*t.AICc0 - smaller) / 2.0L), e1 = std::exp(-(*t.AICc1 - smaller) / 2.0L);
+        t.AkaikeWeight0 = e0 / (e0 + e1);
+        t.AkaikeWeight1 = e1 / (e0 + e1);
+    }
+    const TProfileIntervals profile = ProfileIntervals(data, results);
+    t.K1Low95 = profile.K1Low95;
+    t.K1High95 = profile.K1High95;
+    t.Beta1Low95 = profile.Beta1Low95;
+    t.Beta1High95 = profile.Beta1High95;
+    t.Theta1Low95 = profile.Theta1Low95;
+    t.Theta1High95 = profile.Theta1High95;
+    t.ProfileImprovedSSE1 = profile.ImprovedSSE1;
     t.ObjectiveCalls = S.ObjectiveCalls;
     t.GradientCalls = S.GradientCalls;
     return t;

@@ -30,6 +30,19 @@ struct TStatistics {
     // Model 2: from s² (JᵀJ)⁻¹, J the Jacobian of the log residuals with respect to
     // (k1, Beta1, theta1) at the point the minimiser returned.
     TOptional StdErrK1, StdErrBeta1, StdErrTheta1;
+    // Model 1's exact 95 % intervals of k and Beta from the regression on the log scale (Student's
+    // t with N − 2 degrees of freedom; k = e^(ln k) at the ends of ln k's interval).
+    TOptional KLow95, KHigh95, BetaLow95, BetaHigh95;
+    // Model 2's 95 % profile-likelihood intervals (ProfileIntervals); an end that does not close
+    // inside its parameter's range is undefined. ProfileImprovedSSE1: a profile found a smaller
+    // SSE than the minimiser did, and the intervals refer to it.
+    TOptional K1Low95, K1High95, Beta1Low95, Beta1High95, Theta1Low95, Theta1High95;
+    bool ProfileImprovedSSE1 = false;
+    // The extra-sum-of-squares F test of the threshold, (SSE0 − SSE1) / (SSE1 / (N − 3)), and its
+    // p-value from F(1, N − 3).
+    TOptional FStatistic, FPValue;
+    // The Akaike weights of the two models from their AICc.
+    TOptional AkaikeWeight0, AkaikeWeight1;
     // How often the minimiser called the objective and the gradient.
     long long ObjectiveCalls = 0, GradientCalls = 0;
 };

@@ -366,6 +366,14 @@ where a value is undefined):
                             from s^2 (J'J)^-1, J the Jacobian of the log residuals with
                             respect to (k1, Beta1, theta1), s^2 = SSE1/(N-3); null where the
                             matrix is singular or N <= p
+  KLow95, KHigh95, BetaLow95, BetaHigh95
+                            model 1's exact 95% intervals (Student t, N-2 degrees of freedom)
+  K1Low95, K1High95, Beta1Low95, Beta1High95, Theta1Low95, Theta1High95
+                            model 2's 95% profile-likelihood intervals; null for an end that
+                            does not close inside the parameter's range
+  ProfileImprovedSSE1       true when a profile found a smaller SSE than the minimiser
+  FStatistic, FPValue       the extra-sum-of-squares F test of the threshold, F(1, N-3)
+  AkaikeWeight0, AkaikeWeight1  the Akaike weights of the two models from AICc
   ObjectiveCalls, GradientCalls  calls the minimiser made for model 2
 A data file that failed gives {"file": ..., "error": message} instead.
 )";

@@ -83,6 +83,8 @@ void TJsonObject::AddMember(std::string_view key, const std::string& json) {
 
 void TJsonObject::AddString(std::string_view key, std::string_view value) { AddMember(key, JsonString(value)); }
 
+void TJsonObject::AddBool(std::string_view key, bool value) { AddMember(key, value ? "true" : "false"); }
+
 void TJsonObject::AddNumber(std::string_view key, long double value) { AddMember(key, JsonNumber(value)); }
 
 void TJsonObject::AddNumber(std::string_view key, const std::optional<long double>& value) {

@@ -25,6 +25,7 @@ public:
     // null when the value is undefined.
     void AddNumber(std::string_view key, const std::optional<long double>& value);
     void AddInteger(std::string_view key, long long value);
+    void AddBool(std::string_view key, bool value);
 
     // "{...}" without a line end.
     std::string Text() const { return "{" + members_ + "}"; }

@@ -143,7 +143,7 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
         EXPECT_EQ(json.at(name).kind, JsonReader::Value::Number) << name;
     EXPECT_EQ(json.at("ObjectiveCalls").text, std::to_string(s.ObjectiveCalls));
     EXPECT_EQ(json.at("GradientCalls").text, std::to_string(s.GradientCalls));
-    EXPECT_EQ(json.size(), 1u + 1u + 13u + 12u);  // file, NumData, the results, the statistics
+    EXPECT_EQ(json.size(), 1u + 1u + 13u + 27u);  // file, NumData, the results, the statistics
 }
 
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
@@ -181,7 +181,7 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
         EXPECT_EQ(json.at("file").text, files[i]);
         const bool failed = i >= 1 && i <= 5;
         // A failed file carries its error and nothing else: no results of an earlier file.
-        EXPECT_EQ(json.size(), failed ? 2u : 27u) << lines[i];
+        EXPECT_EQ(json.size(), failed ? 2u : 42u) << lines[i];
         EXPECT_EQ(json.count("error"), failed ? 1u : 0u) << lines[i];
     }
     EXPECT_EQ(JsonReader::Parse(lines[2]).at("error").text, "Floating point division by zero");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "BatchTestSupport.h"
+#include "JsonReader.h"
 #include "analysis/UNotation.h"
 #include "cli/Json.h"
 #include "platform/Locale.h"
@@ -55,9 +56,20 @@ TEST(BeforeAfter, ReportsAndJsonAreThoseOfTheCodeBeforeOnEveryFixture) {
     const auto run = BatchTestSupport::RunProgram(args, kFixtures.string(), scratch, {"LC_ALL=C"});
     EXPECT_EQ(run.status, 1) << run.err;  // six of the fixtures fail, as they did
 
+    // Every member of the old lines, as written (the statistics added since are not compared).
     std::string expectedJson = TestSupport::ReadBytes((kFixtures / "expected" / "results.jsonl").string());
     expectedJson = Replaced(expectedJson, kOldPValueJson, ZeroPValueJson());
-    EXPECT_EQ(run.out, expectedJson);
+    const auto expectedLines = BatchTestSupport::Lines(expectedJson), lines = BatchTestSupport::Lines(run.out);
+    ASSERT_EQ(lines.size(), expectedLines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto expected = JsonReader::Parse(expectedLines[i]), actual = JsonReader::Parse(lines[i]);
+        SCOPED_TRACE(expected.at("file").text);
+        for (const auto& [key, value] : expected) {
+            ASSERT_TRUE(actual.count(key)) << key;
+            EXPECT_EQ(actual.at(key).kind, value.kind) << key;
+            EXPECT_EQ(actual.at(key).text, value.text) << key;
+        }
+    }
 
     Platform::SetDecimalSeparator('.');
     for (const std::string& file : files) {

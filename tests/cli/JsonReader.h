@@ -14,9 +14,9 @@
 namespace JsonReader {
 
 struct Value {
-    enum Kind { Null, Number, String } kind = Null;
+    enum Kind { Null, Number, String, Bool } kind = Null;
     long double number = 0;
-    std::string text;  // the string's value, or the number as written
+    std::string text;  // the string's value, or the number or the literal as written
 };
 
 using Object = std::map<std::string, Value>;
@@ -75,6 +75,10 @@ private:
             v.text = ParseString();
         } else if (t_.substr(i_, 4) == "null") {
             i_ += 4;
+        } else if (t_.substr(i_, 4) == "true" || t_.substr(i_, 5) == "false") {
+            v.kind = Value::Bool;
+            v.text = t_[i_] == 't' ? "true" : "false";
+            i_ += v.text.size();
         } else {
             v.kind = Value::Number;
             v.text = NumberText();

@@ -1,0 +1,365 @@
+#include "analysis/ProfileIntervals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "platform/CheckedMath.h"
+#include "platform/ExtLog.h"
+
+namespace UStatistics {
+
+namespace {
+
+constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
+// theta1 = MinStimulus − e^u, and S − theta1 = (S − MinStimulus) + e^u without cancellation, so
+// that theta1 can come as close to the smallest stimulus as e^u can be small: u down to
+// kNearMin (e^u about 1e-4777). u above ln(largest S) + kFarBelow puts theta1 so far below
+// that the logarithms of S − theta1 no longer tell the stimuli apart in extended precision.
+// These are the ends of theta1's range as far as a profile can see.
+constexpr long double kNearMin = -11000.0L;
+constexpr long double kFarBelow = 30.0L;
+// The coarse grid of u that every minimisation over theta1 looks at first: kGridPoints steps
+// from ln(MinStimulus) − kGridBelowMin (theta1 within about 1e-26 of the smallest stimulus) to
+// the far end.
+constexpr int kGridPoints = 48;
+constexpr long double kGridBelowMin = 60.0L;
+// The first step of a search along ln Beta1 or ln k1.
+constexpr long double kFirstLogStep = 1e-3L;
+// Steps of the searches for a bracket, and the steps that narrow one to a relative width of
+// kRootTolerance.
+constexpr int kMaxDoublings = 90;
+constexpr int kMaxNarrowings = 200;
+constexpr long double kRootTolerance = 1e-14L;
+// Minimisation over u: the golden-section fraction, and the width at which it stops (the SSE
+// is flat at its minimum: an error of 1e-9 in u moves it by about 1e-18 of itself).
+constexpr long double kGolden = 0.381966011250105151795413165634361882L;
+constexpr long double kUTolerance = 1e-9L;
+// A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
+// of it; below that the two differ by the rounding of their different sums.
+constexpr long double kImprovement = 1e-12L;
+
+// The sums the profiles need at one theta1: Σx, Σx², Σxy and the centred Σ(x − x̄)², Σ(x − x̄)(y − ȳ)
+// with x = ln(S − theta1), y = ln R.
+struct TSums {
+    long double sx = 0, sxx = 0, sxy = 0, cxx = 0, cxy = 0;
+};
+
+class TProfiles {
+public:
+    TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
+        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), d_(n_), x_(n_) {
+        long double largest = 0.0L;
+        for (std::size_t i = 0; i < n_; ++i) {
+            y_.push_back(Platform::Ln(data.Rating[i]));
+            sy_ += y_.back();
+            largest = std::max(largest, std::fabs(s_[i]));
+        }
+        ybar_ = sy_ / static_cast<long double>(n_);
+        for (const long double y : y_) {
+            syy_ += y * y;
+            cyy_ += (y - ybar_) * (y - ybar_);
+        }
+        uLow_ = kNearMin;
+        uHigh_ = std::log(largest) + kFarBelow;
+    }
+
+    long double N() const { return static_cast<long double>(n_); }
+    // The limit of the SSE as theta1 runs to −∞ with Beta1 growing as |theta1| (and k1 shrinking
+    // to 0): ln(S − theta1) ≈ ln|theta1| + S / |theta1|, so the model becomes ln R linear in S, and
+    // the limit is the SSE of that regression, Σ(y − ȳ)² − Σ(S − S̄)(y − ȳ)² / Σ(S − S̄)². Infinite
+    // where the ratings do not rise with the stimulus (no such valley).
+    long double FarLimitSSE() const {
+        long double sbar = 0.0L;
+        for (const long double v : s_) sbar += v;
+        sbar /= N();
+        long double css = 0.0L, csy = 0.0L;
+        for (std::size_t i = 0; i < n_; ++i) {
+            css += (s_[i] - sbar) * (s_[i] - sbar);
+            csy += (s_[i] - sbar) * (y_[i] - ybar_);
+        }
+        return css > 0.0L && csy > 0.0L ? std::max(cyy_ - csy * csy / css, 0.0L) : kInfinity;
+    }
+    long double ULow() const { return uLow_; }
+    long double UHigh() const { return uHigh_; }
+    long double Theta(long double u) const { return minS_ - std::exp(u); }
+    long double U(long double theta) const { return std::log(minS_ - theta); }
+
+    // The sums at theta1 = MinStimulus − e^u; false where a difference is not positive.
+    bool Sums(long double u, TSums& t) {
+        const long double gap = std::exp(u);
+        for (std::size_t i = 0; i < n_; ++i) {
+            d_[i] = (s_[i] - minS_) + gap;
+            if (!(d_[i] > 0.0L) || !std::isfinite(d_[i])) return false;
+        }
+        Platform::ExtLogArray(d_.data(), x_.data(), n_);
+        t = {};
+        for (std::size_t i = 0; i < n_; ++i) {
+            t.sx += x_[i];
+            t.sxx += x_[i] * x_[i];
+            t.sxy += x_[i] * y_[i];
+        }
+        const long double xbar = t.sx / N();
+        for (std::size_t i = 0; i < n_; ++i) {
+            t.cxx += (x_[i] - xbar) * (x_[i] - xbar);
+            t.cxy += (x_[i] - xbar) * (y_[i] - ybar_);
+        }
+        return t.cxx > 0.0L;
+    }
+
+    // The SSE at theta1 with ln k1 and Beta1 fitted: Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)².
+    long double ThetaSSE(const TSums& t) const { return std::max(cyy_ - t.cxy * t.cxy / t.cxx, 0.0L); }
+    // The SSE at theta1 and Beta1 = b with ln k1 fitted: Σ((y − b x) − mean)².
+    long double BetaSSE(const TSums& t, long double b) const {
+        return std::max(cyy_ - 2.0L * b * t.cxy + b * b * t.cxx, 0.0L);
+    }
+    // The SSE at theta1 and ln k1 = a with Beta1 fitted: Σ(y − a)² − (Σ(y − a)x)² / Σx².
+    long double KSSE(const TSums& t, long double a) const {
+        const long double syaya = syy_ - 2.0L * a * sy_ + N() * a * a;
+        const long double syax = t.sxy - a * t.sx;
+        return std::max(syaya - syax * syax / t.sxx, 0.0L);
+    }
+
+    // The smallest value of f(sums at u) over u: from the best point of a grid (or from u0), a
+    // bracket of three points by doubling steps, then Brent's search; the best u goes into u0.
+    long double MinOverU(const std::function<long double(const TSums&)>& f, long double& u0, bool fromGrid = true) {
+        const auto g = [&](long double u) {
+            TSums t;
+            return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? f(t) : kInfinity;
+        };
+        // The start: u0, or the best point of a coarse grid over the range, so that the search is
+        // not caught in a minimum far from the lowest one (the SSE can have one near each end of
+        // the range and one inside).
+        long double fStart = fromGrid ? kInfinity : g(u0);
+        const long double gridLow = std::max(uLow_, std::log(minS_) - kGridBelowMin);
+        if (fromGrid) u0 = uHigh_;
+        for (int k = 0; fromGrid && k <= kGridPoints; ++k) {
+            const long double u = gridLow + (uHigh_ - gridLow) * k / kGridPoints;
+            if (const long double f = g(u); f < fStart) {
+                fStart = f;
+                u0 = u;
+            }
+        }
+        long double a = u0, fa = fStart;
+        long double step = 0.25L;
+        // Downhill from u0 in whichever direction falls, until the value rises again.
+        long double b = a + step, fb = g(b);
+        if (fb > fa) {
+            step = -step;
+            b = a + step;
+            fb = g(b);
+            if (fb > fa) {  // u0 already brackets: [u0 − step, u0 + step]
+                return Golden(g, a + step, a - step, u0);
+            }
+        }
+        long double c = b + step, fc = g(c);
+        for (int k = 0; fc <= fb && k < kMaxDoublings; ++k) {
+            a = b;
+            fa = fb;
+            b = c;
+            fb = fc;
+            step *= 2.0L;
+            c = b + step;
+            fc = g(c);
+        }
+        if (fc <= fb) {  // no rise: the smallest value lies at the end of the range
+            u0 = b;
+            return fb;
+        }
+        return Golden(g, std::min(a, c), std::max(a, c), u0);
+    }
+
+private:
+    // Brent's minimisation on [lo, hi]: parabolas through the three best points, golden sections
+    // where a parabola would step badly (or meets a value beyond the range, infinite).
+    template <class G>
+    long double Golden(const G& g, long double lo, long double hi, long double& best) {
+        long double x = lo + kGolden * (hi - lo), w = x, v = x;  // best, second best, previous w
+        long double fx = g(x), fw = fx, fv = fx;
+        long double d = 0.0L, e = 0.0L;  // this step and the one before the last
+        for (int k = 0; k < kMaxNarrowings; ++k) {
+            const long double m = (lo + hi) / 2.0L;
+            const long double tol = kUTolerance * (std::fabs(x) + 1.0L), tol2 = 2.0L * tol;
+            if (std::fabs(x - m) <= tol2 - (hi - lo) / 2.0L) break;
+            bool golden = true;
+            if (std::fabs(e) > tol) {
+                // The vertex of the parabola through (x, fx), (w, fw), (v, fv): x + p / q.
+                long double r = (x - w) * (fx - fv), q = (x - v) * (fx - fw);
+                long double p = (x - v) * q - (x - w) * r;
+                q = 2.0L * (q - r);
+                if (q > 0.0L) p = -p;
+                q = std::fabs(q);
+                const long double last = e;
+                e = d;
+                if (std::fabs(p) < std::fabs(0.5L * q * last) && p > q * (lo - x) && p < q * (hi - x)) {
+                    d = p / q;
+                    const long double u = x + d;
+                    if (u - lo < tol2 || hi - u < tol2) d = x < m ? tol : -tol;
+                    golden = false;
+                }
+            }
+            if (golden) {
+                e = (x < m ? hi : lo) - x;
+                d = kGolden * e;
+            }
+            const long double u = x + (std::fabs(d) >= tol ? d : (d > 0.0L ? tol : -tol));
+            const long double fu = g(u);
+            if (fu <= fx) {
+                (u < x ? hi : lo) = x;
+                v = w;
+                fv = fw;
+                w = x;
+                fw = fx;
+                x = u;
+                fx = fu;
+            } else {
+                (u < x ? lo : hi) = u;
+                if (fu <= fw || w == x) {
+                    v = w;
+                    fv = fw;
+                    w = u;
+                    fw = fu;
+                } else if (fu <= fv || v == x || v == w) {
+                    v = u;
+                    fv = fu;
+                }
+            }
+        }
+        best = x;
+        return fx;
+    }
+
+    const std::vector<long double>& s_;
+    std::size_t n_;
+    long double minS_;
+    std::vector<long double> y_, d_, x_;
+    long double sy_ = 0, ybar_ = 0, syy_ = 0, cyy_ = 0;
+    long double uLow_ = 0, uHigh_ = 0;
+};
+
+// The end of an interval on one side of `start`, where the profile's deviance
+// N · ln(SSE_p / SSE1) − quantile rises through 0: steps of `first` doubling outward until it
+// does (or `beyond` says the step left the parameter's range: no end), then the Illinois
+// variant of the false-position method (bisection where a value is not finite).
+std::optional<long double> IntervalEnd(const std::function<long double(long double)>& deviance, long double start,
+                                       long double first, const std::function<bool(long double)>& beyond) {
+    long double a = start, fa = deviance(start), step = first;
+    long double b = start + step, fb = 0.0L;
+    for (int k = 0;; ++k) {
+        if (beyond(b) || k >= kMaxDoublings) return std::nullopt;
+        fb = deviance(b);
+        if (fb >= 0.0L) break;
+        a = b;
+        fa = fb;
+        step *= 2.0L;
+        b = start + step;
+    }
+    int side = 0;  // which end moved last: +1 b, −1 a
+    for (int k = 0; k < kMaxNarrowings; ++k) {
+        if (std::fabs(b - a) <= kRootTolerance * std::max(std::fabs(a), std::fabs(b))) break;
+        long double c =
+            std::isfinite(fa) && std::isfinite(fb) && fb != fa ? b - fb * (b - a) / (fb - fa) : a + (b - a) / 2.0L;
+        if (!(c > std::min(a, b) && c < std::max(a, b))) c = a + (b - a) / 2.0L;
+        const long double fc = deviance(c);
+        if (fc >= 0.0L) {
+            b = c;
+            fb = fc;
+            if (side == 1) fa /= 2.0L;
+            side = 1;
+        } else {
+            a = c;
+            fa = fc;
+            if (side == -1) fb /= 2.0L;
+            side = -1;
+        }
+        if (fc == 0.0L) return c;
+    }
+    return a + (b - a) / 2.0L;
+}
+
+}  // namespace
+
+TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results) {
+    TProfileIntervals r;
+    r.SSE1 = results.SSE1;
+    if (data.Stimulus.size() < 3 || !(results.MinStimulus > results.EstTheta1)) return r;
+    TProfiles p(data, results.MinStimulus);
+    const long double N = p.N();
+
+    // The theta1 profile's minimum.
+    long double uBest = 0.0L;
+    const long double best = p.MinOverU([&](const TSums& t) { return p.ThetaSSE(t); }, uBest);
+    if (best < r.SSE1 * (1.0L - kImprovement)) {
+        r.SSE1 = best;
+        r.ImprovedSSE1 = true;
+    }
+    // The deviances refer to the smallest SSE, the far limit included (which no finite theta1
+    // reaches). Where that limit lies within the quantile of it, the valley towards theta1 = −∞
+    // never leaves the interval: theta1 has no lower end, Beta1 no upper end, k1 no lower end.
+    const long double farLimit = p.FarLimitSSE();
+    const long double sse1 = std::min(r.SSE1, farLimit);
+    if (!(sse1 > 0.0L)) return r;
+    const bool valleyOpen = N * std::log(farLimit / sse1) < kChiSquare1Quantile95;
+    const auto deviance = [&](long double sse) { return N * std::log(sse / sse1) - kChiSquare1Quantile95; };
+
+    // theta1: the profile along u (theta1 = MinStimulus − e^u); smaller u is larger theta1.
+    const auto thetaDeviance = [&](long double u) {
+        TSums t;
+        return p.Sums(u, t) ? deviance(p.ThetaSSE(t)) : kInfinity;
+    };
+    if (const auto u = IntervalEnd(thetaDeviance, uBest, -0.25L, [&](long double v) { return v < p.ULow(); }))
+        if (p.Theta(*u) < results.MinStimulus) r.Theta1High95 = p.Theta(*u);
+    if (!valleyOpen)
+        if (const auto u = IntervalEnd(thetaDeviance, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); }))
+            r.Theta1Low95 = p.Theta(*u);
+
+    // The fit at the profile's minimum: Beta1 = Σ(x − x̄)(y − ȳ) / Σ(x − x̄)², ln k1 = ȳ − Beta1 x̄.
+    TSums atBest;
+    if (!p.Sums(uBest, atBest)) return r;
+    const long double bBest = atBest.cxy / atBest.cxx;
+    long double ySum = 0.0L;
+    for (const long double rating : data.Rating) ySum += Platform::Ln(rating);
+    const long double aBest = (ySum - bBest * atBest.sx) / N;
+
+    // Beta1 and ln k1: for each value, the smallest SSE over theta1, searched from where the last
+    // search ended. A local search can only overstate the smallest SSE, so a deviance below 0 is
+    // sure; one at or above 0 is searched again from the whole grid before it counts.
+    const auto profileDeviance = [&](const std::function<long double(const TSums&)>& sse, long double& u) {
+        const long double local = deviance(p.MinOverU(sse, u, false));
+        return local < 0.0L ? local : deviance(p.MinOverU(sse, u));
+    };
+    // Beta1 > 0 is searched along ln Beta1, so that the steps suit any scale and stay above 0.
+    long double uBeta = uBest;
+    const auto betaDeviance = [&](long double logB) {
+        const long double b = std::exp(logB);
+        return profileDeviance([&](const TSums& t) { return p.BetaSSE(t, b); }, uBeta);
+    };
+    // Beta1 = e^l and k1 = e^a stay finite positive extended reals for |l|, |a| below this.
+    constexpr long double kLogRange = 11355.0L;
+    const auto outOfRange = [](long double v) { return std::fabs(v) > kLogRange; };
+    if (bBest > 0.0L) {
+        const long double lBest = std::log(bBest);
+        uBeta = uBest;
+        if (!valleyOpen)
+            if (const auto l = IntervalEnd(betaDeviance, lBest, kFirstLogStep, outOfRange))
+                r.Beta1High95 = std::exp(*l);
+        uBeta = uBest;
+        if (const auto l = IntervalEnd(betaDeviance, lBest, -kFirstLogStep, outOfRange)) r.Beta1Low95 = std::exp(*l);
+    }
+
+    long double uK = uBest;
+    const auto kDeviance = [&](long double a) {
+        return profileDeviance([&](const TSums& t) { return p.KSSE(t, a); }, uK);
+    };
+    const long double aStep = kFirstLogStep * std::max(std::fabs(aBest), 1.0L);
+    uK = uBest;
+    if (const auto a = IntervalEnd(kDeviance, aBest, aStep, outOfRange)) r.K1High95 = std::exp(*a);
+    uK = uBest;
+    if (!valleyOpen)
+        if (const auto a = IntervalEnd(kDeviance, aBest, -aStep, outOfRange)) r.K1Low95 = std::exp(*a);
+    return r;
+}
+
+}  // namespace UStatistics

@@ -1,0 +1,32 @@
+// The 95 % profile-likelihood intervals of the threshold power function's parameters. For a
+// fixed value of one parameter the other two are refitted; the interval holds the values whose
+// profile SSE_p satisfies N · ln(SSE_p / SSE1) ≤ χ²₁(0.95). The fits use the structure of the
+// model instead of the minimiser: for a fixed theta1 the model is linear in ln k1 and Beta1 (an
+// exact regression of ln R on ln(S − theta1)), so every profile is at most a one-dimensional
+// search over theta1 with closed-form inner fits.
+#pragma once
+
+#include <optional>
+
+#include "analysis/UAnalysis.h"
+
+namespace UStatistics {
+
+// The 0.95 quantile of chi-square with one degree of freedom (mpmath, 40 digits).
+inline constexpr long double kChiSquare1Quantile95 = 3.841458820694125958361375437362596846L;
+
+struct TProfileIntervals {
+    // The ends of each interval; empty where the profile does not rise to the quantile inside
+    // the parameter's range (k1 or Beta1 towards 0 or without bound, theta1 towards the
+    // smallest stimulus or towards −∞), or where it cannot be computed.
+    std::optional<long double> K1Low95, K1High95, Beta1Low95, Beta1High95, Theta1Low95, Theta1High95;
+    // The smallest SSE of model 2 found: the minimiser's SSE1, or a smaller one a profile found
+    // (ImprovedSSE1), which the intervals then refer to.
+    long double SSE1 = 0;
+    bool ImprovedSSE1 = false;
+};
+
+// The intervals of an analysis of `data` that ended normally with `results`.
+TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
+
+}  // namespace UStatistics

@@ -1,0 +1,141 @@
+// How sure the fits are: model 1's exact intervals, the F test of the threshold and the Akaike
+// weights against R, and model 2's profile-likelihood intervals against a brute-force
+// computation in numpy and scipy (tests/data/profiles/README.md gives the commands).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "analysis/ProfileIntervals.h"
+#include "analysis/UAnalysis.h"
+#include "analysis/UStatistics.h"
+#include "tables/DataFile.h"
+
+namespace {
+
+// R's nls and our minimiser end a few parts in 1e13 apart; the regression is exact to rounding.
+constexpr long double kAgainstR = 1e-10L;
+// The brute-force profiles in double precision agree to about 1e-12 with the exact ones.
+constexpr long double kAgainstProfiles = 1e-9L;
+
+struct TFixture {
+    UAnalysis::TDataSet data;
+    UAnalysis::TResults results;
+};
+
+TFixture Load(const std::string& name) {
+    TFixture f;
+    const auto contents = Tables::ReadDataFile(std::string(MAGEST_SOURCE_DIR) + "/tests/data/profiles/" + name);
+    EXPECT_TRUE(contents.Complete) << name;
+    EXPECT_EQ(Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, f.data.Stimulus, f.data.Rating), 0);
+    f.results = UAnalysis::Analyse(f.data);
+    return f;
+}
+
+::testing::AssertionResult Close(const std::optional<long double>& actual, std::optional<long double> expected,
+                                 long double relative) {
+    if (!expected) {
+        if (!actual) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected no end, got " << static_cast<double>(*actual);
+    }
+    if (!actual) return ::testing::AssertionFailure() << "expected " << static_cast<double>(*expected) << ", got none";
+    if (std::fabs(*actual - *expected) <= relative * std::fabs(*expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << static_cast<double>(*actual) << ", expected "
+                                         << static_cast<double>(*expected);
+}
+
+constexpr std::nullopt_t kOpen = std::nullopt;
+
+}  // namespace
+
+TEST(Intervals, Model1AndTheFTestAndTheAkaikeWeightsAreRs) {
+    // Rscript --vanilla tests/data/profiles/model1_reference.R (R 4.2.2): confint of the log-log
+    // regression (k = e^ln k), F = (SSE0 − SSE1) / (SSE1 / (N − 3)) with pf(F, 1, N − 3, upper),
+    // the Akaike weights from AICc.
+    struct Case {
+        const char* file;
+        long double kLow, kHigh, betaLow, betaHigh, f, fP, w0, w1;
+    } cases[] = {
+        {"six-points.csv", 0.364348779191619065L, 0.588671113043633398L, 0.542747559109563182L, 0.656825891723882727L,
+         8.601891134590591292L, 0.060858015242351508L, 0.719570575717950578L, 0.280429424282049422L},
+        {"threshold.csv", 1.0519807319363406e-01L, 3.2979638230465153e-01L, 8.7054093297443624e-01L,
+         1.2018232598519301L, 2.8175394139886976e+02L, 1.1811731922160522e-08L, 1.6989020666217242e-09L,
+         9.9999999830109798e-01L},
+        {"power-law-8.csv", 2.14676637888805111L, 3.01293130539310949L, 0.41129521889781129L, 0.47924587185596845L,
+         1.08308988140008888L, 0.34569093296137360L, 0.88243570606556099L, 0.11756429393443901L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TFixture f = Load(c.file);
+        const auto t = UStatistics::CalcStatistics(f.data, f.results);
+        EXPECT_TRUE(Close(t.KLow95, c.kLow, kAgainstR));
+        EXPECT_TRUE(Close(t.KHigh95, c.kHigh, kAgainstR));
+        EXPECT_TRUE(Close(t.BetaLow95, c.betaLow, kAgainstR));
+        EXPECT_TRUE(Close(t.BetaHigh95, c.betaHigh, kAgainstR));
+        EXPECT_TRUE(Close(t.FStatistic, c.f, kAgainstR));
+        EXPECT_TRUE(Close(t.FPValue, c.fP, kAgainstR));
+        EXPECT_TRUE(Close(t.AkaikeWeight0, c.w0, kAgainstR));
+        EXPECT_TRUE(Close(t.AkaikeWeight1, c.w1, kAgainstR));
+    }
+}
+
+TEST(Intervals, ProfileEndsAreTheBruteForceOnesAndOpenWhereTheValleyNeverRises) {
+    // /usr/bin/python3 tests/data/profiles/profile_reference.py (numpy 1.24, scipy 1.10); the open
+    // ends of flat31.csv decided exactly (README): as theta1 → −∞ the fit tends to ln R linear in
+    // S, whose deviance 2.39 stays below the quantile.
+    struct Case {
+        const char* file;
+        std::optional<long double> k1Low, k1High, beta1Low, beta1High, theta1Low, theta1High;
+    } cases[] = {
+        {"six-points.csv", 0.21008519380695623L, 0.3911132925360088L, 0.6299678041620389L, 0.7464626242138551L,
+         -10.773710631662631L, -2.2931206729249265L},
+        {"threshold.csv", 0.9351730899094568L, 1.1645241810692852L, 0.6074016768593052L, 0.6678903078817907L,
+         7.617887154285284L, 8.14335691937923L},
+        {"power-law-8.csv", 1.509935423157358L, 2.889266317761091L, 0.4222611295294036L, 0.5299214144025952L,
+         -12.944755210561969L, 1.963314391203614L},
+        {"flat31.csv", kOpen, 6.104051046069154L, 0.2834819784691989L, kOpen, kOpen, -3.8969482647722344L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TFixture f = Load(c.file);
+        const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+        EXPECT_FALSE(p.ImprovedSSE1);
+        EXPECT_TRUE(Close(p.K1Low95, c.k1Low, kAgainstProfiles)) << "k1 low";
+        EXPECT_TRUE(Close(p.K1High95, c.k1High, kAgainstProfiles)) << "k1 high";
+        EXPECT_TRUE(Close(p.Beta1Low95, c.beta1Low, kAgainstProfiles)) << "Beta1 low";
+        EXPECT_TRUE(Close(p.Beta1High95, c.beta1High, kAgainstProfiles)) << "Beta1 high";
+        EXPECT_TRUE(Close(p.Theta1Low95, c.theta1Low, kAgainstProfiles)) << "theta1 low";
+        EXPECT_TRUE(Close(p.Theta1High95, c.theta1High, kAgainstProfiles)) << "theta1 high";
+        // The minimiser's point lies inside every interval it has.
+        for (const auto& [low, high, value] : {std::tuple{p.K1Low95, p.K1High95, f.results.EstK1},
+                                               std::tuple{p.Beta1Low95, p.Beta1High95, f.results.EstBeta1},
+                                               std::tuple{p.Theta1Low95, p.Theta1High95, f.results.EstTheta1}}) {
+            if (low) EXPECT_LT(*low, value);
+            if (high) EXPECT_GT(*high, value);
+        }
+    }
+}
+
+TEST(Intervals, AProfileThatFindsASmallerSseSaysSo) {
+    // Ratings near an exponential law: the minimiser stops where k1 meets its lower bound, while
+    // the threshold's profile falls on towards −∞, to the SSE of ln R linear in S.
+    const TFixture f = Load("exp-law.csv");
+    const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+    EXPECT_TRUE(p.ImprovedSSE1);
+    EXPECT_LT(p.SSE1, f.results.SSE1 / 100.0L);
+    EXPECT_FALSE(p.Theta1Low95.has_value());
+    EXPECT_FALSE(p.Beta1High95.has_value());
+    EXPECT_FALSE(p.K1Low95.has_value());
+}
+
+TEST(Intervals, TooFewPointsLeaveTheIntervalsAndTheFTestUndefined) {
+    // Three points: N − 3 = 0 degrees of freedom for the F test; the model-1 interval has one.
+    const UAnalysis::TDataSet data{{10, 20, 40}, {2, 2.7L, 3.9L}};
+    const auto results = UAnalysis::Analyse(data);
+    const auto t = UStatistics::CalcStatistics(data, results);
+    EXPECT_FALSE(t.FStatistic.has_value());
+    EXPECT_FALSE(t.FPValue.has_value());
+    EXPECT_TRUE(t.BetaLow95.has_value());
+}
