@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QGuiApplication>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "analysis/UStatistics.h"
 #include "cli/BatchOptions.h"
 #include "cli/Json.h"
+#include "cli/ProgramScopes.h"
 #include "graph/DrawResults.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
@@ -35,63 +35,6 @@ namespace {
 constexpr const char* kProgram = "magest-batch";
 // How many lines of skipped rows a note lists.
 constexpr std::size_t kListedLines = 10;
-
-// The decimal separator of --decimal-separator, in force while the object lives.
-class TSeparatorScope {
-public:
-    explicit TSeparatorScope(std::optional<char> separator) : previous_(Platform::DecimalSeparator()) {
-        if (separator) Platform::SetDecimalSeparator(*separator);
-    }
-    ~TSeparatorScope() { Platform::SetDecimalSeparator(previous_); }
-    TSeparatorScope(const TSeparatorScope&) = delete;
-    TSeparatorScope& operator=(const TSeparatorScope&) = delete;
-
-private:
-    char previous_;
-};
-
-// Qt's own diagnostics (such as the offscreen platform's note on a missing runtime folder) are
-// not the batch's messages: only critical and fatal ones reach standard error. A failure to
-// draw or write a picture is reported by the batch itself.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        const QByteArray text = (QString(kProgram) + ": Qt: " + message + "\n").toLocal8Bit();
-        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-    }
-    (void)context;
-}
-
-// The QGuiApplication that picture export needs for its fonts, made for one run when the
-// process has none; on the offscreen platform unless QT_QPA_PLATFORM names another, so that
-// no display is ever needed. Qt's diagnostics are quiet while it lives.
-class TGuiScope {
-public:
-    TGuiScope() : previousHandler_(qInstallMessageHandler(QuietQtMessages)) {
-        if (QCoreApplication::instance() != nullptr) return;
-        argv_[argc_++] = program_.data();
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            argv_[argc_++] = platformOption_.data();
-            argv_[argc_++] = platformName_.data();
-        }
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    ~TGuiScope() {
-        app_.reset();
-        qInstallMessageHandler(previousHandler_);
-    }
-    TGuiScope(const TGuiScope&) = delete;
-    TGuiScope& operator=(const TGuiScope&) = delete;
-
-    // Whether pictures can be drawn: the process has a QGuiApplication.
-    static bool Ready() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
-private:
-    QtMessageHandler previousHandler_;
-    std::string program_ = kProgram, platformOption_ = "-platform", platformName_ = "offscreen";
-    int argc_ = 0;
-    char* argv_[4] = {};
-    std::unique_ptr<QGuiApplication> app_;
-};
 
 // A data file that the load rules could not read to its end, with the line that says why.
 class ELoadFailed : public Platform::Exception {
@@ -360,12 +303,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     // The window sets the precision control at start-up (FormCreate); so does the batch.
     Platform::SetExtendedPrecision();
-    const TSeparatorScope separator(options.DecimalSeparator);
+    const Cli::TSeparatorScope separator(options.DecimalSeparator);
     const bool pictures = !options.Graph.empty() || !options.GraphDir.empty();
-    std::unique_ptr<TGuiScope> gui;
+    std::unique_ptr<Cli::TGuiScope> gui;
     if (pictures) {
-        gui = std::make_unique<TGuiScope>();
-        if (!TGuiScope::Ready()) {
+        gui = std::make_unique<Cli::TGuiScope>(kProgram);
+        if (!Cli::TGuiScope::Ready()) {
             err << kProgram << ": pictures need a QGuiApplication, and the process has another kind of application\n";
             err.flush();
             return ExitSomeFailed;

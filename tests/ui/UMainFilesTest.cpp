@@ -387,6 +387,15 @@ TEST_F(MainFilesTest, JapaneseHeaderOrFourthColumnLoadsTheNumbersInEitherEncodin
     }
 }
 
+// The time a load of 1,200,000 rows may take: a second or two in an optimised build, several
+// times more with the sanitizers on a busy machine; far less than a load that grew
+// quadratically would need.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLargeLoadSeconds = 60.0;
+#else
+constexpr double kLargeLoadSeconds = 10.0;
+#endif
+
 TEST_F(MainFilesTest, ALargeFileOfValidRowsLoadsQuickly) {
     // About 20 MB: 1,200,000 rows of "i,stimulus,rating".
     constexpr int kRows = 1'200'000;
@@ -408,7 +417,7 @@ TEST_F(MainFilesTest, ALargeFileOfValidRowsLoadsQuickly) {
     EXPECT_EQ(g.Cells(1, kRows), "1.25");  // 1200000 % 1000 + 1
     EXPECT_EQ(g.Cells(2, kRows), "5");     // 1200000 % 7 + 1
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_LT(took.count(), 10.0);  // a few tenths of a second in an optimised build
+    EXPECT_LT(took.count(), kLargeLoadSeconds);
 }
 
 TEST_F(MainFilesTest, ABinaryFileFailsWithTheOneMessage) {

@@ -1,0 +1,30 @@
+// magest-study, the analyser of a whole study: the observers' analyses, the group summary and
+// the pooled fit, written as tables, text, reports, a picture and JSON. The program's main
+// only hands its arguments and standard streams to RunStudy.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "study/StudyAnalysis.h"
+#include "study/StudyText.h"
+
+namespace StudyCli {
+
+// Exit statuses.
+inline constexpr int ExitAllAnalysed = 0;
+inline constexpr int ExitSomeFailed = 1;
+inline constexpr int ExitUsage = 2;
+
+// Runs the study on `args` (the program's name not included): the summary or the JSON document
+// and the help text go to `out`, messages to `err`. A QGuiApplication is made for the call only
+// when the picture is drawn and none exists (offscreen unless QT_QPA_PLATFORM names a
+// platform). Returns the exit status.
+int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The whole study as one JSON document (with a line end): the reading's counts, every
+// observer's row, and per condition the group summary, the pooled points and the pooled fit.
+std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
+
+}  // namespace StudyCli

@@ -1,0 +1,302 @@
+#include "cli/StudyOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace StudyCli {
+
+namespace {
+
+constexpr int kMaxJobs = 256;
+constexpr int kMaxPictureSide = 10000;
+
+bool ParseWhole(std::string_view text, int lo, int hi, int& value) {
+    if (text.empty()) return false;
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
+    value = v;
+    return true;
+}
+
+// "WxH" (or "WXH").
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseWhole(std::string_view(text).substr(0, x), 1, kMaxPictureSide, w) ||
+        !ParseWhole(std::string_view(text).substr(x + 1), 1, kMaxPictureSide, h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+// One of the words allowed for an option, or a message naming them.
+template <typename T>
+bool Choose(const std::string& option, const std::string& value, const std::map<std::string, T>& words, T& result,
+            std::string& error) {
+    const auto it = words.find(value);
+    if (it != words.end()) {
+        result = it->second;
+        return true;
+    }
+    std::string list;
+    for (const auto& [word, ignored] : words) list += (list.empty() ? "" : " or ") + word;
+    error = option + " must be " + list + ", not \"" + value + "\"";
+    return false;
+}
+
+bool SetValue(TOptions& o, const std::string& name, const std::string& value, std::string& error) {
+    using namespace Study;
+    if (name == "--observer")
+        o.Columns.Observer = value;
+    else if (name == "--stimulus")
+        o.Columns.Stimulus = value;
+    else if (name == "--rating")
+        o.Columns.Rating = value;
+    else if (name == "--condition")
+        o.Columns.Condition = value;
+    else if (name == "--encoding") {
+        if (value != "utf-8" && value != "cp932") {
+            error = "--encoding must be utf-8 or cp932, not \"" + value + "\"";
+            return false;
+        }
+        o.Encoding = value;
+    } else if (name == "--delimiter") {
+        if (value != "," && value != ";" && value != "tab") {
+            error = "--delimiter must be , or ; or tab, not \"" + value + "\"";
+            return false;
+        }
+        o.Delimiter = value == "tab" ? '\t' : value[0];
+    } else if (name == "--decimal-separator") {
+        if (value != "." && value != ",") {
+            error = "--decimal-separator must be . or , not \"" + value + "\"";
+            return false;
+        }
+        o.DecimalSeparator = value[0];
+    } else if (name == "--nonpositive")
+        return Choose<TNonPositive>(
+            name, value,
+            {{"exclude", TNonPositive::Exclude}, {"error", TNonPositive::Error}, {"drop", TNonPositive::Drop}},
+            o.NonPositive, error);
+    else if (name == "--fit")
+        return Choose<TFit>(name, value, {{"points", TFit::Points}, {"means", TFit::Means}}, o.Fit, error);
+    else if (name == "--normalize")
+        return Choose<TNormalize>(name, value, {{"none", TNormalize::None}, {"modulus", TNormalize::Modulus}},
+                                  o.Normalize, error);
+    else if (name == "--csv-encoding")
+        return Choose<TCsvEncoding>(
+            name, value,
+            {{"utf-8-bom", TCsvEncoding::Utf8Bom}, {"utf-8", TCsvEncoding::Utf8}, {"cp932", TCsvEncoding::Cp932}},
+            o.CsvEncoding, error);
+    else if (name == "--out")
+        o.Out = value;
+    else if (name == "--graph-format") {
+        if (value != "png" && value != "svg") {
+            error = "--graph-format must be png or svg, not \"" + value + "\"";
+            return false;
+        }
+        o.GraphFormat = value;
+    } else if (name == "--size") {
+        if (!ParseSize(value, o.Width, o.Height)) {
+            error = "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kMaxPictureSide) +
+                    " (for example 1200x800), not \"" + value + "\"";
+            return false;
+        }
+    } else if (name == "--jobs") {
+        if (!ParseWhole(value, 1, kMaxJobs, o.Jobs)) {
+            error = "--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + value + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The checks of the options together.
+bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::string& error) {
+    if (o.Inputs.empty()) {
+        error = o.PerFile ? "--per-file needs at least one data file" : "no table given";
+        return false;
+    }
+    if (!o.PerFile && o.Inputs.size() > 1) {
+        error = "one long table at a time; for one data file per observer use --per-file";
+        return false;
+    }
+    if (o.PerFile) {
+        for (const char* tableOption :
+             {"--observer", "--stimulus", "--rating", "--condition", "--encoding", "--delimiter"})
+            if (given.count(tableOption)) {
+                error = std::string(tableOption) + " applies to a long table, not to --per-file data files";
+                return false;
+            }
+        std::map<std::string, std::string> seen;
+        for (const std::string& file : o.Inputs) {
+            const auto [it, fresh] = seen.emplace(Study::ObserverOfFile(file), file);
+            if (!fresh) {
+                error = "--per-file: \"" + it->second + "\" and \"" + file + "\" would both be observer \"" +
+                        it->first + "\"";
+                return false;
+            }
+        }
+    }
+    if (o.Delimiter == ',' && o.DecimalSeparator == ',') {
+        error = "a decimal comma cannot be read from comma-separated columns: --delimiter , with --decimal-separator ,";
+        return false;
+    }
+    for (const char* outOption : {"--reports", "--graph-format", "--size", "--csv-encoding"})
+        if (given.count(outOption) && o.Out.empty()) {
+            error = std::string(outOption) + " applies to the files of --out DIR";
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
+    o = TOptions{};
+    o.Jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    std::set<std::string> given;
+    bool optionsEnded = false;
+    static const std::set<std::string> kFlags = {"--per-file", "--reports", "--json", "--help", "-h"};
+    static const std::set<std::string> kValued = {
+        "--observer",  "--stimulus",          "--rating",      "--condition",    "--encoding",
+        "--delimiter", "--decimal-separator", "--nonpositive", "--fit",          "--normalize",
+        "--out",       "--graph-format",      "--size",        "--csv-encoding", "--jobs"};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            o.Inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // "--name value" or "--name=value".
+        std::string name = arg, value;
+        bool inlineValue = false;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inlineValue = true;
+        }
+        const bool isFlag = kFlags.count(name) > 0, isValued = kValued.count(name) > 0;
+        if (!isFlag && !isValued) {
+            error = "unknown option " + name;
+            return false;
+        }
+        if (isFlag && inlineValue) {
+            error = name + " takes no value";
+            return false;
+        }
+        const std::string key = name == "-h" ? "--help" : name;
+        if (!given.insert(key).second) {
+            error = name + " is given twice";
+            return false;
+        }
+        if (isFlag) {
+            if (key == "--per-file") o.PerFile = true;
+            if (key == "--reports") o.Reports = true;
+            if (key == "--json") o.Json = true;
+            if (key == "--help") o.Help = true;
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (value.empty()) {
+            error = name + " needs a value";
+            return false;
+        }
+        if (!SetValue(o, name, value, error)) return false;
+    }
+    if (o.Help) return true;
+    return CheckTogether(o, given, error);
+}
+
+std::string SafeFileName(const std::string& name) {
+    std::string safe;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool bad = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        safe += bad ? '_' : c;
+    }
+    if (safe.find_first_not_of('.') == std::string::npos) safe = "_" + safe;
+    return safe;
+}
+
+std::string HelpText() {
+    return R"(Usage: magest-study [options] TABLE
+       magest-study [options] --per-file DATA.csv...
+
+Analyses a whole magnitude-estimation study: each observer (in each condition) is fitted by the
+same analysis as the magest window, the exponents are summarised across observers, and both
+models are fitted to the geometric mean ratings pooled across observers.
+
+Input:
+  TABLE                  one long table, one row per judgement (a header line naming the
+                         columns; UTF-8 or code page 932; comma, semicolon or tab separated)
+  --per-file             the arguments are data files in the window's format, one per
+                         observer; the observer is the file's name without folder and suffix
+  --observer COL         the columns of the table, each a header name or a 1-based number;
+  --stimulus COL         without them the header's names decide (observer, subject,
+  --rating COL           participant, 被験者, 参加者; stimulus, 刺激; rating, response, 評定;
+  --condition COL        condition, 条件 — the condition column is optional)
+  --encoding ENC         utf-8 or cp932 (default: detected)
+  --delimiter D          , or ; or tab (default: detected from the header line)
+  --decimal-separator C  . or , (default .); a comma cannot go with comma-separated columns
+
+Cells: an empty cell, NA, NaN or . is missing: the row is skipped and counted for its observer.
+Any other text that is not a number is an error naming the file, line and column.
+  --nonpositive RULE     what a stimulus or rating of zero or below does: exclude (default:
+                         that observer is not analysed, its row says why), drop (the row is
+                         skipped and counted) or error (the study stops, nothing is written)
+
+Analysis:
+  --fit points|means     fit every judgement (default) or the geometric mean rating at each
+                         distinct stimulus
+  --normalize none|modulus
+                         modulus: multiply each observer's ratings by G / g, g the geometric
+                         mean of the observer's ratings and G that of all ratings of the
+                         condition (changes each k, never an exponent); before pooling
+  --jobs N               observers analysed at once (default: one per core)
+
+Output:
+  --out DIR              write observers.csv, pooled.csv, summary.txt, pooled-report.txt (per
+                         condition pooled-report-CONDITION.txt) and study.png into DIR
+                         (created if missing)
+  --reports              also write each observer's report, the window's, to
+                         DIR/reports/OBSERVER.txt (OBSERVER-CONDITION.txt with conditions)
+  --graph-format FMT     png (default) or svg, for study.png
+  --size WxH             the picture's size in pixels (default 1200x800)
+  --csv-encoding ENC     utf-8-bom (default, opens in Excel as UTF-8), utf-8 or cp932
+  --json                 write the whole study as one JSON document to standard output
+                         Without --out and --json the summary goes to standard output.
+  --help                 show this text and exit
+  --                     end of options
+
+observers.csv: Observer, Condition (with a condition column), NumData, Skipped, EstK, EstBeta,
+StdErrBeta, BetaLow95, BetaHigh95 (EstBeta -/+ t(0.975, N-2) StdErrBeta), RSquared0, EstK1,
+EstBeta1, EstTheta1, StdErrBeta1, LogLik0, LogLik1, AICc0, AICc1, LRStatistic, LRPValue,
+Preferred (1 or 2, the model with the smaller AICc), Status (ok or why it failed).
+pooled.csv: Condition, Stimulus, N, GeoMean, GeoSD (exp of the SD of the log ratings, n-1).
+Numbers are the shortest decimal text that reads back as the same extended real.
+
+Exit status:
+  0  every observer was analysed
+  1  some observers failed (named on standard error; every output is still written), or an
+     output could not be written
+  2  the command line or the data could not be read (nothing was written)
+)";
+}
+
+}  // namespace StudyCli

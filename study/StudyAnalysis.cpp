@@ -1,0 +1,331 @@
+#include "study/StudyAnalysis.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "analysis/StudentT.h"
+#include "analysis/UReport.h"
+#include "platform/CheckedMath.h"
+#include "platform/Errors.h"
+#include "tables/DataFile.h"
+
+namespace Study {
+
+namespace {
+
+using Platform::Div;
+using Platform::Exp;
+using Platform::Ln;
+using Platform::Sqrt;
+
+// The two-sided 95 % interval takes the t quantile at this probability.
+constexpr long double kUpper95 = 0.975L;
+
+// Mean and sample standard deviation (n − 1) of values, by two passes.
+void MeanAndSD(const std::vector<long double>& v, long double& mean, TOptional& sd) {
+    long double sum = 0.0L;
+    for (long double x : v) sum += x;
+    const long double n = static_cast<long double>(v.size());
+    mean = Div(sum, n);
+    if (v.size() < 2) {
+        sd.reset();
+        return;
+    }
+    long double squares = 0.0L;
+    for (long double x : v) squares += (x - mean) * (x - mean);
+    // s = √(Σ (x − mean)² / (n − 1)).
+    sd = Sqrt(Div(squares, n - 1.0L));
+}
+
+std::vector<long double> Logs(const std::vector<long double>& values) {
+    std::vector<long double> logs;
+    logs.reserve(values.size());
+    for (long double x : values) logs.push_back(Ln(x));
+    return logs;
+}
+
+// The observers' indices per condition.
+std::vector<std::vector<std::size_t>> ObserversByCondition(const TStudyData& study) {
+    std::map<std::string, std::size_t> index;
+    for (std::size_t c = 0; c < study.Conditions.size(); ++c) index[study.Conditions[c]] = c;
+    std::vector<std::vector<std::size_t>> groups(study.Conditions.size());
+    for (std::size_t o = 0; o < study.Observers.size(); ++o) groups[index[study.Observers[o].Condition]].push_back(o);
+    return groups;
+}
+
+// Why an observer's data cannot be analysed at all (empty when they can).
+std::string Unusable(const TObserverData& o) {
+    if (!o.Excluded.empty()) return o.Excluded;
+    const int n = static_cast<int>(o.Data.Stimulus.size());
+    if (n == 0) return "no points";
+    if (n > UAnalysis::MaxData) return Tables::ConversionMessage(Tables::TooManyRows, n, UAnalysis::MaxData);
+    return {};
+}
+
+// Runs work(i) for i = 0 .. count − 1 on `jobs` threads (the calling thread alone for one job).
+template <typename F>
+void ForEachParallel(std::size_t count, int jobs, F work) {
+    const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(jobs, 1)));
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    };
+    if (workers < 2) {
+        run();
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(run);
+    for (auto& t : threads) t.join();
+}
+
+// The pooled analysis of a condition: both models on the geometric means, with the window's
+// report.
+void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
+    UAnalysis::TDataSet data;
+    for (const TPooledPoint& p : c.Pooled) {
+        data.Stimulus.push_back(p.Stimulus);
+        data.Rating.push_back(p.GeoMean);
+    }
+    try {
+        if (data.Stimulus.empty()) throw Platform::Exception("no points");
+        if (reportPath.empty()) {
+            UReport::AnalyseWithReport(data, c.PooledResults, nullptr);
+        } else {
+            UReport::TFileReportSink report(reportPath);
+            UReport::AnalyseWithReport(data, c.PooledResults, &report);
+            report.Close();
+        }
+        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
+        c.PooledAnalysed = true;
+        c.PooledStatus = StatusOk;
+    } catch (const std::exception& e) {
+        c.PooledStatus = e.what();
+    }
+}
+
+// The summary of the observers of a condition.
+void Summarise(TConditionResult& c, const std::vector<TObserverResult>& observers,
+               const std::vector<std::size_t>& members) {
+    std::vector<long double> betas, betas1, lnK;
+    for (std::size_t o : members) {
+        const TObserverResult& r = observers[o];
+        c.SkippedRows += r.Skipped;
+        if (!r.Analysed) {
+            ++c.Failed;
+            continue;
+        }
+        ++c.Analysed;
+        betas.push_back(r.Results.EstBeta);
+        betas1.push_back(r.Results.EstBeta1);
+        lnK.push_back(Ln(r.Results.EstK));
+        if (r.Statistics.AICc0 && r.Statistics.AICc1 && *r.Statistics.AICc1 < *r.Statistics.AICc0) ++c.ThresholdBetter;
+    }
+    c.Beta = SpreadOf(betas);
+    c.Beta1 = SpreadOf(betas1);
+    if (!lnK.empty()) {
+        long double mean = 0.0L;
+        TOptional sd;
+        MeanAndSD(lnK, mean, sd);
+        c.GeoMeanK = Exp(mean);
+    }
+}
+
+}  // namespace
+
+int TStudyResults::Failed() const {
+    int failed = 0;
+    for (const TObserverResult& o : Observers) failed += o.Analysed ? 0 : 1;
+    return failed;
+}
+
+long double GeometricMean(const std::vector<long double>& values) {
+    long double mean = 0.0L;
+    TOptional sd;
+    MeanAndSD(Logs(values), mean, sd);
+    return Exp(mean);
+}
+
+std::vector<TPooledPoint> PoolByStimulus(const std::vector<long double>& stimulus,
+                                         const std::vector<long double>& rating) {
+    std::map<long double, std::vector<long double>> byStimulus;
+    for (std::size_t i = 0; i < stimulus.size(); ++i) byStimulus[stimulus[i]].push_back(rating[i]);
+    std::vector<TPooledPoint> pooled;
+    for (const auto& [s, ratings] : byStimulus) {
+        TPooledPoint p;
+        p.Stimulus = s;
+        p.N = static_cast<int>(ratings.size());
+        long double meanLog = 0.0L;
+        TOptional sdLog;
+        MeanAndSD(Logs(ratings), meanLog, sdLog);
+        p.GeoMean = Exp(meanLog);
+        if (sdLog) p.GeoSD = Exp(*sdLog);
+        pooled.push_back(p);
+    }
+    return pooled;
+}
+
+UAnalysis::TDataSet MeansByStimulus(const UAnalysis::TDataSet& data) {
+    UAnalysis::TDataSet means;
+    for (const TPooledPoint& p : PoolByStimulus(data.Stimulus, data.Rating)) {
+        means.Stimulus.push_back(p.Stimulus);
+        means.Rating.push_back(p.GeoMean);
+    }
+    return means;
+}
+
+std::vector<long double> ModulusFactors(const std::vector<const std::vector<long double>*>& ratings) {
+    std::vector<long double> all;
+    std::vector<long double> own;  // g_o of each observer
+    for (const auto* r : ratings) {
+        all.insert(all.end(), r->begin(), r->end());
+        own.push_back(GeometricMean(*r));
+    }
+    const long double G = GeometricMean(all);
+    std::vector<long double> factors;
+    for (long double g : own) factors.push_back(Div(G, g));
+    return factors;
+}
+
+TSpread SpreadOf(std::vector<long double> values) {
+    TSpread s;
+    s.N = static_cast<int>(values.size());
+    if (values.empty()) return s;
+    long double mean = 0.0L;
+    MeanAndSD(values, mean, s.SD);
+    s.Mean = mean;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    s.Median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0L;
+    s.Min = values.front();
+    s.Max = values.back();
+    if (s.SD) {
+        // mean ∓ t(0.975, n − 1) · s / √n.
+        const long double half = StudentT::Quantile(static_cast<long double>(n - 1), kUpper95) *
+                                 Div(*s.SD, Sqrt(static_cast<long double>(n)));
+        s.Low95 = mean - half;
+        s.High95 = mean + half;
+    }
+    return s;
+}
+
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath) {
+    TObserverResult r;
+    r.Fitted = fitted;
+    try {
+        if (reportPath.empty()) {
+            UReport::AnalyseWithReport(fitted, r.Results, nullptr);
+        } else {
+            UReport::TFileReportSink report(reportPath);
+            UReport::AnalyseWithReport(fitted, r.Results, &report);
+            report.Close();
+        }
+        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results);
+        const int n = r.Results.NumData;
+        if (r.Statistics.StdErrBeta && n > 2) {
+            // EstBeta ∓ t(0.975, N − 2) · SE(Beta).
+            const long double half =
+                StudentT::Quantile(static_cast<long double>(n - 2), kUpper95) * *r.Statistics.StdErrBeta;
+            r.BetaLow95 = r.Results.EstBeta - half;
+            r.BetaHigh95 = r.Results.EstBeta + half;
+        }
+        if (r.Statistics.AICc0 && r.Statistics.AICc1) r.Preferred = *r.Statistics.AICc1 < *r.Statistics.AICc0 ? 2 : 1;
+        r.Analysed = true;
+        r.Status = StatusOk;
+    } catch (const std::exception& e) {
+        r.Status = e.what();
+    } catch (...) {
+        r.Status = "Unknown error";
+    }
+    return r;
+}
+
+TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& options) {
+    const std::size_t count = study.Observers.size();
+    TStudyResults results;
+    results.HasCondition = study.HasCondition;
+    results.Fit = options.Fit;
+    results.Normalize = options.Normalize;
+    results.SkippedUnassigned = study.SkippedUnassigned;
+    results.Observers.resize(count);
+
+    // The points of each usable observer, normalised within its condition.
+    const auto groups = ObserversByCondition(study);
+    std::vector<std::string> unusable(count);
+    std::vector<UAnalysis::TDataSet> normalised(count);
+    std::vector<long double> factors(count, 1.0L);
+    for (const auto& members : groups) {
+        std::vector<std::size_t> usable;
+        std::vector<const std::vector<long double>*> ratings;
+        for (std::size_t o : members) {
+            unusable[o] = Unusable(study.Observers[o]);
+            if (!unusable[o].empty()) continue;
+            usable.push_back(o);
+            ratings.push_back(&study.Observers[o].Data.Rating);
+        }
+        if (options.Normalize == TNormalize::Modulus && !usable.empty()) {
+            const std::vector<long double> f = ModulusFactors(ratings);
+            for (std::size_t i = 0; i < usable.size(); ++i) factors[usable[i]] = f[i];
+        }
+        for (std::size_t o : usable) {
+            normalised[o] = study.Observers[o].Data;
+            if (options.Normalize != TNormalize::Modulus) continue;
+            try {
+                for (long double& r : normalised[o].Rating) r = Platform::Finite(r * factors[o]);
+            } catch (const std::exception& e) {  // a rating beyond the range once scaled
+                unusable[o] = std::string("normalisation: ") + e.what();
+            }
+        }
+    }
+
+    // Each observer's analysis, in parallel.
+    std::mutex progressMutex;
+    std::size_t done = 0;
+    ForEachParallel(count, options.Jobs, [&](std::size_t o) {
+        const TObserverData& data = study.Observers[o];
+        TObserverResult r;
+        if (unusable[o].empty()) {
+            const std::string report = options.ObserverReports.empty() ? std::string() : options.ObserverReports[o];
+            try {
+                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o],
+                                    report);
+            } catch (const std::exception& e) {  // the means themselves failed
+                r.Status = e.what();
+            }
+        } else {
+            r.Status = unusable[o];
+            r.Results.NumData = static_cast<int>(data.Data.Stimulus.size());
+        }
+        r.Observer = data.Observer;
+        r.Condition = data.Condition;
+        r.Skipped = data.Skipped();
+        r.Factor = factors[o];
+        results.Observers[o] = std::move(r);
+        if (options.Progress) {
+            const std::lock_guard lock(progressMutex);
+            options.Progress(++done, count);
+        }
+    });
+
+    // Pooling and the summary, per condition.
+    for (std::size_t c = 0; c < groups.size(); ++c) {
+        TConditionResult cr;
+        cr.Condition = study.Conditions[c];
+        std::vector<long double> stimulus, rating;
+        for (std::size_t o : groups[c]) {
+            if (!unusable[o].empty()) continue;
+            stimulus.insert(stimulus.end(), normalised[o].Stimulus.begin(), normalised[o].Stimulus.end());
+            rating.insert(rating.end(), normalised[o].Rating.begin(), normalised[o].Rating.end());
+        }
+        cr.Pooled = PoolByStimulus(stimulus, rating);
+        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c]);
+        Summarise(cr, results.Observers, groups[c]);
+        results.Conditions.push_back(std::move(cr));
+    }
+    return results;
+}
+
+}  // namespace Study

@@ -1,0 +1,136 @@
+// The analysis of a whole study: each observer (in each condition) fitted by UAnalysis::Analyse
+// in parallel, optionally after equalising the observers' moduli; the ratings pooled across
+// observers per condition and stimulus (geometric mean and geometric standard deviation) and
+// both models fitted to the pooled geometric means; and the group summary of the exponents.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/UAnalysis.h"
+#include "analysis/UStatistics.h"
+#include "study/StudyData.h"
+
+namespace Study {
+
+using TOptional = std::optional<long double>;
+
+// What each observer's model is fitted to.
+enum class TFit {
+    Points,  // every judgement, in row order
+    Means,   // the geometric mean rating at each distinct stimulus, stimuli ascending
+};
+
+enum class TNormalize {
+    None,
+    Modulus,  // each observer's ratings × G / g_o (geometric means of the condition and the observer)
+};
+
+struct TAnalysisOptions {
+    TFit Fit = TFit::Points;
+    TNormalize Normalize = TNormalize::None;
+    // Observers analysed at once (at least 1).
+    int Jobs = 1;
+    // When not empty: the report file of each observer (empty for none), in TStudyData order.
+    std::vector<std::string> ObserverReports;
+    // When not empty: the report file of each condition's pooled analysis, in condition order.
+    std::vector<std::string> PooledReports;
+    // Called after each observer's analysis with the number done and the number in all, from
+    // the analysing threads one call at a time.
+    std::function<void(std::size_t, std::size_t)> Progress;
+};
+
+// The status of an observer or a pooled fit that was analysed.
+inline constexpr const char* StatusOk = "ok";
+
+// One observer in one condition.
+struct TObserverResult {
+    std::string Observer, Condition;
+    int Skipped = 0;
+    bool Analysed = false;
+    std::string Status;  // StatusOk or why the observer failed
+    // The factor its ratings were multiplied by (1 without normalisation).
+    long double Factor = 1.0L;
+    // The points fitted: normalised, and the geometric means with TFit::Means.
+    UAnalysis::TDataSet Fitted;
+    UAnalysis::TResults Results;
+    UStatistics::TStatistics Statistics;
+    // EstBeta ∓ t(0.975, N − 2) · StdErrBeta.
+    TOptional BetaLow95, BetaHigh95;
+    // 1 or 2, the model with the smaller AICc; 0 when either is undefined.
+    int Preferred = 0;
+};
+
+// The ratings of one stimulus pooled across the observers of a condition.
+struct TPooledPoint {
+    long double Stimulus = 0;
+    int N = 0;
+    long double GeoMean = 0;
+    TOptional GeoSD;  // exp of the sample standard deviation (n − 1) of the logs; none for n = 1
+};
+
+// Statistics of a sample of exponents.
+struct TSpread {
+    int N = 0;
+    TOptional Mean, SD, Median, Min, Max;
+    // Mean ∓ t(0.975, N − 1) · SD / √N.
+    TOptional Low95, High95;
+};
+
+struct TConditionResult {
+    std::string Condition;
+    int Analysed = 0, Failed = 0;
+    int SkippedRows = 0;               // the skipped rows of the condition's observers
+    TSpread Beta, Beta1;               // EstBeta and EstBeta1 over the observers analysed
+    TOptional GeoMeanK;                // the geometric mean of their EstK
+    int ThresholdBetter = 0;           // how many have AICc1 < AICc0
+    std::vector<TPooledPoint> Pooled;  // stimuli ascending
+    // The fit to the pooled geometric means.
+    bool PooledAnalysed = false;
+    std::string PooledStatus;
+    UAnalysis::TResults PooledResults;
+    UStatistics::TStatistics PooledStatistics;
+};
+
+struct TStudyResults {
+    bool HasCondition = false;
+    TFit Fit = TFit::Points;  // as the analysis was asked
+    TNormalize Normalize = TNormalize::None;
+    std::vector<TObserverResult> Observers;    // in TStudyData order
+    std::vector<TConditionResult> Conditions;  // in condition order
+    int SkippedUnassigned = 0;
+    int Failed() const;
+};
+
+// ---- The pieces, each a function of values --------------------------------------------------
+
+// exp(mean ln x) of positive values.
+long double GeometricMean(const std::vector<long double>& values);
+
+// The pooled points of a set of (stimulus, rating) pairs: per distinct stimulus, ascending.
+std::vector<TPooledPoint> PoolByStimulus(const std::vector<long double>& stimulus,
+                                         const std::vector<long double>& rating);
+
+// The data set of the geometric mean rating at each distinct stimulus, stimuli ascending.
+UAnalysis::TDataSet MeansByStimulus(const UAnalysis::TDataSet& data);
+
+// The modulus factors G / g_o of a condition's observers' ratings: g_o the geometric mean of
+// observer o's ratings, G that of all ratings together.
+std::vector<long double> ModulusFactors(const std::vector<const std::vector<long double>*>& ratings);
+
+// Statistics of a sample (in any order).
+TSpread SpreadOf(std::vector<long double> values);
+
+// The analysis of one observer's points (already normalised): Analyse with its report to
+// `reportPath` (none when empty), the statistics, the interval of the exponent and the model
+// preferred. A failure of the analysis or of the report becomes the status.
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath);
+
+// The whole study. An observer's failure becomes its status; raises Platform::EMathError only
+// when the study-wide arithmetic (the modulus factors, the pooled means) leaves the range.
+TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& options);
+
+}  // namespace Study

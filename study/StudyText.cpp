@@ -1,0 +1,225 @@
+#include "study/StudyText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/TextFile.h"
+
+namespace Study {
+
+namespace {
+
+// Decimal text with `decimals` digits after the point, for the readable summary.
+std::string Fixed(long double value, int decimals) {
+    if (!std::isfinite(value)) return "-";
+    char buffer[128];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return NumberText(value);
+    return std::string(buffer, end);
+}
+std::string Fixed(const TOptional& value, int decimals) { return value ? Fixed(*value, decimals) : "-"; }
+
+// Six significant digits, for k, which may be of any size.
+std::string Significant(long double value) {
+    char buffer[128];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    if (ec != std::errc()) return NumberText(value);
+    return std::string(buffer, end);
+}
+std::string Significant(const TOptional& value) { return value ? Significant(*value) : "-"; }
+
+std::string Plural(int n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string SpreadLine(const std::string& name, const TSpread& s) {
+    return "  " + name + ": mean " + Fixed(s.Mean, 4) + ", SD " + Fixed(s.SD, 4) + ", median " + Fixed(s.Median, 4) +
+           ", range " + Fixed(s.Min, 4) + " to " + Fixed(s.Max, 4) + "\n" + "  " + std::string(name.size(), ' ') +
+           "  95 % confidence interval of the mean: " + Fixed(s.Low95, 4) + " to " + Fixed(s.High95, 4) + "\n";
+}
+
+std::string PooledLines(const TConditionResult& c) {
+    std::string text =
+        "  Pooled geometric means (" + Plural(static_cast<int>(c.Pooled.size()), "stimulus", "stimuli") + "): ";
+    if (!c.PooledAnalysed) return text + "not fitted: " + c.PooledStatus + "\n";
+    const UAnalysis::TResults& r = c.PooledResults;
+    text += "R = " + Significant(r.EstK) + " * S^" + Fixed(r.EstBeta, 4);
+    if (c.PooledStatistics.RSquared0) text += " (r^2 " + Fixed(*c.PooledStatistics.RSquared0, 4) + ")";
+    const std::string shift = r.EstTheta1 < 0.0L ? " + " + Fixed(-r.EstTheta1, 4) : " - " + Fixed(r.EstTheta1, 4);
+    text += "\n    threshold model: R = " + Significant(r.EstK1) + " * (S" + shift + ")^" + Fixed(r.EstBeta1, 4) + "\n";
+    text += "    AICc " + Fixed(c.PooledStatistics.AICc0, 3) + " (power) and " + Fixed(c.PooledStatistics.AICc1, 3) +
+            " (threshold); likelihood ratio " + Fixed(c.PooledStatistics.LRStatistic, 3) +
+            ", p = " + Significant(c.PooledStatistics.LRPValue) + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::string NumberText(long double value) {
+    if (!std::isfinite(value)) return {};
+    char buffer[128];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+std::string NumberText(const TOptional& value) { return value ? NumberText(*value) : std::string(); }
+
+std::string CsvField(std::string_view text) {
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) return std::string(text);
+    std::string field = "\"";
+    for (char c : text) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    return field + "\"";
+}
+
+std::string CsvRow(const std::vector<std::string>& fields) {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) row += (i == 0 ? "" : ",") + CsvField(fields[i]);
+    return row + "\r\n";
+}
+
+namespace {
+
+// The columns of observers.csv after Status: model 1's exact and model 2's profile-likelihood 95 %
+// intervals, whether a profile found a smaller SSE (1) or not (0), the F test and the Akaike
+// weights (UStatistics).
+constexpr const char* kIntervalColumns[] = {"KLow95",       "KHigh95",      "K1Low95",
+                                            "K1High95",     "Beta1Low95",   "Beta1High95",
+                                            "Theta1Low95",  "Theta1High95", "ProfileImprovedSSE1",
+                                            "FStatistic",   "FPValue",      "AkaikeWeight0",
+                                            "AkaikeWeight1"};
+
+}  // namespace
+
+std::string ObserversCsv(const TStudyResults& results) {
+    std::vector<std::string> header = {"Observer"};
+    if (results.HasCondition) header.push_back("Condition");
+    for (const char* name :
+         {"NumData",   "Skipped", "EstK",        "EstBeta",   "StdErrBeta",  "BetaLow95", "BetaHigh95",
+          "RSquared0", "EstK1",   "EstBeta1",    "EstTheta1", "StdErrBeta1", "LogLik0",   "LogLik1",
+          "AICc0",     "AICc1",   "LRStatistic", "LRPValue",  "Preferred",   "Status"})
+        header.push_back(name);
+    // The further intervals and tests of each observer, after the columns above.
+    for (const char* name : kIntervalColumns) header.push_back(name);
+    std::string text = CsvRow(header);
+    for (const TObserverResult& o : results.Observers) {
+        std::vector<std::string> row = {o.Observer};
+        if (results.HasCondition) row.push_back(o.Condition);
+        row.push_back(std::to_string(o.Results.NumData));
+        row.push_back(std::to_string(o.Skipped));
+        if (o.Analysed) {
+            const UAnalysis::TResults& r = o.Results;
+            const UStatistics::TStatistics& s = o.Statistics;
+            for (const std::string& field :
+                 {NumberText(r.EstK), NumberText(r.EstBeta), NumberText(s.StdErrBeta), NumberText(o.BetaLow95),
+                  NumberText(o.BetaHigh95), NumberText(s.RSquared0), NumberText(r.EstK1), NumberText(r.EstBeta1),
+                  NumberText(r.EstTheta1), NumberText(s.StdErrBeta1), NumberText(r.LogLik0), NumberText(r.LogLik1),
+                  NumberText(s.AICc0), NumberText(s.AICc1), NumberText(s.LRStatistic), NumberText(s.LRPValue),
+                  o.Preferred == 0 ? std::string() : std::to_string(o.Preferred)})
+                row.push_back(field);
+        } else {
+            row.resize(row.size() + 17);
+        }
+        row.push_back(o.Status);
+        if (o.Analysed) {
+            const UStatistics::TStatistics& s = o.Statistics;
+            for (const std::string& field :
+                 {NumberText(s.KLow95), NumberText(s.KHigh95), NumberText(s.K1Low95), NumberText(s.K1High95),
+                  NumberText(s.Beta1Low95), NumberText(s.Beta1High95), NumberText(s.Theta1Low95),
+                  NumberText(s.Theta1High95), std::string(s.ProfileImprovedSSE1 ? "1" : "0"), NumberText(s.FStatistic),
+                  NumberText(s.FPValue), NumberText(s.AkaikeWeight0), NumberText(s.AkaikeWeight1)})
+                row.push_back(field);
+        } else {
+            row.resize(row.size() + std::size(kIntervalColumns));
+        }
+        text += CsvRow(row);
+    }
+    return text;
+}
+
+std::string PooledCsv(const TStudyResults& results) {
+    std::vector<std::string> header;
+    if (results.HasCondition) header.push_back("Condition");
+    for (const char* name : {"Stimulus", "N", "GeoMean", "GeoSD"}) header.push_back(name);
+    std::string text = CsvRow(header);
+    for (const TConditionResult& c : results.Conditions)
+        for (const TPooledPoint& p : c.Pooled) {
+            std::vector<std::string> row;
+            if (results.HasCondition) row.push_back(c.Condition);
+            row.push_back(NumberText(p.Stimulus));
+            row.push_back(std::to_string(p.N));
+            row.push_back(NumberText(p.GeoMean));
+            row.push_back(NumberText(p.GeoSD));
+            text += CsvRow(row);
+        }
+    return text;
+}
+
+bool EncodeCsv(const std::string& utf8, TCsvEncoding encoding, std::string& bytes) {
+    switch (encoding) {
+        case TCsvEncoding::Utf8Bom:
+            bytes = "\xEF\xBB\xBF" + utf8;
+            return true;
+        case TCsvEncoding::Utf8:
+            bytes = utf8;
+            return true;
+        case TCsvEncoding::Cp932:
+            return Platform::Utf8ToCp932(utf8, bytes);
+    }
+    return false;
+}
+
+TReadingCounts CountsOf(const TStudyData& study) {
+    TReadingCounts counts;
+    counts.SkippedUnassigned = study.SkippedUnassigned;
+    for (const TObserverData& o : study.Observers) {
+        counts.SkippedMissing += o.SkippedMissing;
+        counts.SkippedNonPositive += o.SkippedNonPositive;
+    }
+    // Observers counted once however many conditions they judged in.
+    std::vector<std::string> names;
+    for (const TObserverData& o : study.Observers)
+        if (names.empty() || names.back() != o.Observer) names.push_back(o.Observer);
+    counts.Observers = static_cast<int>(names.size());
+    return counts;
+}
+
+std::string SummaryText(const TStudyResults& results, const TReadingCounts& counts) {
+    std::string text = "Study of " + Plural(counts.Observers, "observer", "observers");
+    if (results.HasCondition)
+        text += " in " + Plural(static_cast<int>(results.Conditions.size()), "condition", "conditions");
+    text += "\n";
+    text += std::string("Fitted: ") +
+            (results.Fit == TFit::Means ? "the geometric mean rating at each stimulus" : "every judgement") +
+            "; moduli " + (results.Normalize == TNormalize::Modulus ? "equalised" : "as given") + "\n";
+    text += "Rows skipped: " + std::to_string(counts.SkippedMissing) + " with a missing stimulus or rating, " +
+            std::to_string(counts.SkippedNonPositive) + " with a value not positive";
+    if (counts.SkippedUnassigned > 0)
+        text += ", " + std::to_string(counts.SkippedUnassigned) + " without an observer" +
+                (results.HasCondition ? " or condition" : "");
+    text += "\n";
+    const int failed = results.Failed();
+    text += "Observers not analysed: " + std::to_string(failed) + "\n";
+    for (const TObserverResult& o : results.Observers)
+        if (!o.Analysed)
+            text += "  " + o.Observer + (results.HasCondition ? " (" + o.Condition + ")" : "") + ": " + o.Status + "\n";
+    for (const TConditionResult& c : results.Conditions) {
+        text += "\n";
+        text += results.HasCondition ? "Condition " + c.Condition + "\n" : std::string();
+        text += "  Observers analysed: " + std::to_string(c.Analysed) + ", failed: " + std::to_string(c.Failed) +
+                ", rows skipped: " + std::to_string(c.SkippedRows) + "\n";
+        text += SpreadLine("Exponent Beta", c.Beta);
+        text += SpreadLine("Threshold-model Beta1", c.Beta1);
+        text += "  Geometric mean of k: " + Significant(c.GeoMeanK) + "\n";
+        text += "  Threshold model better by AICc: " + std::to_string(c.ThresholdBetter) + " of " +
+                std::to_string(c.Analysed) + "\n";
+        text += PooledLines(c);
+    }
+    return text;
+}
+
+}  // namespace Study

@@ -1,0 +1,400 @@
+// magest-study as a whole: the files of --out with their encodings and line ends, the JSON
+// document, the summary on standard output, the exit statuses with what is written in each
+// case, one data file per observer, and each observer's figures and report byte for byte those
+// of magest-batch on a table of that observer's rows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JsonValue.h"
+#include "StudyFixture.h"
+#include "cli/Batch.h"
+#include "cli/JsonReader.h"
+#include "cli/Study.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using TestSupport::ReadBytes;
+using TestSupport::TempDir;
+using TestSupport::WriteBytes;
+
+struct TRun {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+TRun Study(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    TRun r;
+    r.Status = StudyCli::RunStudy(args, out, err);
+    r.Out = out.str();
+    r.Err = err.str();
+    return r;
+}
+
+// The lines of a CSV text ended by CR LF (the last one included); fails on a bare LF.
+std::vector<std::string> CrLfLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        lines.push_back(line);
+    }
+    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// The reference of an observer in a condition.
+const StudyFixture::ObserverRef& RefOf(const std::string& observer, const std::string& condition) {
+    for (const auto& ref : StudyFixture::kObservers)
+        if (ref.Observer == observer && ref.Condition == condition) return ref;
+    throw std::runtime_error("no reference for " + observer + "/" + condition);
+}
+
+// The study's order: observers as they first appear, each in its conditions' order.
+const char* const kOrder[][2] = {{"O1", "x"}, {"O1", "y"}, {"O2", "x"}, {"O2", "y"},
+                                 {"O3", "x"}, {"O3", "y"}, {"O4", "x"}, {"O4", "y"}};
+
+TEST(StudyProgram, OutWritesTablesSummaryReportsAndPicture) {
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const std::string out = dir.File("out/nested");
+    const TRun r = Study({"--out", out, "--reports", dir.File("study.csv")});
+    EXPECT_EQ(r.Status, StudyCli::ExitAllAnalysed) << r.Err;
+    EXPECT_EQ(r.Out, "");  // with --out the summary goes to its file only
+
+    const std::string observers = ReadBytes(out + "/observers.csv");
+    ASSERT_EQ(observers.rfind(kBom, 0), 0u);
+    const std::vector<std::string> lines = CrLfLines(observers.substr(kBom.size()));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(
+        lines[0],
+        "Observer,Condition,NumData,Skipped,EstK,EstBeta,StdErrBeta,BetaLow95,BetaHigh95,RSquared0,EstK1,EstBeta1,"
+        "EstTheta1,StdErrBeta1,LogLik0,LogLik1,AICc0,AICc1,LRStatistic,LRPValue,Preferred,Status,KLow95,KHigh95,"
+        "K1Low95,K1High95,Beta1Low95,Beta1High95,Theta1Low95,Theta1High95,ProfileImprovedSSE1,FStatistic,FPValue,"
+        "AkaikeWeight0,AkaikeWeight1");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        ASSERT_EQ(f.size(), 35u) << lines[i];
+        EXPECT_EQ(f[0], kOrder[i - 1][0]);
+        EXPECT_EQ(f[1], kOrder[i - 1][1]);
+        EXPECT_TRUE(f[20] == "1" || f[20] == "2") << lines[i];
+        EXPECT_EQ(f[21], "ok");
+        // Numbers with a point, never a comma or a blank.
+        for (std::size_t k = 4; k < 35; ++k)
+            if (k != 20 && k != 21) EXPECT_EQ(f[k].find_first_of(", "), std::string::npos) << f[k];
+    }
+
+    const std::string pooled = ReadBytes(out + "/pooled.csv");
+    ASSERT_EQ(pooled.rfind(kBom, 0), 0u);
+    const std::vector<std::string> pooledLines = CrLfLines(pooled.substr(kBom.size()));
+    ASSERT_EQ(pooledLines.size(), 11u);
+    EXPECT_EQ(pooledLines[0], "Condition,Stimulus,N,GeoMean,GeoSD");
+    EXPECT_EQ(pooledLines[1].rfind("x,2,10,", 0), 0u) << pooledLines[1];
+
+    EXPECT_NE(ReadBytes(out + "/summary.txt").find("Study of 4 observers in 2 conditions\r\n"), std::string::npos);
+    for (const char* file : {"pooled-report-x.txt", "pooled-report-y.txt", "reports/O1-x.txt", "reports/O4-y.txt"})
+        EXPECT_TRUE(fs::is_regular_file(out + "/" + file)) << file;
+    EXPECT_EQ(ReadBytes(out + "/study.png").substr(0, 8), "\x89PNG\r\n\x1A\n");
+}
+
+TEST(StudyProgram, TableEncodingsAndPictureFormatFollowTheOptions) {
+    TempDir dir;
+    // 田中 in UTF-8; its code page 932 bytes from Python's "田中".encode("cp932").
+    WriteBytes(dir.File("s.csv"), "observer,stimulus,rating\n田中,1,2\n田中,2,3\n田中,4,5\n田中,8,7.5\n");
+    struct Case {
+        const char* Encoding;
+        std::string Start;  // the first bytes of observers.csv
+        std::string Name;   // the observer's name as written in it
+    };
+    const Case cases[] = {
+        {"utf-8-bom", kBom + "Observer,", "田中"},
+        {"utf-8", "Observer,", "田中"},
+        {"cp932", "Observer,", "\x93\x63\x92\x86"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.File(std::string("out-") + c.Encoding);
+        const TRun r = Study({"--csv-encoding", c.Encoding, "--graph-format", "svg", "--out", out, dir.File("s.csv")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::string csv = ReadBytes(out + "/observers.csv");
+        EXPECT_EQ(csv.rfind(c.Start, 0), 0u) << c.Encoding;
+        EXPECT_NE(csv.find("\r\n" + c.Name + ",4,0,"), std::string::npos) << c.Encoding;
+        EXPECT_NE(ReadBytes(out + "/study.svg").find("<svg"), std::string::npos);
+        EXPECT_FALSE(fs::exists(out + "/study.png"));
+    }
+}
+
+TEST(StudyProgram, EachObserverMatchesMagestBatchOnItsOwnRowsBitForBit) {
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const std::string out = dir.File("out");
+    ASSERT_EQ(Study({"--out", out, "--reports", dir.File("study.csv")}).Status, 0);
+    const std::vector<std::string> lines = CrLfLines(ReadBytes(out + "/observers.csv").substr(kBom.size()));
+    const std::vector<std::string> header = Fields(lines[0]);
+
+    // Each observer's rows, in table order, as a table of their own.
+    const std::vector<std::string> tableLines = [] {
+        std::vector<std::string> all;
+        std::istringstream in(StudyFixture::kStudyTable);
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+        return all;
+    }();
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> row = Fields(lines[i]);
+        const std::string observer = row[0], condition = row[1];
+        std::string own = "Stimulus,Rating\n";
+        for (std::size_t k = 1; k < tableLines.size(); ++k) {
+            const std::vector<std::string> cells = Fields(tableLines[k]);
+            if (cells[0] == observer && cells[1] == condition) own += cells[2] + "," + cells[3] + "\n";
+        }
+        const std::string file = dir.File(observer + "-" + condition + ".csv");
+        const std::string report = dir.File(observer + "-" + condition + ".txt");
+        WriteBytes(file, own);
+        std::ostringstream json, err;
+        ASSERT_EQ(Batch::RunBatch({"--stimulus", "Stimulus", "--rating", "Rating", "--json", "--report", report, file},
+                                  json, err),
+                  0)
+            << err.str();
+        const JsonReader::Object batch = JsonReader::Parser(json.str()).ParseObject();
+        // The same shortest round-trip text is the same extended real.
+        for (const char* name :
+             {"NumData", "EstK", "EstBeta", "StdErrBeta", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1",
+              "LogLik0", "LogLik1", "AICc0", "AICc1", "LRStatistic", "LRPValue"}) {
+            const std::size_t column = std::find(header.begin(), header.end(), name) - header.begin();
+            ASSERT_LT(column, header.size()) << name;
+            EXPECT_EQ(row[column], batch.at(name).text) << observer << "/" << condition << " " << name;
+        }
+        EXPECT_EQ(ReadBytes(out + "/reports/" + observer + "-" + condition + ".txt"), ReadBytes(report))
+            << observer << "/" << condition;
+    }
+}
+
+TEST(StudyProgram, JsonDocumentHoldsTheWholeStudy) {
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const TRun r = Study({"--json", dir.File("study.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const JsonValue::Value doc = JsonValue::Parse(r.Out);
+    EXPECT_EQ(doc["Observers"].number, 4);
+    EXPECT_EQ(doc["Failed"].number, 0);
+    ASSERT_EQ(doc["observers"].items.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        const JsonValue::Value& o = doc["observers"][i];
+        EXPECT_EQ(o["Observer"].text, kOrder[i][0]);
+        EXPECT_EQ(o["Condition"].text, kOrder[i][1]);
+        const StudyFixture::ObserverRef& ref = RefOf(kOrder[i][0], kOrder[i][1]);
+        EXPECT_NEAR(o["EstBeta"].number, ref.EstBeta, 1e-12L);
+        EXPECT_NEAR(o["BetaLow95"].number, ref.BetaLow95, 1e-12L);
+    }
+    ASSERT_EQ(doc["conditions"].items.size(), 2u);
+    for (std::size_t c = 0; c < 2; ++c) {
+        const JsonValue::Value& condition = doc["conditions"][c];
+        EXPECT_EQ(condition["Condition"].text, StudyFixture::kGroups[c].Condition);
+        EXPECT_NEAR(condition["Beta"]["High95"].number, StudyFixture::kGroups[c].High95, 1e-12L);
+        EXPECT_EQ(condition["Pooled"].items.size(), 5u);
+        EXPECT_EQ(condition["PooledFit"]["Status"].text, "ok");
+        EXPECT_NEAR(condition["PooledFit"]["EstBeta"].number, StudyFixture::kPooledFits[c].EstBeta, 1e-12L);
+    }
+}
+
+TEST(StudyProgram, SummaryGoesToStandardOutputWithoutOutOrJson) {
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const TRun r = Study({dir.File("study.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.rfind("Study of 4 observers in 2 conditions\n", 0), 0u) << r.Out;
+    EXPECT_NE(r.Out.find("\nCondition x\n"), std::string::npos);
+    EXPECT_NE(r.Out.find("\nCondition y\n"), std::string::npos);
+    EXPECT_EQ(r.Out.find('\r'), std::string::npos);
+}
+
+TEST(StudyProgram, ExitStatusesAndWhatIsWritten) {
+    TempDir dir;
+    WriteBytes(dir.File("good.csv"), "observer,stimulus,rating\na,1,1\na,2,2\na,4,3\nb,1,2\nb,2,3\nb,4,5\n");
+    WriteBytes(dir.File("zero.csv"), "observer,stimulus,rating\na,1,1\na,2,2\na,4,3\nb,1,2\nb,2,0\nb,4,5\n");
+    WriteBytes(dir.File("text.csv"), "observer,stimulus,rating\na,1,1\na,2,x\n");
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        bool Written;         // whether --out's folder holds observers.csv
+        const char* InError;  // a text standard error holds
+    };
+    const std::string out = dir.File("out");
+    const Case cases[] = {
+        {"every observer analysed", {"--out", out, dir.File("good.csv")}, 0, true, ""},
+        {"an observer excluded", {"--out", out, dir.File("zero.csv")}, 1, true, "observer b: not analysed"},
+        {"a non-positive value refused",
+         {"--nonpositive", "error", "--out", out, dir.File("zero.csv")},
+         2,
+         false,
+         "line 6, column 3 (rating)"},
+        {"non-positive rows dropped", {"--nonpositive", "drop", "--out", out, dir.File("zero.csv")}, 0, true, ""},
+        {"a cell that is not a number", {"--out", out, dir.File("text.csv")}, 2, false, "line 3"},
+        {"a missing table", {"--out", out, dir.File("none.csv")}, 2, false, "none.csv"},
+        {"a missing data file", {"--per-file", "--out", out, dir.File("none.csv")}, 2, false, "none.csv"},
+        {"a column option with --per-file",
+         {"--per-file", "--rating", "2", dir.File("good.csv")},
+         2,
+         false,
+         "--rating applies to a long table"},
+        {"an unknown option", {"--out", out, "--frobnicate", dir.File("good.csv")}, 2, false, "unknown option"},
+        {"two tables", {"--out", out, dir.File("good.csv"), dir.File("zero.csv")}, 2, false, "--per-file"},
+        {"reports without out", {"--reports", dir.File("good.csv")}, 2, false, "--out"},
+        {"decimal comma in commas",
+         {"--delimiter", ",", "--decimal-separator", ",", dir.File("good.csv")},
+         2,
+         false,
+         "decimal comma"},
+        {"a column that is not there",
+         {"--observer", "who", "--out", out, dir.File("good.csv")},
+         2,
+         false,
+         "--observer"},
+        {"a bad --fit", {"--fit", "median", dir.File("good.csv")}, 2, false, "--fit must be"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(out);
+        const TRun r = Study(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << c.Name << ": " << r.Err;
+        EXPECT_EQ(fs::exists(out + "/observers.csv"), c.Written) << c.Name;
+        EXPECT_NE(r.Err.find(c.InError), std::string::npos) << c.Name << ": " << r.Err;
+        if (!c.Written) {
+            EXPECT_EQ(r.Out, "") << c.Name;
+        }
+    }
+}
+
+TEST(StudyProgram, SkippedRowsAreCountedPerObserverInTheTableAndTheSummary) {
+    TempDir dir;
+    WriteBytes(dir.File("s.csv"),
+               "observer,stimulus,rating\na,1,1\na,2,NA\na,4,3\na,8,4\nb,1,2\nb,2,0\nb,4,\nb,8,5\nb,16,8\n,2,2\n");
+    const std::string out = dir.File("out");
+    const TRun r = Study({"--nonpositive", "drop", "--csv-encoding", "utf-8", "--out", out, dir.File("s.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = CrLfLines(ReadBytes(out + "/observers.csv"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("a,3,1,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("b,3,2,", 0), 0u) << lines[2];
+    EXPECT_NE(ReadBytes(out + "/summary.txt")
+                  .find("Rows skipped: 2 with a missing stimulus or rating, 1 with a value not positive, 1 without an "
+                        "observer\r\n"),
+              std::string::npos);
+}
+
+TEST(StudyProgram, OneDataFilePerObserver) {
+    TempDir dir;
+    WriteBytes(dir.File("anna.csv"), "No,S,R\r\n1,10,2\r\n2,20,2.6\r\n3,40,4.1\r\n4,80,6.3\r\n");
+    WriteBytes(dir.File("ben.csv"), "No,S,R\r\n1,10,3\r\n2,20,4.4\r\n3,40,6.8\r\n4,80,9.1\r\n");
+    const std::string out = dir.File("out");
+    const TRun r =
+        Study({"--per-file", "--csv-encoding", "utf-8", "--out", out, dir.File("anna.csv"), dir.File("ben.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<std::string> lines = CrLfLines(ReadBytes(out + "/observers.csv"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Observer,NumData,Skipped,EstK,", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("anna,4,0,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("ben,4,0,", 0), 0u) << lines[2];
+    EXPECT_TRUE(fs::exists(out + "/pooled-report.txt"));
+    // Two files of one name would be one observer.
+    fs::create_directories(dir.File("again"));
+    WriteBytes(dir.File("again/anna.csv"), ReadBytes(dir.File("anna.csv")));
+    const TRun clash = Study({"--per-file", dir.File("anna.csv"), dir.File("again/anna.csv")});
+    EXPECT_EQ(clash.Status, 2);
+    EXPECT_NE(clash.Err.find("would both be observer \"anna\""), std::string::npos) << clash.Err;
+}
+
+// The built program (its path comes from the build; MAGEST_STUDY overrides it).
+std::string ProgramPath() {
+    if (const char* p = std::getenv("MAGEST_STUDY")) return p;
+#ifdef MAGEST_STUDY_PROGRAM
+    return MAGEST_STUDY_PROGRAM;
+#else
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "magest-study").string();
+#endif
+}
+
+// Runs the program with its standard output and error caught in files of `dir`.
+TRun RunProgram(const std::vector<std::string>& args, const TempDir& dir) {
+    const std::string outPath = dir.File("stdout.bin"), errPath = dir.File("stderr.bin"), program = ProgramPath();
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    TRun r;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return r;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) r.Status = WEXITSTATUS(wstatus);
+    r.Out = ReadBytes(outPath);
+    r.Err = ReadBytes(errPath);
+    return r;
+}
+
+TEST(StudyProgram, TheProgramRunsTheStudyAndReportsItsStatus) {
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const TRun ok = RunProgram({dir.File("study.csv")}, dir);
+    EXPECT_EQ(ok.Status, 0) << ok.Err;
+    EXPECT_EQ(ok.Out.rfind("Study of 4 observers in 2 conditions\n", 0), 0u);
+    EXPECT_EQ(ok.Err, "");  // no progress line when standard error is not a terminal
+    const TRun usage = RunProgram({"--nonpositive", "maybe", dir.File("study.csv")}, dir);
+    EXPECT_EQ(usage.Status, 2);
+    EXPECT_EQ(usage.Out, "");
+    const TRun help = RunProgram({"--help"}, dir);
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: magest-study", 0), 0u);
+}
+
+}  // namespace
