@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -378,40 +379,46 @@ TTable ParseTable(std::string_view bytes, const std::string& name, const TTableO
     table.Delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text);
     if (options.DecimalSeparator == ',' && table.Delimiter == ',') RefuseDecimalComma(name, false);
 
-    std::vector<int> lines;
-    std::vector<std::vector<TField>> records = SplitRecords(text, table.Delimiter, name, &lines);
-    if (IsEmptyLine(records.front()))
-        throw ETableError(LineWhere(name, 1) + ": the line is empty, but the first line must be the header");
-    for (const TField& field : records.front()) table.Header.emplace_back(TrimSpaces(field.Text));
-
-    const std::size_t columns = table.Header.size();
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        std::vector<TField>& record = records[r];
-        if (IsEmptyLine(record)) continue;
+    // Record by record, so that only the rows are kept (a table of 100 MB has millions).
+    std::vector<TField> record;
+    bool header = true;
+    ForEachRecord(text, table.Delimiter, name, record, [&](int line) {
+        if (header) {
+            if (IsEmptyLine(record))
+                throw ETableError(LineWhere(name, 1) + ": the line is empty, but the first line must be the header");
+            for (const TField& field : record) table.Header.emplace_back(TrimSpaces(field.Text));
+            header = false;
+            return;
+        }
+        const std::size_t columns = table.Header.size();
+        if (IsEmptyLine(record)) return;
         if (record.size() > columns)
-            throw ETableError(LineWhere(name, lines[r]) + ": the row has " +
+            throw ETableError(LineWhere(name, line) + ": the row has " +
                               IntText(static_cast<long long>(record.size())) + " fields, but the header has " +
                               IntText(static_cast<long long>(columns)));
         std::vector<std::string>& row = table.Rows.emplace_back();
         row.reserve(columns);
         for (TField& field : record) row.push_back(std::move(field.Text));
         row.resize(columns);  // fewer fields: the rest are missing
-        table.RowLines.push_back(lines[r]);
-    }
+        table.RowLines.push_back(line);
+    });
     return table;
 }
 
-std::vector<std::vector<TField>> SplitRecords(std::string_view text, char delimiter, const std::string& name,
-                                              std::vector<int>* recordLines) {
+namespace {
+
+// Splits the text record by record: each record's fields go into `record` (emptied first), then
+// `take` is called with the line where the record began.
+template <class Take>
+void ForEachRecordOf(std::string_view text, char delimiter, const std::string& name, std::vector<TField>& record,
+                     const Take& take) {
     if (delimiter == '"' || IsLineEnd(delimiter))
         throw ETableError(FileWhere(name) + ": a quote or a line end cannot be the delimiter");
-    std::vector<std::vector<TField>> records;
-    if (recordLines != nullptr) recordLines->clear();
     std::size_t pos = 0;
     int line = 1;
     while (pos < text.size()) {
         const int firstLine = line;
-        std::vector<TField>& record = records.emplace_back();
+        record.clear();
         for (;;) {
             const bool quoted = pos < text.size() && text[pos] == '"';
             record.push_back(quoted ? ReadQuotedField(text, delimiter, name, pos, line)
@@ -420,8 +427,26 @@ std::vector<std::vector<TField>> SplitRecords(std::string_view text, char delimi
             ++pos;
         }
         if (pos < text.size()) SkipLineEnd(text, pos, line);
-        if (recordLines != nullptr) recordLines->push_back(firstLine);
+        take(firstLine);
     }
+}
+
+}  // namespace
+
+void ForEachRecord(std::string_view text, char delimiter, const std::string& name, std::vector<TField>& record,
+                   const std::function<void(int line)>& take) {
+    ForEachRecordOf(text, delimiter, name, record, take);
+}
+
+std::vector<std::vector<TField>> SplitRecords(std::string_view text, char delimiter, const std::string& name,
+                                              std::vector<int>* recordLines) {
+    std::vector<std::vector<TField>> records;
+    if (recordLines != nullptr) recordLines->clear();
+    std::vector<TField> record;
+    ForEachRecordOf(text, delimiter, name, record, [&](int line) {
+        records.push_back(std::move(record));
+        if (recordLines != nullptr) recordLines->push_back(line);
+    });
     return records;
 }
 

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -89,6 +90,11 @@ struct TField {
 // anything but a delimiter or a line end.
 std::vector<std::vector<TField>> SplitRecords(std::string_view text, char delimiter, const std::string& name,
                                               std::vector<int>* recordLines = nullptr);
+
+// The same, one record at a time: each record's fields go into `record`, then `take` is called
+// with the line where it began (so that a large table is never held as fields).
+void ForEachRecord(std::string_view text, char delimiter, const std::string& name, std::vector<TField>& record,
+                   const std::function<void(int line)>& take);
 
 // The delimiter of the text's first record (its header line): the one of comma, semicolon and
 // tab that occurs most often outside quotes, ties going to tab, then semicolon, then comma;
