@@ -2,6 +2,7 @@
 // line where there is one), exit status 2, and nothing written to the output folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -46,4 +47,35 @@ TEST(StudyCorpus, BrokenTablesStopWithTheirMessageAndWriteNothing) {
         EXPECT_NE(errors.str().find("study.csv"), std::string::npos) << errors.str();
         EXPECT_FALSE(fs::exists(out) && !fs::is_empty(out)) << "something was written";
     }
+}
+
+// A table of 100 MB, one observer with seven million rows: read in a few seconds (the time limit
+// catches a reading that grows faster than the file, not a slow machine), the observer refused
+// for its number of points, the rest of the study written. Left out under the sanitizers, whose
+// bookkeeping of some millions of small strings would take far longer.
+TEST(StudyCorpus, AHundredMegabyteTableIsReadAndItsObserverRefusedForItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the sanitizers";
+#endif
+    constexpr double kSecondsAtMost = 120.0;
+    TestSupport::TempDir dir;
+    const std::string table = dir.File("big.csv");
+    {
+        std::string bytes = "observer,stimulus,rating\n";
+        const std::string row = "A,123.456,7.89\n";
+        const std::size_t rows = (100u << 20) / row.size();
+        bytes.reserve(bytes.size() + rows * row.size());
+        for (std::size_t i = 0; i < rows; ++i) bytes += row;
+        TestSupport::WriteBytes(table, bytes);
+    }
+    std::ostringstream output, errors;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = StudyCli::RunStudy({"--out", dir.File("out"), table}, output, errors);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(status, StudyCli::ExitSomeFailed);
+    EXPECT_NE(errors.str().find("observer A: Too many data rows: 6990506 (at most 10000 can be calculated)"),
+              std::string::npos)
+        << errors.str();
+    EXPECT_TRUE(fs::exists(dir.File("out") + "/observers.csv"));
+    EXPECT_LT(took.count(), kSecondsAtMost);
 }
