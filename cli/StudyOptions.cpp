@@ -81,8 +81,8 @@ bool SetValue(TOptions& o, const std::string& name, const std::string& value, st
     } else if (name == "--nonpositive")
         return Choose<TNonPositive>(
             name, value,
-            {{"exclude", TNonPositive::Exclude}, {"error", TNonPositive::Error}, {"drop", TNonPositive::Drop}},
-            o.NonPositive, error);
+            // error: that observer is an error (not analysed, its row says why); the others go on.
+            {{"error", TNonPositive::Exclude}, {"drop", TNonPositive::Drop}}, o.NonPositive, error);
     else if (name == "--fit")
         return Choose<TFit>(name, value, {{"points", TFit::Points}, {"means", TFit::Means}}, o.Fit, error);
     else if (name == "--normalize")
@@ -257,9 +257,9 @@ Input:
 
 Cells: an empty cell, NA, NaN or . is missing: the row is skipped and counted for its observer.
 Any other text that is not a number is an error naming the file, line and column.
-  --nonpositive RULE     what a stimulus or rating of zero or below does: exclude (default:
-                         that observer is not analysed, its row says why), drop (the row is
-                         skipped and counted) or error (the study stops, nothing is written)
+  --nonpositive RULE     what a stimulus or rating of zero or below does: error (default:
+                         that observer is not analysed, its row says why, the others go on)
+                         or drop (the row is skipped and counted)
 
 Analysis:
   --fit points|means     fit every judgement (default) or the geometric mean rating at each
