@@ -3,7 +3,8 @@
 //
 // Properties, besides the absence of crashes, leaks and hangs (libFuzzer's -timeout); the
 // run also looks for the data sets that keep the minimiser longest (see gObjectiveCallsLog2):
-// - the exit status is 0 (analysed) or 1 (this file failed), never anything else;
+// - the exit status is 0 (analysed) or 1 (this file failed), never anything else; standard
+//   error holds only lines "FILE: ...": warnings, then at most one error and its hint;
 // - analysed: the JSON line has no error, every result of the analysis (run again on the
 //   file's points) is finite, the p-value lies in [0, 1], and the report is complete: its
 //   last line is the p-value line, ended by CR LF;
@@ -65,6 +66,37 @@ UAnalysis::TResults Reanalysed(const std::string& path) {
     return UAnalysis::Analyse(data);
 }
 
+// The lines the batch wrote to standard error for the file, each "FILE: ...": warnings (a header
+// that suggests other columns), at most one error and after it at most one hint.
+struct TMessages {
+    bool wellFormed = true;
+    std::string error, hint;
+};
+
+TMessages Messages(const std::string& err, const std::string& prefix) {
+    TMessages m;
+    std::size_t start = 0;
+    while (start < err.size()) {
+        const std::size_t end = err.find('\n', start);
+        if (end == std::string::npos || err.compare(start, prefix.size(), prefix) != 0) {
+            m.wellFormed = false;
+            break;
+        }
+        const std::string line = err.substr(start + prefix.size(), end - start - prefix.size());
+        if (line.rfind("warning: ", 0) == 0) {
+            m.wellFormed = m.wellFormed && m.error.empty();
+        } else if (line.rfind("hint: ", 0) == 0) {
+            m.wellFormed = m.wellFormed && !m.error.empty() && m.hint.empty();
+            m.hint = line;
+        } else {
+            m.wellFormed = m.wellFormed && m.error.empty();
+            m.error = line;
+        }
+        start = end + 1;
+    }
+    return m;
+}
+
 bool KnownMessage(const std::string& m) {
     static const char* const kExact[] = {"Invalid data in input file", "Mat-Inverse Error",
                                          "Invalid floating point operation", "Floating point division by zero",
@@ -95,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FUZZ_CHECK(status == Batch::ExitAllAnalysed || status == Batch::ExitSomeFailed, where);
+    const TMessages messages = Messages(err.str(), path + ": ");
     if (status == Batch::ExitAllAnalysed) {
         const UAnalysis::TResults s = Reanalysed(path);
         int log2 = 0;
@@ -104,17 +137,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             gSlowest.calls = s.ObjectiveCalls;
             gSlowest.input = bytes;
         }
-        FUZZ_CHECK(err.str().empty() && out.str().find("\"error\"") == std::string::npos, where);
+        FUZZ_CHECK(messages.error.empty() && messages.hint.empty() && messages.wellFormed, where);
+        FUZZ_CHECK(out.str().find("\"error\"") == std::string::npos, where);
         for (const long double v : {s.EstK, s.EstBeta, s.EstK1, s.EstBeta1, s.EstTheta1, s.AIC0, s.AIC1, s.LogLik0,
                                     s.LogLik1, s.PValue, s.SSE0, s.Sigma0, s.SSE1, s.Sigma1, s.ChiSquare})
             FUZZ_CHECK(std::isfinite(v), where + " left a result that is not finite");
         FUZZ_CHECK(s.PValue >= 0.0L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
         FUZZ_CHECK(complete, where + " wrote an incomplete report " + Escaped(text));
     } else {
-        const std::string prefix = path + ": ";
-        FUZZ_CHECK(err.str().rfind(prefix, 0) == 0 && err.str().ends_with("\n"), where);
-        const std::string message = err.str().substr(prefix.size(), err.str().size() - prefix.size() - 1);
-        FUZZ_CHECK(KnownMessage(message), where + " gave an unexpected message");
+        FUZZ_CHECK(messages.wellFormed && !messages.error.empty(), where);
+        FUZZ_CHECK(KnownMessage(messages.error), where + " gave an unexpected message");
+        // A failed load, and only a failed load, comes with its hint.
+        FUZZ_CHECK(messages.hint.empty() == (messages.error != "Invalid data in input file"), where);
         FUZZ_CHECK(out.str().find("\"error\"") != std::string::npos, where + " has no error in its JSON line");
         FUZZ_CHECK(!complete, where + " left a report that looks complete " + Escaped(text));
     }

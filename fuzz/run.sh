@@ -61,7 +61,7 @@ for t in "${targets[@]}"; do
   # inputs in the working corpus.
   runs=$(awk '/stat::number_of_executed_units:/ {s += $2} END {print s + 0}' "$log")
   rate=$(awk '/stat::average_exec_per_sec:/ {s += $2} END {print s + 0}' "$log")
-  last=$(grep -E '(DONE|INITED|NEW|REDUCE|pulse|cov:)' "$log" | grep -o 'cov: [0-9]*.*ft: [0-9]*' | tail -1)
+  last=$(grep -E '(DONE|INITED|NEW|REDUCE|pulse|cov:)' "$log" | grep -o 'cov: [0-9]*.*ft: [0-9]*' | tail -1 || true)  # none when the first input fails
   cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
   printf '%-14s %10s %9s %6s %8s %7s  %s\n' "$t" "$runs" "${rate:-?}" "${cov:-?}" "${ft:-?}" \
