@@ -20,6 +20,7 @@
 #include "cli/BatchOptions.h"
 #include "cli/Json.h"
 #include "cli/ProgramScopes.h"
+#include "cli/TableOptions.h"
 #include "graph/DrawResults.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
@@ -65,9 +66,7 @@ UAnalysis::TDataSet ReadDataSet(const std::string& path, std::vector<std::string
 UAnalysis::TDataSet ReadTableDataSet(const std::string& path, const TOptions& options,
                                      std::vector<std::string>& notes) {
     Tables::TTableOptions read;
-    read.Encoding = options.Encoding == "utf-8"   ? Tables::TEncoding::Utf8
-                    : options.Encoding == "cp932" ? Tables::TEncoding::Cp932
-                                                  : Tables::TEncoding::Detect;
+    read.Encoding = Cli::EncodingOf(options.Encoding);
     read.Delimiter = options.Delimiter;
     read.DecimalSeparator = options.DecimalSeparator.value_or('.');
     const Tables::TTable table = Tables::ReadTable(path, read);

@@ -6,6 +6,8 @@
 #include <map>
 #include <thread>
 
+#include "cli/TableOptions.h"
+
 namespace Batch {
 
 namespace {
@@ -197,18 +199,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             o.StimulusColumn = value;
         else if (name == "--rating")
             o.RatingColumn = value;
-        else if (name == "--encoding") {
-            if (value != "utf-8" && value != "cp932") {
-                error = "--encoding must be utf-8 or cp932, not \"" + value + "\"";
-                return false;
-            }
-            o.Encoding = value;
-        } else if (name == "--delimiter") {
-            if (value != "," && value != ";" && value != "tab") {
-                error = "--delimiter must be , or ; or tab, not \"" + value + "\"";
-                return false;
-            }
-            o.Delimiter = value == "tab" ? '\t' : value[0];
+        else if (name == "--encoding" || name == "--delimiter") {
+            if (!Cli::ReadTableOption(name, value, o.Encoding, o.Delimiter, error)) return false;
         }
     }
     if (o.Help) return true;

@@ -16,6 +16,7 @@
 #include "cli/Json.h"
 #include "cli/ProgramScopes.h"
 #include "cli/StudyOptions.h"
+#include "cli/TableOptions.h"
 #include "graph/StudyGraph.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
@@ -36,9 +37,7 @@ constexpr const char* kProgram = "magest-study";
 Study::TStudyData ReadStudy(const TOptions& o) {
     if (o.PerFile) return Study::StudyFromDataFiles(o.Inputs, o.NonPositive);
     Tables::TTableOptions read;
-    read.Encoding = o.Encoding == "utf-8"   ? Tables::TEncoding::Utf8
-                    : o.Encoding == "cp932" ? Tables::TEncoding::Cp932
-                                            : Tables::TEncoding::Detect;
+    read.Encoding = Cli::EncodingOf(o.Encoding);
     read.Delimiter = o.Delimiter;
     read.DecimalSeparator = o.DecimalSeparator.value_or('.');
     const Tables::TTable table = Tables::ReadTable(o.Inputs[0], read);

@@ -6,6 +6,8 @@
 #include <set>
 #include <thread>
 
+#include "cli/TableOptions.h"
+
 namespace StudyCli {
 
 namespace {
@@ -60,18 +62,8 @@ bool SetValue(TOptions& o, const std::string& name, const std::string& value, st
         o.Columns.Rating = value;
     else if (name == "--condition")
         o.Columns.Condition = value;
-    else if (name == "--encoding") {
-        if (value != "utf-8" && value != "cp932") {
-            error = "--encoding must be utf-8 or cp932, not \"" + value + "\"";
-            return false;
-        }
-        o.Encoding = value;
-    } else if (name == "--delimiter") {
-        if (value != "," && value != ";" && value != "tab") {
-            error = "--delimiter must be , or ; or tab, not \"" + value + "\"";
-            return false;
-        }
-        o.Delimiter = value == "tab" ? '\t' : value[0];
+    else if (name == "--encoding" || name == "--delimiter") {
+        if (!Cli::ReadTableOption(name, value, o.Encoding, o.Delimiter, error)) return false;
     } else if (name == "--decimal-separator") {
         if (value != "." && value != ",") {
             error = "--decimal-separator must be . or , not \"" + value + "\"";

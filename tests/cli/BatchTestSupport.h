@@ -65,13 +65,12 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs the program with `args` in folder `cwd`, standard input from /dev/null and both output
+// Runs `program` with `args` in folder `cwd`, standard input from /dev/null and both output
 // streams caught in files of `scratch`. `env` entries ("NAME=value") are added to the
 // environment, and "NAME" alone removes NAME.
-inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
-                            const TestSupport::TempDir& scratch, const std::vector<std::string>& env = {}) {
+inline RunResult RunProgramAt(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                              const TestSupport::TempDir& scratch, const std::vector<std::string>& env = {}) {
     const std::string outPath = scratch.File("stdout.bin"), errPath = scratch.File("stderr.bin");
-    const std::string program = ProgramPath();
     std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -110,6 +109,12 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const std::str
     result.out = TestSupport::ReadBytes(outPath);
     result.err = TestSupport::ReadBytes(errPath);
     return result;
+}
+
+// The same with magest-batch.
+inline RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd,
+                            const TestSupport::TempDir& scratch, const std::vector<std::string>& env = {}) {
+    return RunProgramAt(ProgramPath(), args, cwd, scratch, env);
 }
 
 }  // namespace BatchTestSupport

@@ -26,7 +26,7 @@ TEST(Jobs, SeveralFilesAtOnceGiveTheOutputsOfOneAfterTheOther) {
     // The examples and the fixtures: analysed files, failures at every step, a 3000-point file.
     const fs::path source(MAGEST_SOURCE_DIR);
     std::vector<std::string> data;
-    for (const fs::path folder : {source / "examples", source / "tests" / "data" / "before-after"})
+    for (const fs::path& folder : {source / "examples", source / "tests" / "data" / "before-after"})
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".csv") data.push_back(entry.path().string());
     std::sort(data.begin(), data.end(), [](const std::string& a, const std::string& b) {

@@ -16,6 +16,7 @@
 #include "JsonValue.h"
 #include "StudyFixture.h"
 #include "cli/Batch.h"
+#include "cli/BatchTestSupport.h"
 #include "cli/JsonReader.h"
 #include "cli/Study.h"
 #include "support/TempDir.h"
@@ -123,8 +124,11 @@ TEST(StudyProgram, OutWritesTablesSummaryReportsAndPicture) {
         EXPECT_TRUE(f[20] == "1" || f[20] == "2") << lines[i];
         EXPECT_EQ(f[21], "ok");
         // Numbers with a point, never a comma or a blank.
-        for (std::size_t k = 4; k < 35; ++k)
-            if (k != 20 && k != 21) EXPECT_EQ(f[k].find_first_of(", "), std::string::npos) << f[k];
+        for (std::size_t k = 4; k < 35; ++k) {
+            if (k != 20 && k != 21) {
+                EXPECT_EQ(f[k].find_first_of(", "), std::string::npos) << f[k];
+            }
+        }
     }
 
     const std::string pooled = ReadBytes(out + "/pooled.csv");
@@ -359,28 +363,8 @@ std::string ProgramPath() {
 
 // Runs the program with its standard output and error caught in files of `dir`.
 TRun RunProgram(const std::vector<std::string>& args, const TempDir& dir) {
-    const std::string outPath = dir.File("stdout.bin"), errPath = dir.File("stderr.bin"), program = ProgramPath();
-    std::vector<std::string> argvText{program};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    TRun r;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return r;
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) r.Status = WEXITSTATUS(wstatus);
-    r.Out = ReadBytes(outPath);
-    r.Err = ReadBytes(errPath);
-    return r;
+    const auto run = BatchTestSupport::RunProgramAt(ProgramPath(), args, dir.Path().string(), dir);
+    return {run.status, run.out, run.err};
 }
 
 TEST(StudyProgram, TheProgramRunsTheStudyAndReportsItsStatus) {
