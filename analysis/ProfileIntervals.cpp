@@ -26,8 +26,9 @@ constexpr long double kFarBelow = 30.0L;
 // the far end.
 constexpr int kGridPoints = 48;
 constexpr long double kGridBelowMin = 60.0L;
-// The first step of a search along ln Beta1 or ln k1.
-constexpr long double kFirstLogStep = 1e-3L;
+// The grid of u over theta1's interval from which the ends of Beta1's and k1's intervals are
+// searched.
+constexpr int kEnvelopeGrid = 16;
 // Steps of the searches for a bracket, and the steps that narrow one to a relative width of
 // kRootTolerance.
 constexpr int kMaxDoublings = 90;
@@ -67,6 +68,7 @@ public:
     }
 
     long double N() const { return static_cast<long double>(n_); }
+    long double YBar() const { return ybar_; }
     // The limit of the SSE as theta1 runs to −∞ with Beta1 growing as |theta1| (and k1 shrinking
     // to 0): ln(S − theta1) ≈ ln|theta1| + S / |theta1|, so the model becomes ln R linear in S, and
     // the limit is the SSE of that regression, Σ(y − ȳ)² − Σ(S − S̄)(y − ȳ)² / Σ(S − S̄)². Infinite
@@ -81,6 +83,29 @@ public:
             csy += (s_[i] - sbar) * (y_[i] - ybar_);
         }
         return css > 0.0L && csy > 0.0L ? std::max(cyy_ - csy * csy / css, 0.0L) : kInfinity;
+    }
+    // The limit of the fit as theta1 rises to the smallest stimulus: ln(S − theta1) runs to −∞ at
+    // the points of the smallest stimulus while the others keep ln(S − MinStimulus), so Beta1 → 0
+    // while Beta1 · ln(S − theta1) at those points tends to the difference of the two groups'
+    // means: the fit tends to each group's mean of ln R, ln k1 to the mean of the other points.
+    struct TNearLimit {
+        long double sse = 0, logK = 0, others = 0;  // the SSE, ln k1, the number of other points
+    };
+    TNearLimit NearLimit() const {
+        long double sumAt = 0.0L, sumOthers = 0.0L, at = 0.0L, others = 0.0L;
+        for (std::size_t i = 0; i < n_; ++i) {
+            (s_[i] == minS_ ? sumAt : sumOthers) += y_[i];
+            (s_[i] == minS_ ? at : others) += 1.0L;
+        }
+        TNearLimit l;
+        l.others = others;
+        l.logK = sumOthers / others;
+        const long double meanAt = sumAt / at;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const long double e = y_[i] - (s_[i] == minS_ ? meanAt : l.logK);
+            l.sse += e * e;
+        }
+        return l;
     }
     long double ULow() const { return uLow_; }
     long double UHigh() const { return uHigh_; }
@@ -124,7 +149,7 @@ public:
 
     // The smallest value of f(sums at u) over u: from the best point of a grid (or from u0), a
     // bracket of three points by doubling steps, then Brent's search; the best u goes into u0.
-    long double MinOverU(const std::function<long double(const TSums&)>& f, long double& u0, bool fromGrid = true) {
+    long double MinOverU(const std::function<long double(const TSums&)>& f, long double& u0) {
         const auto g = [&](long double u) {
             TSums t;
             return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? f(t) : kInfinity;
@@ -132,10 +157,10 @@ public:
         // The start: u0, or the best point of a coarse grid over the range, so that the search is
         // not caught in a minimum far from the lowest one (the SSE can have one near each end of
         // the range and one inside).
-        long double fStart = fromGrid ? kInfinity : g(u0);
-        const long double gridLow = std::max(uLow_, std::log(minS_) - kGridBelowMin);
-        if (fromGrid) u0 = uHigh_;
-        for (int k = 0; fromGrid && k <= kGridPoints; ++k) {
+        long double fStart = kInfinity;
+        const long double gridLow = GridLow(uLow_);
+        u0 = uHigh_;
+        for (int k = 0; k <= kGridPoints; ++k) {
             const long double u = gridLow + (uHigh_ - gridLow) * k / kGridPoints;
             if (const long double f = g(u); f < fStart) {
                 fStart = f;
@@ -171,7 +196,34 @@ public:
         return Golden(g, std::min(a, c), std::max(a, c), u0);
     }
 
+    // The largest value of f(sums at u) for u in [lo, hi] (f is −∞ where it is not defined): the
+    // best of `start` and a grid of kEnvelopeGrid steps over [lo, hi], then Brent's search
+    // between the best point's neighbours on the grid.
+    long double MaxOverU(const std::function<long double(const TSums&)>& f, long double lo, long double hi,
+                         long double start) {
+        const auto g = [&](long double u) {
+            TSums t;
+            return u >= lo && u <= hi && Sums(u, t) ? -f(t) : kInfinity;
+        };
+        long double best = start, fBest = g(start);
+        const long double gridLow = GridLow(lo), width = (hi - gridLow) / kEnvelopeGrid;
+        for (int k = 0; k <= kEnvelopeGrid; ++k) {
+            const long double u = k == kEnvelopeGrid ? hi : gridLow + width * k;
+            if (const long double v = g(u); v < fBest) {
+                fBest = v;
+                best = u;
+            }
+        }
+        if (!(width > 0.0L)) return -fBest;
+        long double u = best;
+        return -std::min(fBest, Golden(g, std::max(lo, best - width), std::min(hi, best + width), u));
+    }
+
 private:
+    // The lowest u of a grid over [lo, ...]: theta1 not closer to the smallest stimulus than
+    // about 1e-26 of it, where the SSE no longer changes in extended precision.
+    long double GridLow(long double lo) const { return std::max(lo, std::log(minS_) - kGridBelowMin); }
+
     // Brent's minimisation on [lo, hi]: parabolas through the three best points, golden sections
     // where a parabola would step badly (or meets a value beyond the range, infinite).
     template <class G>
@@ -309,56 +361,56 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
         TSums t;
         return p.Sums(u, t) ? deviance(p.ThetaSSE(t)) : kInfinity;
     };
-    if (const auto u = IntervalEnd(thetaDeviance, uBest, -0.25L, [&](long double v) { return v < p.ULow(); }))
-        if (p.Theta(*u) < results.MinStimulus) r.Theta1High95 = p.Theta(*u);
-    if (!valleyOpen)
-        if (const auto u = IntervalEnd(thetaDeviance, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); }))
-            r.Theta1Low95 = p.Theta(*u);
+    // uNear and uFar: the ends in u, towards the smallest stimulus and away from it.
+    const auto uNear = IntervalEnd(thetaDeviance, uBest, -0.25L, [&](long double v) { return v < p.ULow(); });
+    if (uNear && p.Theta(*uNear) < results.MinStimulus) r.Theta1High95 = p.Theta(*uNear);
+    std::optional<long double> uFar;
+    if (!valleyOpen) uFar = IntervalEnd(thetaDeviance, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); });
+    if (uFar) r.Theta1Low95 = p.Theta(*uFar);
 
-    // The fit at the profile's minimum: Beta1 = Σ(x − x̄)(y − ȳ) / Σ(x − x̄)², ln k1 = ȳ − Beta1 x̄.
-    TSums atBest;
-    if (!p.Sums(uBest, atBest)) return r;
-    const long double bBest = atBest.cxy / atBest.cxx;
-    long double ySum = 0.0L;
-    for (const long double rating : data.Rating) ySum += Platform::Ln(rating);
-    const long double aBest = (ySum - bBest * atBest.sx) / N;
-
-    // Beta1 and ln k1: for each value, the smallest SSE over theta1, searched from where the last
-    // search ended. A local search can only overstate the smallest SSE, so a deviance below 0 is
-    // sure; one at or above 0 is searched again from the whole grid before it counts.
-    const auto profileDeviance = [&](const std::function<long double(const TSums&)>& sse, long double& u) {
-        const long double local = deviance(p.MinOverU(sse, u, false));
-        return local < 0.0L ? local : deviance(p.MinOverU(sse, u));
+    // Beta1 and ln k1. At a fixed theta1 the SSE is a quadratic form in (ln k1, Beta1) around the
+    // regression's fit (â, b̂) with minimum SSE_θ, so the values whose profile stays within the
+    // quantile there form an interval in closed form: Beta1 = b̂ ± √((T − SSE_θ) / Σ(x − x̄)²) and
+    // ln k1 = â ± √((T − SSE_θ) · (1/N + x̄² / Σ(x − x̄)²)), T the SSE at the quantile. Each
+    // profile interval is the union of these over theta1's interval: its ends are the largest
+    // and the smallest of them over theta1, each one search over u.
+    const long double T = sse1 * std::exp(kChiSquare1Quantile95 / N);
+    const long double uFrom = uNear ? *uNear : p.ULow(), uTo = uFar ? *uFar : p.UHigh();
+    // sign +1: the upper end of the parameter at u, −1: the lower one negated; −∞ where the SSE
+    // at u exceeds T.
+    const auto beta = [&](int sign) {
+        return [&, sign](const TSums& t) {
+            const long double room = T - p.ThetaSSE(t);
+            return room < 0.0L ? -kInfinity : sign * (t.cxy / t.cxx) + std::sqrt(room / t.cxx);
+        };
     };
-    // Beta1 > 0 is searched along ln Beta1, so that the steps suit any scale and stay above 0.
-    long double uBeta = uBest;
-    const auto betaDeviance = [&](long double logB) {
-        const long double b = std::exp(logB);
-        return profileDeviance([&](const TSums& t) { return p.BetaSSE(t, b); }, uBeta);
+    const auto logK = [&](int sign) {
+        return [&, sign](const TSums& t) {
+            const long double room = T - p.ThetaSSE(t);
+            if (room < 0.0L) return -kInfinity;
+            const long double b = t.cxy / t.cxx, xbar = t.sx / N;
+            return sign * (p.YBar() - b * xbar) + std::sqrt(room * (1.0L / N + xbar * xbar / t.cxx));
+        };
     };
-    // Beta1 = e^l and k1 = e^a stay finite positive extended reals for |l|, |a| below this.
+    // Where theta1's interval reaches the smallest stimulus, the ends there are the limits of
+    // the fit: Beta1 → 0, so Beta1 has no lower end, and ln k1 = the other points' mean
+    // ± √((T − SSE) / their number).
+    const auto near = p.NearLimit();
+    const long double nearRoom = T - near.sse;
+    const long double nearLogK = !uNear && nearRoom >= 0.0L && near.others > 0.0L
+                                     ? std::sqrt(nearRoom / near.others)
+                                     : -kInfinity;  // no limit to take into account
+    // An end is kept where it is a finite positive extended real: Beta1 above 0, ln k1 within
+    // ±kLogRange.
     constexpr long double kLogRange = 11355.0L;
-    const auto outOfRange = [](long double v) { return std::fabs(v) > kLogRange; };
-    if (bBest > 0.0L) {
-        const long double lBest = std::log(bBest);
-        uBeta = uBest;
-        if (!valleyOpen)
-            if (const auto l = IntervalEnd(betaDeviance, lBest, kFirstLogStep, outOfRange))
-                r.Beta1High95 = std::exp(*l);
-        uBeta = uBest;
-        if (const auto l = IntervalEnd(betaDeviance, lBest, -kFirstLogStep, outOfRange)) r.Beta1Low95 = std::exp(*l);
-    }
-
-    long double uK = uBest;
-    const auto kDeviance = [&](long double a) {
-        return profileDeviance([&](const TSums& t) { return p.KSSE(t, a); }, uK);
+    const auto positive = [](long double b) { return b > 0.0L && std::isfinite(b) ? std::optional(b) : std::nullopt; };
+    const auto k1 = [&](long double a) {
+        return std::fabs(a) <= kLogRange ? std::optional(std::exp(a)) : std::nullopt;
     };
-    const long double aStep = kFirstLogStep * std::max(std::fabs(aBest), 1.0L);
-    uK = uBest;
-    if (const auto a = IntervalEnd(kDeviance, aBest, aStep, outOfRange)) r.K1High95 = std::exp(*a);
-    uK = uBest;
-    if (!valleyOpen)
-        if (const auto a = IntervalEnd(kDeviance, aBest, -aStep, outOfRange)) r.K1Low95 = std::exp(*a);
+    if (uNear) r.Beta1Low95 = positive(-p.MaxOverU(beta(-1), uFrom, uTo, uBest));
+    if (!valleyOpen) r.Beta1High95 = positive(p.MaxOverU(beta(+1), uFrom, uTo, uBest));
+    r.K1High95 = k1(std::max(p.MaxOverU(logK(+1), uFrom, uTo, uBest), near.logK + nearLogK));
+    if (!valleyOpen) r.K1Low95 = k1(-std::max(p.MaxOverU(logK(-1), uFrom, uTo, uBest), -near.logK + nearLogK));
     return r;
 }
 

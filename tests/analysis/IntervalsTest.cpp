@@ -3,10 +3,12 @@
 // computation in numpy and scipy (tests/data/profiles/README.md gives the commands).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "analysis/ProfileIntervals.h"
 #include "analysis/UAnalysis.h"
@@ -112,8 +114,12 @@ TEST(Intervals, ProfileEndsAreTheBruteForceOnesAndOpenWhereTheValleyNeverRises) 
         for (const auto& [low, high, value] : {std::tuple{p.K1Low95, p.K1High95, f.results.EstK1},
                                                std::tuple{p.Beta1Low95, p.Beta1High95, f.results.EstBeta1},
                                                std::tuple{p.Theta1Low95, p.Theta1High95, f.results.EstTheta1}}) {
-            if (low) EXPECT_LT(*low, value);
-            if (high) EXPECT_GT(*high, value);
+            if (low) {
+                EXPECT_LT(*low, value);
+            }
+            if (high) {
+                EXPECT_GT(*high, value);
+            }
         }
     }
 }
@@ -138,4 +144,99 @@ TEST(Intervals, TooFewPointsLeaveTheIntervalsAndTheFTestUndefined) {
     EXPECT_FALSE(t.FStatistic.has_value());
     EXPECT_FALSE(t.FPValue.has_value());
     EXPECT_TRUE(t.BetaLow95.has_value());
+}
+
+namespace {
+
+// The profile of Beta1 or ln k1 by its definition: the other of the two fitted in closed form at
+// each theta1 = MinStimulus − e^u, and the smallest SSE over theta1 found by a dense grid of u
+// (also far towards the smallest stimulus, where ln(S − theta1) = u at its points), refined by
+// golden sections.
+class TDefinitionProfile {
+public:
+    explicit TDefinitionProfile(const UAnalysis::TDataSet& d) : s_(d.Stimulus), minS_(d.Stimulus[0]) {
+        for (std::size_t i = 0; i < s_.size(); ++i) {
+            y_.push_back(std::log(d.Rating[i]));
+            minS_ = std::min(minS_, s_[i]);
+            maxS_ = std::max(maxS_, s_[i]);
+        }
+        for (int k = 0; k <= 4000; ++k) grid_.push_back(std::log(minS_) - 60.0L + (std::log(maxS_) + 90.0L) * k / 4000);
+        for (long double u = std::log(minS_) - 120.0L; u > -1e9L; u *= 1.25L) grid_.push_back(u);
+        std::sort(grid_.begin(), grid_.end());
+    }
+    // The SSE at u with Beta1 = b and the best ln k1 (isK false), or ln k1 = a and the best Beta1.
+    long double SSE(long double u, long double value, bool isK) const {
+        const std::size_t n = s_.size();
+        std::vector<long double> x(n);
+        for (std::size_t i = 0; i < n; ++i) x[i] = s_[i] == minS_ ? u : std::log((s_[i] - minS_) + std::exp(u));
+        long double a = value, b = value;
+        if (isK) {  // through the origin: Σ(y − a)x / Σx²
+            long double sxy = 0, sxx = 0;
+            for (std::size_t i = 0; i < n; ++i) sxy += (y_[i] - a) * x[i], sxx += x[i] * x[i];
+            b = sxy / sxx;
+        } else {
+            a = 0;
+            for (std::size_t i = 0; i < n; ++i) a += (y_[i] - b * x[i]) / static_cast<long double>(n);
+        }
+        long double sse = 0;
+        for (std::size_t i = 0; i < n; ++i) sse += (y_[i] - a - b * x[i]) * (y_[i] - a - b * x[i]);
+        return sse;
+    }
+    long double Profile(long double value, bool isK) const {
+        std::size_t best = 0;
+        std::vector<long double> f;
+        for (std::size_t k = 0; k < grid_.size(); ++k) {
+            f.push_back(SSE(grid_[k], value, isK));
+            if (f[k] < f[best]) best = k;
+        }
+        if (best == 0 || best + 1 == grid_.size()) return f[best];
+        long double lo = grid_[best - 1], hi = grid_[best + 1];
+        for (int k = 0; k < 100; ++k) {
+            const long double m1 = lo + (hi - lo) * 0.381966L, m2 = hi - (hi - lo) * 0.381966L;
+            (SSE(m1, value, isK) < SSE(m2, value, isK) ? hi : lo) =
+                (SSE(m1, value, isK) < SSE(m2, value, isK) ? m2 : m1);
+        }
+        return std::min(f[best], SSE((lo + hi) / 2, value, isK));
+    }
+
+private:
+    std::vector<long double> s_, y_, grid_;
+    long double minS_, maxS_ = 0;
+};
+
+}  // namespace
+
+TEST(Intervals, Beta1AndK1EndsAreWhereTheProfileByDefinitionCrossesTheQuantile) {
+    // The ends come from the extremes over theta1 of closed-form intervals; here each is checked
+    // against the profile computed by its definition, just inside and just outside, and an open
+    // end far beyond. valley-k1.csv: theta1's interval open towards −∞ and k1's upper end 0.56
+    // where k1 is about 1e-4 at the minimiser's point; near-min.csv: theta1's interval open
+    // towards the smallest stimulus, where Beta1 → 0 (no lower end) and k1's upper end is the
+    // limit of the fit there (README).
+    for (const char* file :
+         {"six-points.csv", "threshold.csv", "power-law-8.csv", "flat31.csv", "valley-k1.csv", "near-min.csv"}) {
+        SCOPED_TRACE(file);
+        const TFixture f = Load(file);
+        const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+        const TDefinitionProfile d(f.data);
+        const long double T = p.SSE1 * std::exp(UStatistics::kChiSquare1Quantile95 / f.data.Stimulus.size());
+        constexpr long double kStep = 1e-6L;
+        const auto check = [&](const std::optional<long double>& end, int outward, bool isK, const char* what) {
+            SCOPED_TRACE(what);
+            if (!end) {  // open: the profile stays below the quantile far out
+                const long double far = isK ? (outward > 0 ? 1e4L : -1e4L) : (outward > 0 ? 1e6L : 1e-6L);
+                const long double est = isK ? std::log(f.results.EstK1) : f.results.EstBeta1;
+                EXPECT_LT(d.Profile(isK ? est + far : est * far, isK), T);
+                return;
+            }
+            const long double v = isK ? std::log(*end) : *end;
+            const long double step = kStep * std::max(std::fabs(v), 1.0L) * outward;
+            EXPECT_LT(d.Profile(v - step, isK), T) << "inside";
+            EXPECT_GT(d.Profile(v + step, isK), T) << "outside";
+        };
+        check(p.Beta1Low95, -1, false, "Beta1 low");
+        check(p.Beta1High95, +1, false, "Beta1 high");
+        check(p.K1Low95, -1, true, "k1 low");
+        check(p.K1High95, +1, true, "k1 high");
+    }
 }
