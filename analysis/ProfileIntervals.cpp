@@ -1,11 +1,13 @@
 #include "analysis/ProfileIntervals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
 
+#include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtLog.h"
 
@@ -41,26 +43,38 @@ constexpr long double kUTolerance = 1e-9L;
 // A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
 // of it; below that the two differ by the rounding of their different sums.
 constexpr long double kImprovement = 1e-12L;
+// The number of points from which the logarithms are split between two cores.
+constexpr int kMinimumToSplit = 512;
 
-// The sums the profiles need at one theta1: Σx, Σx², Σxy and the centred Σ(x − x̄)², Σ(x − x̄)(y − ȳ)
-// with x = ln(S − theta1), y = ln R.
+// ln(1 + z) for 0 ≤ z < kSeriesBelow by its series, whose first omitted term z⁸/8 lies below
+// 2⁻⁷³ · z there.
+constexpr long double kSeriesBelow = 1.0L / 1024.0L;
+long double LogOnePlusSeries(long double z) {
+    return z * (1.0L - z * (1.0L / 2.0L -
+                            z * (1.0L / 3.0L - z * (1.0L / 4.0L - z * (1.0L / 5.0L - z * (1.0L / 6.0L - z / 7.0L))))));
+}
+
+// The sums the profiles need at one theta1, with x = ln(S − theta1) and y = ln R: the mean of x
+// and the centred Σ(x − x̄)² and Σ(x − x̄)(y − ȳ).
 struct TSums {
-    long double sx = 0, sxx = 0, sxy = 0, cxx = 0, cxy = 0;
+    long double xbar = 0, cxx = 0, cxy = 0;
 };
 
 class TProfiles {
 public:
     TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
         : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), d_(n_), x_(n_) {
-        long double largest = 0.0L;
+        long double largest = 0.0L, sy = 0.0L;
         for (std::size_t i = 0; i < n_; ++i) {
             y_.push_back(Platform::Ln(data.Rating[i]));
-            sy_ += y_.back();
+            sy += y_.back();
             largest = std::max(largest, std::fabs(s_[i]));
+            largestS_ = std::max(largestS_, s_[i]);
+            offsetSum_ += s_[i] - minS_;
         }
-        ybar_ = sy_ / static_cast<long double>(n_);
+        ybar_ = sy / static_cast<long double>(n_);
         for (const long double y : y_) {
-            syy_ += y * y;
+            yc_.push_back(y - ybar_);
             cyy_ += (y - ybar_) * (y - ybar_);
         }
         uLow_ = kNearMin;
@@ -112,40 +126,50 @@ public:
     long double Theta(long double u) const { return minS_ - std::exp(u); }
     long double U(long double theta) const { return std::log(minS_ - theta); }
 
-    // The sums at theta1 = MinStimulus − e^u; false where a difference is not positive.
+    // The sums at theta1 = MinStimulus − e^u; false where a difference is not positive. They are
+    // taken in one pass about c, near the mean of x, and centred after it:
+    // Σ(x − x̄)² = Σ(x − c)² − (Σ(x − c))² / N and Σ(x − x̄)(y − ȳ) = Σ(x − c)(y − ȳ). Where theta1
+    // lies so far below the stimuli that their logarithms share most of their digits (every
+    // z = (S − MinStimulus) / e^u small), x − u = ln(1 + z) comes from its series, so that the
+    // differences keep theirs. The logarithms of a large set are taken on two cores where one
+    // is free; the sums run in data order.
     bool Sums(long double u, TSums& t) {
-        const long double gap = std::exp(u);
+        const long double gap = std::exp(u), perGap = 1.0L / gap;
+        long double dSum = 0.0L;
         for (std::size_t i = 0; i < n_; ++i) {
             d_[i] = (s_[i] - minS_) + gap;
             if (!(d_[i] > 0.0L) || !std::isfinite(d_[i])) return false;
+            dSum += d_[i];
         }
-        Platform::ExtLogArray(d_.data(), x_.data(), n_);
-        t = {};
-        for (std::size_t i = 0; i < n_; ++i) {
-            t.sx += x_[i];
-            t.sxx += x_[i] * x_[i];
-            t.sxy += x_[i] * y_[i];
-        }
-        const long double xbar = t.sx / N();
-        for (std::size_t i = 0; i < n_; ++i) {
-            t.cxx += (x_[i] - xbar) * (x_[i] - xbar);
-            t.cxy += (x_[i] - xbar) * (y_[i] - ybar_);
-        }
+        const bool series = (largestS_ - minS_) * perGap < kSeriesBelow;
+        // x − base is what the pass sums about c.
+        const long double base = series ? u : 0.0L;
+        const long double c = series ? LogOnePlusSeries(offsetSum_ / N() * perGap)
+                                     : Platform::ExtLog(std::isfinite(dSum) ? dSum / N() : d_[0]);
+        const auto logs = [&](int begin, int end) {
+            if (series)
+                for (int i = begin; i < end; ++i) x_[i] = LogOnePlusSeries((s_[i] - minS_) * perGap);
+            else
+                Platform::ExtLogArray(d_.data() + begin, x_.data() + begin, static_cast<std::size_t>(end - begin));
+        };
+        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+        const auto sums = [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const long double x = x_[i] - c;
+                s1 += x;
+                s2 += x * x;
+                s3 += x * yc_[i];
+            }
+        };
+        Kernels::SplitWork(static_cast<int>(n_), kMinimumToSplit, logs, sums);
+        t.xbar = base + c + s1 / N();
+        t.cxx = s2 - s1 * s1 / N();
+        t.cxy = s3;
         return t.cxx > 0.0L;
     }
 
     // The SSE at theta1 with ln k1 and Beta1 fitted: Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)².
     long double ThetaSSE(const TSums& t) const { return std::max(cyy_ - t.cxy * t.cxy / t.cxx, 0.0L); }
-    // The SSE at theta1 and Beta1 = b with ln k1 fitted: Σ((y − b x) − mean)².
-    long double BetaSSE(const TSums& t, long double b) const {
-        return std::max(cyy_ - 2.0L * b * t.cxy + b * b * t.cxx, 0.0L);
-    }
-    // The SSE at theta1 and ln k1 = a with Beta1 fitted: Σ(y − a)² − (Σ(y − a)x)² / Σx².
-    long double KSSE(const TSums& t, long double a) const {
-        const long double syaya = syy_ - 2.0L * a * sy_ + N() * a * a;
-        const long double syax = t.sxy - a * t.sx;
-        return std::max(syaya - syax * syax / t.sxx, 0.0L);
-    }
 
     // The smallest value of f(sums at u) over u: from the best point of a grid (or from u0), a
     // bracket of three points by doubling steps, then Brent's search; the best u goes into u0.
@@ -196,27 +220,42 @@ public:
         return Golden(g, std::min(a, c), std::max(a, c), u0);
     }
 
-    // The largest value of f(sums at u) for u in [lo, hi] (f is −∞ where it is not defined): the
-    // best of `start` and a grid of kEnvelopeGrid steps over [lo, hi], then Brent's search
-    // between the best point's neighbours on the grid.
-    long double MaxOverU(const std::function<long double(const TSums&)>& f, long double lo, long double hi,
-                         long double start) {
-        const auto g = [&](long double u) {
-            TSums t;
-            return u >= lo && u <= hi && Sums(u, t) ? -f(t) : kInfinity;
-        };
-        long double best = start, fBest = g(start);
+    // The largest values over u in [lo, hi] of each of fs, applied to the sums at u (−∞ where a
+    // function is not defined; an empty one is skipped): the best of `start` and of a grid of
+    // kEnvelopeGrid steps over [lo, hi], evaluated once for all of them, then for each Brent's
+    // search from its best point between that point's neighbours on the grid.
+    using TEnvelope = std::function<long double(const TSums&)>;
+    template <std::size_t K>
+    std::array<long double, K> MaxOverU(const std::array<TEnvelope, K>& fs, long double lo, long double hi,
+                                        long double start) {
+        std::array<long double, K> value, best;
+        value.fill(-kInfinity);
+        best.fill(start);
         const long double gridLow = GridLow(lo), width = (hi - gridLow) / kEnvelopeGrid;
-        for (int k = 0; k <= kEnvelopeGrid; ++k) {
-            const long double u = k == kEnvelopeGrid ? hi : gridLow + width * k;
-            if (const long double v = g(u); v < fBest) {
-                fBest = v;
-                best = u;
+        for (int k = -1; k <= kEnvelopeGrid; ++k) {
+            const long double u = k < 0 ? start : k == kEnvelopeGrid ? hi : gridLow + width * k;
+            TSums t;
+            if (!(u >= lo && u <= hi && Sums(u, t))) continue;
+            for (std::size_t j = 0; j < K; ++j) {
+                if (!fs[j]) continue;
+                if (const long double v = fs[j](t); v > value[j]) {
+                    value[j] = v;
+                    best[j] = u;
+                }
             }
         }
-        if (!(width > 0.0L)) return -fBest;
-        long double u = best;
-        return -std::min(fBest, Golden(g, std::max(lo, best - width), std::min(hi, best + width), u));
+        if (!(width > 0.0L)) return value;
+        for (std::size_t j = 0; j < K; ++j) {
+            if (!fs[j] || !std::isfinite(value[j])) continue;
+            const auto g = [&](long double u) {
+                TSums t;
+                return u >= lo && u <= hi && Sums(u, t) ? -fs[j](t) : kInfinity;
+            };
+            long double u = best[j];
+            const long double from = std::max(lo, best[j] - width), to = std::min(hi, best[j] + width);
+            if (from < to) value[j] = std::max(value[j], -Golden(g, from, to, u, -value[j]));
+        }
+        return value;
     }
 
 private:
@@ -228,8 +267,15 @@ private:
     // where a parabola would step badly (or meets a value beyond the range, infinite).
     template <class G>
     long double Golden(const G& g, long double lo, long double hi, long double& best) {
-        long double x = lo + kGolden * (hi - lo), w = x, v = x;  // best, second best, previous w
-        long double fx = g(x), fw = fx, fv = fx;
+        const long double x = lo + kGolden * (hi - lo);
+        best = x;
+        return Golden(g, lo, hi, best, g(x));
+    }
+    // The same from `best`, inside [lo, hi], where g is `fBest`.
+    template <class G>
+    long double Golden(const G& g, long double lo, long double hi, long double& best, long double fBest) {
+        long double x = best, w = x, v = x;  // best, second best, previous w
+        long double fx = fBest, fw = fx, fv = fx;
         long double d = 0.0L, e = 0.0L;  // this step and the one before the last
         for (int k = 0; k < kMaxNarrowings; ++k) {
             const long double m = (lo + hi) / 2.0L;
@@ -287,7 +333,9 @@ private:
     std::size_t n_;
     long double minS_;
     std::vector<long double> y_, d_, x_;
-    long double sy_ = 0, ybar_ = 0, syy_ = 0, cyy_ = 0;
+    std::vector<long double> yc_;  // y − ȳ
+    long double ybar_ = 0, cyy_ = 0;
+    long double largestS_ = 0, offsetSum_ = 0;  // the largest stimulus, Σ(S − MinStimulus)
     long double uLow_ = 0, uHigh_ = 0;
 };
 
@@ -337,6 +385,7 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     TProfileIntervals r;
     r.SSE1 = results.SSE1;
     if (data.Stimulus.size() < 3 || !(results.MinStimulus > results.EstTheta1)) return r;
+    const Kernels::TComputeScope computing;
     TProfiles p(data, results.MinStimulus);
     const long double N = p.N();
 
@@ -378,17 +427,18 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     const long double uFrom = uNear ? *uNear : p.ULow(), uTo = uFar ? *uFar : p.UHigh();
     // sign +1: the upper end of the parameter at u, −1: the lower one negated; −∞ where the SSE
     // at u exceeds T.
-    const auto beta = [&](int sign) {
+    using TEnvelope = TProfiles::TEnvelope;
+    const auto beta = [&](int sign) -> TEnvelope {
         return [&, sign](const TSums& t) {
             const long double room = T - p.ThetaSSE(t);
             return room < 0.0L ? -kInfinity : sign * (t.cxy / t.cxx) + std::sqrt(room / t.cxx);
         };
     };
-    const auto logK = [&](int sign) {
+    const auto logK = [&](int sign) -> TEnvelope {
         return [&, sign](const TSums& t) {
             const long double room = T - p.ThetaSSE(t);
             if (room < 0.0L) return -kInfinity;
-            const long double b = t.cxy / t.cxx, xbar = t.sx / N;
+            const long double b = t.cxy / t.cxx, xbar = t.xbar;
             return sign * (p.YBar() - b * xbar) + std::sqrt(room * (1.0L / N + xbar * xbar / t.cxx));
         };
     };
@@ -407,10 +457,14 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     const auto k1 = [&](long double a) {
         return std::fabs(a) <= kLogRange ? std::optional(std::exp(a)) : std::nullopt;
     };
-    if (uNear) r.Beta1Low95 = positive(-p.MaxOverU(beta(-1), uFrom, uTo, uBest));
-    if (!valleyOpen) r.Beta1High95 = positive(p.MaxOverU(beta(+1), uFrom, uTo, uBest));
-    r.K1High95 = k1(std::max(p.MaxOverU(logK(+1), uFrom, uTo, uBest), near.logK + nearLogK));
-    if (!valleyOpen) r.K1Low95 = k1(-std::max(p.MaxOverU(logK(-1), uFrom, uTo, uBest), -near.logK + nearLogK));
+    const auto [betaLow, betaHigh, logKLow, logKHigh] =
+        p.MaxOverU<4>({uNear ? beta(-1) : TEnvelope(), valleyOpen ? TEnvelope() : beta(+1),
+                       valleyOpen ? TEnvelope() : logK(-1), logK(+1)},
+                      uFrom, uTo, uBest);
+    if (uNear) r.Beta1Low95 = positive(-betaLow);
+    if (!valleyOpen) r.Beta1High95 = positive(betaHigh);
+    if (!valleyOpen) r.K1Low95 = k1(-std::max(logKLow, -near.logK + nearLogK));
+    r.K1High95 = k1(std::max(logKHigh, near.logK + nearLogK));
     return r;
 }
 

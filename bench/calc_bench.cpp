@@ -1,11 +1,16 @@
-// The whole analysis (UAnalysis::Analyse, no report) on 6, 1000 and 10000 points, the cost of
+// The whole analysis (UAnalysis::Analyse, no report) on 6, 24, 1000 and 10000 points, the
+// statistics computed after it for the JSON output (UStatistics::CalcStatistics, the profile
+// intervals included), the cost of
 // one evaluation of the threshold model's objective and gradient against one pass of N glibc
 // logarithms (logl) in the same run, and two analyses of the largest set one after the other
 // against the same two at once on two threads. The larger data sets are threshold power
 // functions with log-normal noise, stimuli spread over 1 .. 1000, from fixed seeds. Times are
 // medians of repeated runs.
 //
-// Usage: calc_bench [--plain]   (--plain: the reference arithmetic, one logarithm per formula)
+// Usage: calc_bench [--plain] [DATAFILE...]
+//   --plain: the reference arithmetic, one logarithm per formula; data files (as magest-batch
+//   reads them) in place of the built-in data sets, to set a whole run of magest-batch on a file
+//   beside the analysis of the same points.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,8 +23,10 @@
 
 #include "analysis/ThresholdModel.h"
 #include "analysis/UAnalysis.h"
+#include "analysis/UStatistics.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtLog.h"
+#include "tables/DataFile.h"
 
 namespace {
 
@@ -60,20 +67,35 @@ volatile long double gSink;
 int main(int argc, char** argv) {
     const bool plain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
     UAnalysis::SetPlainArithmetic(plain);
-    const DataSet sets[] = {
-        {"six points", {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}}},
-        Generated("24 points", 24, 24),
-        Generated("1000 points", 1000, 1000),
-        Generated("10000 points", 10000, 10000),
-    };
+    std::vector<DataSet> sets;
+    for (int i = plain ? 2 : 1; i < argc; ++i) {
+        const char* slash = std::strrchr(argv[i], '/');
+        DataSet d{slash ? slash + 1 : argv[i], {}};
+        const auto contents = Tables::ReadDataFile(argv[i]);
+        if (!contents.Complete ||
+            Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, d.points.Stimulus, d.points.Rating) != 0) {
+            std::fprintf(stderr, "%s: not a data file magest-batch would analyse\n", argv[i]);
+            return 2;
+        }
+        sets.push_back(d);
+    }
+    if (sets.empty())
+        sets = {
+            {"six points", {{10, 20, 40, 80, 160, 320}, {2.0L, 2.6L, 4.1L, 6.3L, 9.8L, 15.2L}}},
+            Generated("24 points", 24, 24),
+            Generated("1000 points", 1000, 1000),
+            Generated("10000 points", 10000, 10000),
+        };
     std::printf("arithmetic: %s\n", plain ? "plain (one logarithm per formula)" : "fast");
-    std::printf("%-13s %10s %6s %5s %11s %11s %11s %7s %11s %9s %6s\n", "data set", "calc ms", "obj", "grad", "obj us",
-                "grad us", "logl us", "ratio", "budget ms", "logs ms", "x logs");
+    std::printf("%-13s %10s %9s %6s %5s %11s %11s %11s %7s %11s %9s %6s\n", "data set", "calc ms", "stats ms", "obj",
+                "grad", "obj us", "grad us", "logl us", "ratio", "budget ms", "logs ms", "x logs");
     for (const auto& d : sets) {
         const UAnalysis::TDataSet& data = d.points;
         const UAnalysis::TResults results = UAnalysis::Analyse(data);
         const int n = results.NumData;
         const double calc = Median(n >= 10000 ? 9 : 31, [&] { gSink = UAnalysis::Analyse(data).PValue; });
+        const double stats = Median(
+            n >= 10000 ? 9 : 31, [&] { gSink = UStatistics::CalcStatistics(data, results).K1High95.value_or(0.0L); });
 
         // One objective and one gradient evaluation at the minimum found, with the logarithms of
         // the ratings known, as inside an analysis.
@@ -102,15 +124,16 @@ int main(int argc, char** argv) {
                 Platform::ExtLogArray(data.Stimulus.data(), logs.data(), logs.size());
             gSink = logs[0];
         });
-        std::printf("%-13s %10.3f %6lld %5lld %11.2f %11.2f %11.2f %7.3f %11.3f %9.3f %6.2f\n", d.name, calc * 1e3,
-                    results.ObjectiveCalls, results.GradientCalls, objective * 1e6, gradient * 1e6, logl * 1e6,
-                    objective / logl, budget * 1e3, logsTime * 1e3, calc / logsTime);
+        std::printf("%-13s %10.3f %9.3f %6lld %5lld %11.2f %11.2f %11.2f %7.3f %11.3f %9.3f %6.2f\n", d.name,
+                    calc * 1e3, stats * 1e3, results.ObjectiveCalls, results.GradientCalls, objective * 1e6,
+                    gradient * 1e6, logl * 1e6, objective / logl, budget * 1e3, logsTime * 1e3, calc / logsTime);
     }
+    std::printf("stats: the statistics and profile intervals after the analysis (magest-batch --json)\n");
     std::printf("ratio: one objective evaluation / one pass of N logl; budget: 0.35 x (obj + 2 grad) x logl pass\n");
     std::printf("logs: (obj + grad) passes of the fast logarithm over the N points; x logs: calc / logs\n");
 
-    // Two analyses of the largest set: one after the other, then at once on two threads.
-    const UAnalysis::TDataSet& largest = sets[3].points;
+    // Two analyses of the last set: one after the other, then at once on two threads.
+    const UAnalysis::TDataSet& largest = sets.back().points;
     const double sequential = Median(5, [&] {
         gSink = UAnalysis::Analyse(largest).PValue;
         gSink = UAnalysis::Analyse(largest).PValue;
@@ -120,7 +143,7 @@ int main(int argc, char** argv) {
         gSink = UAnalysis::Analyse(largest).PValue;
         other.join();
     });
-    std::printf("two analyses of %s: one after the other %.3f ms, at once on two threads %.3f ms\n", sets[3].name,
+    std::printf("two analyses of %s: one after the other %.3f ms, at once on two threads %.3f ms\n", sets.back().name,
                 sequential * 1e3, concurrent * 1e3);
     return 0;
 }

@@ -136,6 +136,19 @@ TEST(Intervals, AProfileThatFindsASmallerSseSaysSo) {
     EXPECT_FALSE(p.K1Low95.has_value());
 }
 
+TEST(Intervals, FarBelowTheStimuliTheProfileKeepsItsDigits) {
+    // valley-far.csv: the smallest SSE is the limit as theta1 → −∞, and theta1's upper end is
+    // set by it. python3 tests/data/profiles/theta_exact.py valley-far.csv 21.17 (mpmath, 40
+    // digits). Where theta1 lies far below the stimuli, logarithms of S − theta1 taken one by one
+    // share all but a few of their digits; their differences must not lose them.
+    const TFixture f = Load("valley-far.csv");
+    const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+    EXPECT_TRUE(p.ImprovedSSE1);
+    EXPECT_TRUE(Close(p.SSE1, 0.86512537913525059948L, 1e-13L));
+    EXPECT_TRUE(Close(p.Theta1High95, 21.17101710504224053L, 1e-13L));
+    EXPECT_FALSE(p.Theta1Low95.has_value());
+}
+
 TEST(Intervals, TooFewPointsLeaveTheIntervalsAndTheFTestUndefined) {
     // Three points: N − 3 = 0 degrees of freedom for the F test; the model-1 interval has one.
     const UAnalysis::TDataSet data{{10, 20, 40}, {2, 2.7L, 3.9L}};
