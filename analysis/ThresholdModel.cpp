@@ -92,12 +92,14 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 // is not positive and finite goes the plain way, which raises its error at its point.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    long double sum = 0.0L;
     if (n_ < kMinimumToSplit) {
         // One pass, each square added as it is formed: the same operations in the same order.
+        // The sum is a local of its own, kept in a register (the one below is shared with the
+        // split work, which keeps it in memory).
         const long double beta = Beta, lnK = Ln(k);
         LogDifferences(theta, 0, n_);
         const long double *logRating = logRating_, *logD = logD_.data();
+        long double sum = 0.0L;
         for (int i = 0; i < n_; ++i) {
             const long double a = logRating[i];
             const long double m = logD[i] * beta + lnK;
@@ -105,6 +107,7 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
         }
         return CheckedSum(sum);
     }
+    long double sum = 0.0L;
     const long double b = Ln(k);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta, begin, end);
@@ -182,13 +185,13 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
-    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     if (n_ < kMinimumToSplit) {
         // One pass, the three sums formed as their terms are: the same operations in the same
-        // order.
+        // order, on locals of their own as in SSEFast.
         const long double beta = Beta1, lnK = Ln(k1);
         LogDifferences(theta1, 0, n_);
         const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
+        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
         for (int i = 0; i < n_; ++i) {
             const long double m = logD[i] * beta + lnK;
             const long double r = logRating[i] - m;
@@ -198,6 +201,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
         }
         return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
     }
+    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     const long double logK1 = Ln(k1);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta1, begin, end);
