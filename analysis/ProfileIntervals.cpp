@@ -171,8 +171,8 @@ public:
     // The SSE at theta1 with ln k1 and Beta1 fitted: Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)².
     long double ThetaSSE(const TSums& t) const { return std::max(cyy_ - t.cxy * t.cxy / t.cxx, 0.0L); }
 
-    // The smallest value of f(sums at u) over u: from the best point of a grid (or from u0), a
-    // bracket of three points by doubling steps, then Brent's search; the best u goes into u0.
+    // The smallest value of f(sums at u) over u: the best point of a grid, then Brent's search
+    // around it; the best u goes into u0.
     long double MinOverU(const std::function<long double(const TSums&)>& f, long double& u0) {
         const auto g = [&](long double u) {
             TSums t;
@@ -191,33 +191,12 @@ public:
                 u0 = u;
             }
         }
-        long double a = u0, fa = fStart;
-        long double step = 0.25L;
-        // Downhill from u0 in whichever direction falls, until the value rises again.
-        long double b = a + step, fb = g(b);
-        if (fb > fa) {
-            step = -step;
-            b = a + step;
-            fb = g(b);
-            if (fb > fa) {  // u0 already brackets: [u0 − step, u0 + step]
-                return Golden(g, a + step, a - step, u0);
-            }
-        }
-        long double c = b + step, fc = g(c);
-        for (int k = 0; fc <= fb && k < kMaxDoublings; ++k) {
-            a = b;
-            fa = fb;
-            b = c;
-            fb = fc;
-            step *= 2.0L;
-            c = b + step;
-            fc = g(c);
-        }
-        if (fc <= fb) {  // no rise: the smallest value lies at the end of the range
-            u0 = b;
-            return fb;
-        }
-        return Golden(g, std::min(a, c), std::max(a, c), u0);
+        if (!std::isfinite(fStart)) return fStart;
+        // Brent's search from the best grid point between its neighbours (below the lowest,
+        // down to the end of the range).
+        const long double width = (uHigh_ - gridLow) / kGridPoints;
+        const long double lo = u0 - width < gridLow ? uLow_ : u0 - width, hi = std::min(uHigh_, u0 + width);
+        return Golden(g, lo, hi, u0, fStart);
     }
 
     // The largest values over u in [lo, hi] of each of fs, applied to the sums at u (−∞ where a
@@ -263,15 +242,9 @@ private:
     // about 1e-26 of it, where the SSE no longer changes in extended precision.
     long double GridLow(long double lo) const { return std::max(lo, std::log(minS_) - kGridBelowMin); }
 
-    // Brent's minimisation on [lo, hi]: parabolas through the three best points, golden sections
-    // where a parabola would step badly (or meets a value beyond the range, infinite).
-    template <class G>
-    long double Golden(const G& g, long double lo, long double hi, long double& best) {
-        const long double x = lo + kGolden * (hi - lo);
-        best = x;
-        return Golden(g, lo, hi, best, g(x));
-    }
-    // The same from `best`, inside [lo, hi], where g is `fBest`.
+    // Brent's minimisation on [lo, hi] from `best`, where g is `fBest`: parabolas through the
+    // three best points, golden sections where a parabola would step badly (or meets a value
+    // beyond the range, infinite).
     template <class G>
     long double Golden(const G& g, long double lo, long double hi, long double& best, long double fBest) {
         long double x = best, w = x, v = x;  // best, second best, previous w

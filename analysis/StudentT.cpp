@@ -129,8 +129,16 @@ long double Cdf(long double df, long double t) {
 long double Quantile(long double df, long double p) {
     if (!(df > 0.0L) || !(p > 0.0L && p < 1.0L))
         throw std::domain_error("Student t quantile: df > 0 and 0 < p < 1 needed");
+    // The last quantile asked for on this thread: a folder of files of one size asks for the
+    // same one again and again.
+    thread_local long double lastDf = 0.0L, lastP = 0.0L, lastQuantile = 0.0L;
+    if (df == lastDf && p == lastP) return lastQuantile;
     // 1 − p is exact for p ≥ ½.
-    return p >= 0.5L ? UpperQuantile(df, 1.0L - p) : -UpperQuantile(df, p);
+    const long double quantile = p >= 0.5L ? UpperQuantile(df, 1.0L - p) : -UpperQuantile(df, p);
+    lastDf = df;
+    lastP = p;
+    lastQuantile = quantile;
+    return quantile;
 }
 
 }  // namespace StudentT
