@@ -10,9 +10,11 @@
 #include <tuple>
 #include <vector>
 
+#include "AnalysisTestData.h"
 #include "analysis/ProfileIntervals.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
+#include "numerics/kernels/SplitWork.h"
 #include "tables/DataFile.h"
 
 namespace {
@@ -147,6 +149,26 @@ TEST(Intervals, FarBelowTheStimuliTheProfileKeepsItsDigits) {
     EXPECT_TRUE(Close(p.SSE1, 0.86512537913525059948L, 1e-13L));
     EXPECT_TRUE(Close(p.Theta1High95, 21.17101710504224053L, 1e-13L));
     EXPECT_FALSE(p.Theta1Low95.has_value());
+}
+
+TEST(Intervals, TheSplitOfALargeSetOverTwoCoresChangesNoBit) {
+    // From 512 points the profile's logarithms may be taken on two cores; its sums run in data
+    // order either way, so the intervals are the same to the last bit.
+    const auto generated = AnalysisTestData::Generated(3000, 17, 0.9L);
+    const UAnalysis::TDataSet data{generated.stimulus, generated.rating};
+    const auto results = UAnalysis::Analyse(data);
+    Kernels::SetParallelEnabled(false);
+    const auto one = UStatistics::ProfileIntervals(data, results);
+    Kernels::SetParallelEnabled(true);
+    const auto two = UStatistics::ProfileIntervals(data, results);
+    for (const auto end :
+         {&UStatistics::TProfileIntervals::K1Low95, &UStatistics::TProfileIntervals::K1High95,
+          &UStatistics::TProfileIntervals::Beta1Low95, &UStatistics::TProfileIntervals::Beta1High95,
+          &UStatistics::TProfileIntervals::Theta1Low95, &UStatistics::TProfileIntervals::Theta1High95}) {
+        ASSERT_TRUE((one.*end).has_value());
+        EXPECT_EQ(*(one.*end), *(two.*end));
+    }
+    EXPECT_EQ(one.SSE1, two.SSE1);
 }
 
 TEST(Intervals, TooFewPointsLeaveTheIntervalsAndTheFTestUndefined) {
