@@ -178,9 +178,9 @@ public:
             TSums t;
             return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? f(t) : kInfinity;
         };
-        // The start: u0, or the best point of a coarse grid over the range, so that the search is
-        // not caught in a minimum far from the lowest one (the SSE can have one near each end of
-        // the range and one inside).
+        // The start: the best point of a coarse grid over the range, so that the search is not
+        // caught in a minimum far from the lowest one (the SSE can have one near each end of the
+        // range and one inside).
         long double fStart = kInfinity;
         const long double gridLow = GridLow(uLow_);
         u0 = uHigh_;
