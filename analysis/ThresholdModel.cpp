@@ -54,7 +54,8 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
         stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
         stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
     }
-    for (auto* v : {&d_, &logD_, &m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
+    for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
+    for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
@@ -70,6 +71,23 @@ void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
     const long double* stimulus = stimulus_;
     for (int i = begin; i < end; ++i) d[i] = stimulus[i] - theta;
     Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end - begin));
+}
+
+// The same for all the points, and ln k with them where the logarithms' last block of four
+// has room for it (the number of points not a multiple of four): there it comes free, while
+// on its own it costs about as much as four. The same bits as Ln(k) for the positive finite k
+// that ZToParams gives.
+long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k) {
+    if (n_ % 4 == 0) {
+        LogDifferences(theta, 0, n_);
+        return Ln(k);
+    }
+    long double* d = d_.data();
+    const long double* stimulus = stimulus_;
+    for (int i = 0; i < n_; ++i) d[i] = stimulus[i] - theta;
+    d[n_] = k;
+    Platform::ExtLogArray(d, logD_.data(), static_cast<std::size_t>(n_) + 1);
+    return logD_[static_cast<std::size_t>(n_)];
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
@@ -96,8 +114,7 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
         // One pass, each square added as it is formed: the same operations in the same order.
         // The sum is a local of its own, kept in a register (the one below is shared with the
         // split work, which keeps it in memory).
-        const long double beta = Beta, lnK = Ln(k);
-        LogDifferences(theta, 0, n_);
+        const long double beta = Beta, lnK = LogDifferencesAndLnK(theta, k);
         const long double *logRating = logRating_, *logD = logD_.data();
         long double sum = 0.0L;
         for (int i = 0; i < n_; ++i) {
@@ -188,8 +205,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (n_ < kMinimumToSplit) {
         // One pass, the three sums formed as their terms are: the same operations in the same
         // order, on locals of their own as in SSEFast.
-        const long double beta = Beta1, lnK = Ln(k1);
-        LogDifferences(theta1, 0, n_);
+        const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
         const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
         long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
         for (int i = 0; i < n_; ++i) {

@@ -52,13 +52,15 @@ private:
     void GradientFast(const TVector& z, TVector& g);
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end);
+    long double LogDifferencesAndLnK(long double theta, long double k);
 
     const long double* stimulus_;
     const long double* rating_;
     int n_;
     long double minStimulus_ = 0.0L;
     // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta, ln d and
-    // what the sums read (m and the terms of the second and third sums).
+    // what the sums read (m and the terms of the second and third sums); d and ln d have room
+    // for k and ln k after the points.
     const long double* logRating_ = nullptr;
     long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
