@@ -4,8 +4,10 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
+#include "cli/CommandLine.h"
 #include "cli/TableOptions.h"
 
 namespace Batch {
@@ -87,75 +89,18 @@ int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_co
 
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    bool sizeGiven = false, formatGiven = false;
-    std::map<std::string, bool> given;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            o.DataFiles.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name value" or "--name=value".
-        std::string name = arg, value;
-        bool inlineValue = false;
-        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            inlineValue = true;
-        }
-        static const char* const kFlags[] = {"--json", "--help", "-h"};
-        static const char* const kValued[] = {"--report",
-                                              "--report-dir",
-                                              "--graph",
-                                              "--graph-dir",
-                                              "--graph-format",
-                                              "--size",
-                                              "--decimal-separator",
-                                              "--stimulus",
-                                              "--rating",
-                                              "--encoding",
-                                              "--delimiter",
-                                              "--jobs"};
-        bool isFlag = false, isValued = false;
-        for (const char* f : kFlags) isFlag = isFlag || name == f;
-        for (const char* v : kValued) isValued = isValued || name == v;
-        if (!isFlag && !isValued) {
-            error = "unknown option " + name;
-            return false;
-        }
-        if (isFlag && inlineValue) {
-            error = name + " takes no value";
-            return false;
-        }
-        if (given[name == "-h" ? "--help" : name]) {
-            error = name + " is given twice";
-            return false;
-        }
-        given[name == "-h" ? "--help" : name] = true;
-        if (isFlag) {
-            if (name == "--json")
-                o.Json = true;
-            else
-                o.Help = true;
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (value.empty() && name != "--decimal-separator") {
-            error = name + " needs a value";
-            return false;
-        }
-        if (name == "--report")
+    static const Cli::TOptionNames kNames = {
+        {"--json", "--help", "-h"},
+        {"--report", "--report-dir", "--graph", "--graph-dir", "--graph-format", "--size", "--decimal-separator",
+         "--stimulus", "--rating", "--encoding", "--delimiter", "--jobs"},
+        {"--decimal-separator"}};
+    std::set<std::string> given;
+    const auto option = [&](const std::string& name, const std::string& value) {
+        if (name == "--json")
+            o.Json = true;
+        else if (name == "--help")
+            o.Help = true;
+        else if (name == "--report")
             o.Report = value;
         else if (name == "--report-dir")
             o.ReportDir = value;
@@ -169,14 +114,12 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
                 return false;
             }
             o.GraphFormat = value;
-            formatGiven = true;
         } else if (name == "--size") {
             if (!ParseSize(value, o.Width, o.Height)) {
                 error = "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(MaxPictureSide) +
                         " (for example 1200x800), not \"" + value + "\"";
                 return false;
             }
-            sizeGiven = true;
         } else if (name == "--decimal-separator") {
             if (!ValidSeparator(value)) {
                 error =
@@ -202,7 +145,12 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
         else if (name == "--encoding" || name == "--delimiter") {
             if (!Cli::ReadTableOption(name, value, o.Encoding, o.Delimiter, error)) return false;
         }
-    }
+        return true;
+    };
+    if (!Cli::ReadCommandLine(
+            args, kNames, [&](const std::string& input) { o.DataFiles.push_back(input); }, option, given, error))
+        return false;
+    const bool sizeGiven = given.count("--size") > 0, formatGiven = given.count("--graph-format") > 0;
     if (o.Help) return true;
 
     if (o.DataFiles.empty()) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "cli/CommandLine.h"
 #include "cli/TableOptions.h"
 
 namespace StudyCli {
@@ -152,65 +153,23 @@ bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::s
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
     o.Jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    static const Cli::TOptionNames kNames = {
+        {"--per-file", "--reports", "--json", "--help", "-h"},
+        {"--observer", "--stimulus", "--rating", "--condition", "--encoding", "--delimiter", "--decimal-separator",
+         "--nonpositive", "--fit", "--normalize", "--out", "--graph-format", "--size", "--csv-encoding", "--jobs"},
+        {}};
     std::set<std::string> given;
-    bool optionsEnded = false;
-    static const std::set<std::string> kFlags = {"--per-file", "--reports", "--json", "--help", "-h"};
-    static const std::set<std::string> kValued = {
-        "--observer",  "--stimulus",          "--rating",      "--condition",    "--encoding",
-        "--delimiter", "--decimal-separator", "--nonpositive", "--fit",          "--normalize",
-        "--out",       "--graph-format",      "--size",        "--csv-encoding", "--jobs"};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            o.Inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        // "--name value" or "--name=value".
-        std::string name = arg, value;
-        bool inlineValue = false;
-        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-            inlineValue = true;
-        }
-        const bool isFlag = kFlags.count(name) > 0, isValued = kValued.count(name) > 0;
-        if (!isFlag && !isValued) {
-            error = "unknown option " + name;
-            return false;
-        }
-        if (isFlag && inlineValue) {
-            error = name + " takes no value";
-            return false;
-        }
-        const std::string key = name == "-h" ? "--help" : name;
-        if (!given.insert(key).second) {
-            error = name + " is given twice";
-            return false;
-        }
-        if (isFlag) {
-            if (key == "--per-file") o.PerFile = true;
-            if (key == "--reports") o.Reports = true;
-            if (key == "--json") o.Json = true;
-            if (key == "--help") o.Help = true;
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-        }
-        if (value.empty()) {
-            error = name + " needs a value";
-            return false;
-        }
-        if (!SetValue(o, name, value, error)) return false;
-    }
+    const bool read = Cli::ReadCommandLine(
+        args, kNames, [&](const std::string& input) { o.Inputs.push_back(input); },
+        [&](const std::string& name, const std::string& value) {
+            if (name == "--per-file") o.PerFile = true;
+            if (name == "--reports") o.Reports = true;
+            if (name == "--json") o.Json = true;
+            if (name == "--help") o.Help = true;
+            return kNames.Valued.count(name) == 0 || SetValue(o, name, value, error);
+        },
+        given, error);
+    if (!read) return false;
     if (o.Help) return true;
     return CheckTogether(o, given, error);
 }
