@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../analysis/AnalysisTestData.h"
+#include "GridRows.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Forms.h"
@@ -18,17 +19,9 @@
 
 using Platform::TMessageBox;
 
+using GridRows::Row;
+
 namespace {
-
-// One grid row as the user sees it: label, stimulus, rating.
-struct Row {
-    std::string label, stimulus, rating;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) {
-    return os << "{\"" << r.label << "\", \"" << r.stimulus << "\", \"" << r.rating << "\"}";
-}
 
 // Everything of the grid a paste may change, for comparing before and after.
 struct GridState {
@@ -65,23 +58,10 @@ protected:
         MainActivated = 0;
     }
 
-    // Fills the data rows with the given (stimulus, rating) texts, labelled 1..n.
     void SetRows(const std::vector<std::pair<std::string, std::string>>& rows) {
-        auto& g = form.StringGrid1;
-        g.SetRowCount(static_cast<int>(rows.size()) + 1);
-        for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-            g.SetCells(0, r, RowLabel(r));
-            g.SetCells(1, r, rows[r - 1].first);
-            g.SetCells(2, r, rows[r - 1].second);
-        }
+        GridRows::SetRows(form.StringGrid1, rows);
     }
-
-    std::vector<Row> DataRows() const {
-        const auto& g = form.StringGrid1;
-        std::vector<Row> rows;
-        for (int r = 1; r < g.RowCount(); ++r) rows.push_back({g.Cells(0, r), g.Cells(1, r), g.Cells(2, r)});
-        return rows;
-    }
+    std::vector<Row> DataRows() const { return GridRows::DataRows(form.StringGrid1); }
 
     void ExpectHeaderRowKept() const {
         EXPECT_EQ(form.StringGrid1.Cells(0, 0), "");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GridRows.h"
 #include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UMain.h"
@@ -20,17 +21,9 @@ using TestSupport::ReadBytes;
 using TestSupport::TempDir;
 using TestSupport::WriteBytes;
 
+using GridRows::Row;
+
 namespace {
-
-// One grid row as the user sees it: label, stimulus, rating.
-struct Row {
-    std::string label, stimulus, rating;
-    bool operator==(const Row&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Row& r) {
-    return os << "{\"" << r.label << "\", \"" << r.stimulus << "\", \"" << r.rating << "\"}";
-}
 
 // Texts in UTF-8 (the grid) and in code page 932 (the file).
 const std::string kStimulusHeader = " \xE5\x88\xBA\xE6\xBF\x80\xE5\x80\xA4";  // " 刺激値"
@@ -67,23 +60,10 @@ protected:
         form_.LoadButton.Click();
     }
 
-    // Fills the data rows with the given (stimulus, rating) texts.
     void SetRows(const std::vector<std::pair<std::string, std::string>>& rows) {
-        auto& g = form_.StringGrid1;
-        g.SetRowCount(static_cast<int>(rows.size()) + 1);
-        for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
-            g.SetCells(0, r, " Data " + std::to_string(r));
-            g.SetCells(1, r, rows[r - 1].first);
-            g.SetCells(2, r, rows[r - 1].second);
-        }
+        GridRows::SetRows(form_.StringGrid1, rows);
     }
-
-    std::vector<Row> DataRows() const {
-        const auto& g = form_.StringGrid1;
-        std::vector<Row> rows;
-        for (int r = 1; r < g.RowCount(); ++r) rows.push_back({g.Cells(0, r), g.Cells(1, r), g.Cells(2, r)});
-        return rows;
-    }
+    std::vector<Row> DataRows() const { return GridRows::DataRows(form_.StringGrid1); }
 
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
