@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "JsonValue.h"
 #include "StudyFixture.h"
 #include "cli/Batch.h"
 #include "cli/BatchTestSupport.h"
 #include "cli/JsonReader.h"
 #include "cli/Study.h"
+#include "support/JsonValue.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -201,7 +201,7 @@ TEST(StudyProgram, EachObserverMatchesMagestBatchOnItsOwnRowsBitForBit) {
                                   json, err),
                   0)
             << err.str();
-        const JsonReader::Object batch = JsonReader::Parser(json.str()).ParseObject();
+        const JsonReader::Object batch = JsonReader::Parse(json.str());
         // The same shortest round-trip text is the same extended real.
         for (const char* name :
              {"NumData", "EstK", "EstBeta", "StdErrBeta", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1",

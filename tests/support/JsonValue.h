@@ -1,5 +1,5 @@
 // A small reader of JSON documents (objects, arrays, strings, numbers, true, false, null),
-// written apart from the program's writer so that the tests check the study's JSON against the
+// written apart from the programs' writers so that the tests check their JSON against the
 // grammar rather than against itself. Numbers are read with std::from_chars into long double.
 #pragma once
 
@@ -98,10 +98,13 @@ private:
                 v.boolean = flag;
                 return v;
             }
-        // A number by the JSON grammar: -? digits (. digits)? ([eE] [+-]? digits)?
+        // A number by the JSON grammar: -? (0 | [1-9] digits*) (. digits)? ([eE] [+-]? digits)?
         const std::size_t start = i_;
         if (Peek() == '-') ++i_;
-        if (!Digits()) Fail("a value");
+        if (Peek() == '0')
+            ++i_;
+        else if (!Digits())
+            Fail("a value");
         if (Peek() == '.') {
             ++i_;
             if (!Digits()) Fail("digits after the point");
