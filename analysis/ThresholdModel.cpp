@@ -64,13 +64,14 @@ bool TThresholdModel::DifferencesValid(long double theta) const {
     return stimulusMin_ - theta > 0.0L && std::isfinite(stimulusMax_ - theta);
 }
 
-// d[i] := Stimulus[i] − theta and logD[i] := ln d[i] for i in [begin, end), the logarithms of
-// the range taken together; every difference is positive and finite (DifferencesValid).
-void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
+// d[i] := Stimulus[i] − theta for i in [begin, end) and logD[i] := ln d[i] for i in
+// [begin, end + extra), the logarithms taken together; every difference is positive and finite
+// (DifferencesValid), and the `extra` values after the range are set by the caller.
+void TThresholdModel::LogDifferences(long double theta, int begin, int end, int extra) {
     long double* d = d_.data();
     const long double* stimulus = stimulus_;
     for (int i = begin; i < end; ++i) d[i] = stimulus[i] - theta;
-    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end - begin));
+    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end + extra - begin));
 }
 
 // The same for all the points, and ln k with them where the logarithms' last block of four
@@ -82,11 +83,8 @@ long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double
         LogDifferences(theta, 0, n_);
         return Ln(k);
     }
-    long double* d = d_.data();
-    const long double* stimulus = stimulus_;
-    for (int i = 0; i < n_; ++i) d[i] = stimulus[i] - theta;
-    d[n_] = k;
-    Platform::ExtLogArray(d, logD_.data(), static_cast<std::size_t>(n_) + 1);
+    d_[static_cast<std::size_t>(n_)] = k;
+    LogDifferences(theta, 0, n_, 1);
     return logD_[static_cast<std::size_t>(n_)];
 }
 

@@ -51,7 +51,7 @@ private:
     void GradientPlain(const TVector& z, TVector& g) const;
     void GradientFast(const TVector& z, TVector& g);
     bool DifferencesValid(long double theta) const;
-    void LogDifferences(long double theta, int begin, int end);
+    void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);
 
     const long double* stimulus_;
