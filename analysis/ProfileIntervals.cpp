@@ -43,8 +43,11 @@ constexpr long double kUTolerance = 1e-9L;
 // A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
 // of it; below that the two differ by the rounding of their different sums.
 constexpr long double kImprovement = 1e-12L;
-// The number of points from which the logarithms are split between two cores.
+// The number of points from which the logarithms are split between two cores, and the points
+// summed on their own before their sums are added to the others' (a multiple of 4, the
+// logarithms' vector width).
 constexpr int kMinimumToSplit = 512;
+constexpr int kBlock = 256;
 
 // ln(1 + z) for 0 ≤ z < kSeriesBelow by its series, whose first omitted term z⁸/8 lies below
 // 2⁻⁷³ · z there.
@@ -63,14 +66,15 @@ struct TSums {
 class TProfiles {
 public:
     TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), d_(n_), x_(n_) {
+        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_((n_ + kBlock - 1) / kBlock) {
         long double largest = 0.0L, sy = 0.0L;
         for (std::size_t i = 0; i < n_; ++i) {
             y_.push_back(Platform::Ln(data.Rating[i]));
             sy += y_.back();
             largest = std::max(largest, std::fabs(s_[i]));
-            largestS_ = std::max(largestS_, s_[i]);
-            offsetSum_ += s_[i] - minS_;
+            offset_.push_back(s_[i] - minS_);
+            largestOffset_ = std::max(largestOffset_, offset_.back());
+            offsetSum_ += offset_.back();
         }
         ybar_ = sy / static_cast<long double>(n_);
         for (const long double y : y_) {
@@ -126,42 +130,53 @@ public:
     long double Theta(long double u) const { return minS_ - std::exp(u); }
     long double U(long double theta) const { return std::log(minS_ - theta); }
 
-    // The sums at theta1 = MinStimulus − e^u; false where a difference is not positive. They are
-    // taken in one pass about c, near the mean of x, and centred after it:
+    // The sums at theta1 = MinStimulus − e^u; false where a difference S − theta1 is not a
+    // positive finite number. They are taken about c, near the mean of x, and centred after:
     // Σ(x − x̄)² = Σ(x − c)² − (Σ(x − c))² / N and Σ(x − x̄)(y − ȳ) = Σ(x − c)(y − ȳ). Where theta1
     // lies so far below the stimuli that their logarithms share most of their digits (every
     // z = (S − MinStimulus) / e^u small), x − u = ln(1 + z) comes from its series, so that the
-    // differences keep theirs. The logarithms of a large set are taken on two cores where one
-    // is free; the sums run in data order.
+    // differences keep theirs. The points go in blocks of kBlock, each summed on its own and the
+    // blocks' sums added in order, so that the blocks of a large set can be shared between two
+    // cores without changing a bit.
     bool Sums(long double u, TSums& t) {
         const long double gap = std::exp(u), perGap = 1.0L / gap;
-        long double dSum = 0.0L;
-        for (std::size_t i = 0; i < n_; ++i) {
-            d_[i] = (s_[i] - minS_) + gap;
-            if (!(d_[i] > 0.0L) || !std::isfinite(d_[i])) return false;
-            dSum += d_[i];
-        }
-        const bool series = (largestS_ - minS_) * perGap < kSeriesBelow;
-        // x − base is what the pass sums about c.
-        const long double base = series ? u : 0.0L;
-        const long double c = series ? LogOnePlusSeries(offsetSum_ / N() * perGap)
-                                     : Platform::ExtLog(std::isfinite(dSum) ? dSum / N() : d_[0]);
-        const auto logs = [&](int begin, int end) {
-            if (series)
-                for (int i = begin; i < end; ++i) x_[i] = LogOnePlusSeries((s_[i] - minS_) * perGap);
-            else
-                Platform::ExtLogArray(d_.data() + begin, x_.data() + begin, static_cast<std::size_t>(end - begin));
-        };
-        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-        const auto sums = [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) {
-                const long double x = x_[i] - c;
-                s1 += x;
-                s2 += x * x;
-                s3 += x * yc_[i];
+        // Every difference lies between gap and (largest S − MinStimulus) + gap.
+        if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
+        const bool series = largestOffset_ * perGap < kSeriesBelow;
+        // x − base is what the blocks sum about c.
+        const long double base = series ? u : 0.0L, meanOffset = offsetSum_ / N();
+        const long double c = series                          ? LogOnePlusSeries(meanOffset * perGap)
+                              : std::isfinite(meanOffset + gap) ? Platform::ExtLog(meanOffset + gap)
+                                                                : Platform::ExtLog(offset_[0] + gap);
+        const auto blocks = [&](int first, int last) {
+            for (int b = first; b < last; ++b) {
+                const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
+                long double* x = x_.data();
+                if (series) {
+                    for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
+                } else {
+                    for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
+                    Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
+                }
+                long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+                for (int i = begin; i < end; ++i) {
+                    const long double xc = x[i] - c;
+                    s1 += xc;
+                    s2 += xc * xc;
+                    s3 += xc * yc_[i];
+                }
+                block_[b] = {s1, s2, s3};
             }
         };
-        Kernels::SplitWork(static_cast<int>(n_), kMinimumToSplit, logs, sums);
+        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+        const auto add = [&](int first, int last) {
+            for (int b = first; b < last; ++b) {
+                s1 += block_[b][0];
+                s2 += block_[b][1];
+                s3 += block_[b][2];
+            }
+        };
+        Kernels::SplitWork(static_cast<int>(block_.size()), kMinimumToSplit / kBlock, blocks, add);
         t.xbar = base + c + s1 / N();
         t.cxx = s2 - s1 * s1 / N();
         t.cxy = s3;
@@ -305,10 +320,12 @@ private:
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;
-    std::vector<long double> y_, d_, x_;
-    std::vector<long double> yc_;  // y − ȳ
+    std::vector<long double> y_, x_;
+    std::vector<long double> yc_;      // y − ȳ
+    std::vector<long double> offset_;  // S − MinStimulus
+    std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
     long double ybar_ = 0, cyy_ = 0;
-    long double largestS_ = 0, offsetSum_ = 0;  // the largest stimulus, Σ(S − MinStimulus)
+    long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum
     long double uLow_ = 0, uHigh_ = 0;
 };
 
