@@ -145,7 +145,7 @@ public:
         const bool series = largestOffset_ * perGap < kSeriesBelow;
         // x − base is what the blocks sum about c.
         const long double base = series ? u : 0.0L, meanOffset = offsetSum_ / N();
-        const long double c = series                          ? LogOnePlusSeries(meanOffset * perGap)
+        const long double c = series                            ? LogOnePlusSeries(meanOffset * perGap)
                               : std::isfinite(meanOffset + gap) ? Platform::ExtLog(meanOffset + gap)
                                                                 : Platform::ExtLog(offset_[0] + gap);
         const auto blocks = [&](int first, int last) {
@@ -321,8 +321,8 @@ private:
     std::size_t n_;
     long double minS_;
     std::vector<long double> y_, x_;
-    std::vector<long double> yc_;      // y − ȳ
-    std::vector<long double> offset_;  // S − MinStimulus
+    std::vector<long double> yc_;                    // y − ȳ
+    std::vector<long double> offset_;                // S − MinStimulus
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
     long double ybar_ = 0, cyy_ = 0;
     long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum

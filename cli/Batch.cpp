@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -19,13 +17,13 @@
 #include "analysis/UStatistics.h"
 #include "cli/BatchOptions.h"
 #include "cli/Json.h"
+#include "cli/Pictures.h"
 #include "cli/ProgramScopes.h"
 #include "cli/TableOptions.h"
 #include "graph/DrawResults.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
-#include "platform/qt/QtPicture.h"
 #include "tables/DataFile.h"
 #include "tables/Table.h"
 
@@ -125,11 +123,8 @@ UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TRe
 }
 
 // The graph window's drawing of the results at W × H, into a PNG or SVG file.
-void DrawGraph(const std::string& path, int W, int H, const TGraphData& graph) {
-    QString error;
-    const auto draw = [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); };
-    if (!PlatformQt::SavePicture(QFile::decodeName(QByteArray::fromStdString(path)), W, H, draw, error))
-        throw Platform::Exception(error.toStdString());
+void DrawGraph(const Cli::TPictures& pictures, const std::string& path, int W, int H, const TGraphData& graph) {
+    pictures.Save(path, W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
 }
 
 // The JSON object of an analysed file: its results and the statistics.
@@ -225,9 +220,9 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
 }
 
 // Draws the picture of an analysed file; a picture that cannot be drawn fails the file.
-void DrawPicture(const TOptions& options, std::size_t index, TFileOutcome& o) {
+void DrawPicture(const Cli::TPictures& pictures, const TOptions& options, std::size_t index, TFileOutcome& o) {
     try {
-        DrawGraph(GraphTarget(options, index), options.Width, options.Height, *o.Graph);
+        DrawGraph(pictures, GraphTarget(options, index), options.Width, options.Height, *o.Graph);
     } catch (const std::exception& e) {
         const std::string& file = options.DataFiles[index];
         o.Analysed = false;
@@ -304,11 +299,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     Platform::SetExtendedPrecision();
     const Cli::TSeparatorScope separator(options.DecimalSeparator);
     const bool pictures = !options.Graph.empty() || !options.GraphDir.empty();
-    std::unique_ptr<Cli::TGuiScope> gui;
+    std::unique_ptr<Cli::TPictures> drawing;
     if (pictures) {
-        gui = std::make_unique<Cli::TGuiScope>(kProgram);
-        if (!Cli::TGuiScope::Ready()) {
-            err << kProgram << ": pictures need a QGuiApplication, and the process has another kind of application\n";
+        drawing = std::make_unique<Cli::TPictures>(kProgram);
+        if (!drawing->Problem().empty()) {
+            err << kProgram << ": " << drawing->Problem() << "\n";
             err.flush();
             return ExitSomeFailed;
         }
@@ -321,7 +316,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::size_t failed = 0;
     for (std::size_t i = 0; i < files; ++i) {
         TFileOutcome outcome = queue.Take(i);
-        if (outcome.Graph) DrawPicture(options, i, outcome);
+        if (outcome.Graph) DrawPicture(*drawing, options, i, outcome);
         if (progress) err << "\r\033[K";  // the progress line gives way to the messages
         err << outcome.Messages;
         if (!outcome.Analysed) {

@@ -18,9 +18,9 @@ inline constexpr int ExitUsage = 2;
 // Runs the analyser on `args` (the program's name not included). The JSON lines and the help
 // text go to `out`, messages to `err`; a report bound for standard output is written to the
 // process's standard output (file descriptor 1) by the report writer, as the window's report
-// goes to its file. A QGuiApplication is created for the call when pictures are asked for and
-// none exists (on the offscreen platform when QT_QPA_PLATFORM is unset). The decimal separator
-// of --decimal-separator is in force during the call only. Returns the exit status.
+// goes to its file. Pictures are drawn by the picture module (cli/Pictures), which makes a
+// QGuiApplication for the call when none exists (on the offscreen platform when QT_QPA_PLATFORM is unset). The decimal
+// separator of --decimal-separator is in force during the call only. Returns the exit status.
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace Batch

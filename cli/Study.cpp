@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <optional>
 
 #include "cli/Json.h"
+#include "cli/Pictures.h"
 #include "cli/ProgramScopes.h"
 #include "cli/StudyOptions.h"
 #include "cli/TableOptions.h"
@@ -22,7 +21,6 @@
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
 #include "platform/TextFile.h"
-#include "platform/qt/QtPicture.h"
 #include "tables/Table.h"
 
 namespace StudyCli {
@@ -100,13 +98,6 @@ std::string WithCrLf(const std::string& text) {
     return result;
 }
 
-void DrawPicture(const std::string& path, int W, int H, const TStudyGraphData& graph) {
-    QString error;
-    const auto draw = [&](Platform::TCanvas& canvas) { DrawStudy(canvas, W, H, graph); };
-    if (!PlatformQt::SavePicture(QFile::decodeName(QByteArray::fromStdString(path)), W, H, draw, error))
-        throw Platform::Exception(error.toStdString());
-}
-
 // The files of --out. Raises the first error of writing.
 void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const std::string& summary) {
     const fs::path dir(o.Out);
@@ -118,11 +109,11 @@ void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const 
         throw Platform::Exception("pooled.csv: a text has no code page 932 form");
     WriteFile((dir / "pooled.csv").string(), bytes);
     WriteFile((dir / "summary.txt").string(), WithCrLf(summary));
-    const Cli::TGuiScope gui(kProgram);
-    if (!Cli::TGuiScope::Ready())
-        throw Platform::Exception(
-            "the picture needs a QGuiApplication, and the process has another kind of application");
-    DrawPicture((dir / ("study." + o.GraphFormat)).string(), o.Width, o.Height, TStudyGraphData::From(results));
+    const Cli::TPictures pictures(kProgram);
+    if (!pictures.Problem().empty()) throw Platform::Exception(pictures.Problem());
+    const TStudyGraphData graph = TStudyGraphData::From(results);
+    pictures.Save((dir / ("study." + o.GraphFormat)).string(), o.Width, o.Height,
+                  [&](Platform::TCanvas& canvas) { DrawStudy(canvas, o.Width, o.Height, graph); });
 }
 
 // ---- JSON ----------------------------------------------------------------------------------

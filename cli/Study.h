@@ -18,8 +18,8 @@ inline constexpr int ExitSomeFailed = 1;
 inline constexpr int ExitUsage = 2;
 
 // Runs the study on `args` (the program's name not included): the summary or the JSON document
-// and the help text go to `out`, messages to `err`. A QGuiApplication is made for the call only
-// when the picture is drawn and none exists (offscreen unless QT_QPA_PLATFORM names a
+// and the help text go to `out`, messages to `err`. The picture module (cli/Pictures) makes a
+// QGuiApplication for the call only when the picture is drawn and none exists (offscreen unless QT_QPA_PLATFORM names a
 // platform). Returns the exit status.
 int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

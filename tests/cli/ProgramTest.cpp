@@ -159,16 +159,33 @@ TEST_F(Program, TheRegionalSettingsSeparatorIsTheDefault) {
     EXPECT_EQ(r.err, "comma.csv: Invalid Value at i = 1\n");
 }
 
-// The command-line analyser shows no window: the dynamic loader brings in Qt Gui (pictures) but
-// never Qt Widgets.
-TEST(ProgramLinks, QtGuiButNoQtWidgets) {
-    const std::string command = "ldd '" + BatchTestSupport::ProgramPath() + "' 2>&1";
+// The command-line analyser shows no window. The program links no Qt: Qt Gui and Svg, never Qt
+// Widgets, come with the picture module that lies beside it and is loaded only by a run that
+// draws.
+namespace {
+
+std::string SharedLibraries(const std::string& file) {
+    const std::string command = "ldd '" + file + "' 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    if (pipe == nullptr) return "popen failed";
     std::string libraries;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) libraries.append(buffer, n);
-    ASSERT_EQ(::pclose(pipe), 0) << libraries;
-    EXPECT_NE(libraries.find("libQt6Gui"), std::string::npos) << libraries;
-    EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos) << libraries;
+    if (::pclose(pipe) != 0) libraries += "\nldd failed";
+    return libraries;
+}
+
+}  // namespace
+
+TEST(ProgramLinks, NoQtButThePictureModuleQtGuiAndSvgOnly) {
+    const std::string program = BatchTestSupport::ProgramPath();
+    const std::string programLibraries = SharedLibraries(program);
+    EXPECT_EQ(programLibraries.find("libQt6"), std::string::npos) << programLibraries;
+    EXPECT_EQ(programLibraries.find("ldd failed"), std::string::npos) << programLibraries;
+    const std::string module = program.substr(0, program.rfind('/') + 1) + "libmagest_pictures.so";
+    const std::string moduleLibraries = SharedLibraries(module);
+    EXPECT_EQ(moduleLibraries.find("ldd failed"), std::string::npos) << moduleLibraries;
+    EXPECT_NE(moduleLibraries.find("libQt6Gui"), std::string::npos) << moduleLibraries;
+    EXPECT_NE(moduleLibraries.find("libQt6Svg"), std::string::npos) << moduleLibraries;
+    EXPECT_EQ(moduleLibraries.find("libQt6Widgets"), std::string::npos) << moduleLibraries;
 }

@@ -1,0 +1,32 @@
+// The pictures of one run of a command-line program, drawn by the module that cli/PictureModule.h
+// describes, loaded at the first run that draws.
+#pragma once
+
+#include <string>
+
+#include "cli/PictureModule.h"
+
+namespace Cli {
+
+// For its lifetime: the module loaded and a run begun in it (TPictureModule::Begin).
+class TPictures {
+public:
+    explicit TPictures(const char* program);
+    ~TPictures();
+    TPictures(const TPictures&) = delete;
+    TPictures& operator=(const TPictures&) = delete;
+
+    // Empty when pictures can be drawn; otherwise why they cannot.
+    const std::string& Problem() const { return problem_; }
+
+    // Draws W × H into `path` (.png or .svg); raises Platform::Exception with the module's message
+    // when it cannot.
+    void Save(const std::string& path, int W, int H, const TDrawPicture& draw) const;
+
+private:
+    const TPictureModule* module_ = nullptr;
+    void* run_ = nullptr;
+    std::string problem_;
+};
+
+}  // namespace Cli
