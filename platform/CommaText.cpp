@@ -22,16 +22,29 @@ std::size_t CharLength(std::string_view s, std::size_t p) {
 }  // namespace
 
 std::vector<std::string> SplitCommaText(std::string_view line, std::size_t maxItems) {
-    const std::string_view s = line.substr(0, line.find('\0'));
     std::vector<std::string> items;
+    SplitCommaText(line, maxItems, items);
+    return items;
+}
+
+void SplitCommaText(std::string_view line, std::size_t maxItems, std::vector<std::string>& items) {
+    const std::string_view s = line.substr(0, line.find('\0'));
+    std::size_t count = 0;
+    // The next item, empty, in the storage of the item there before.
+    const auto nextItem = [&]() -> std::string& {
+        if (count == items.size()) items.emplace_back();
+        std::string& item = items[count++];
+        item.clear();
+        return item;
+    };
     std::size_t p = 0;
     const auto skipBlanks = [&] {
         while (p < s.size() && IsBlank(static_cast<unsigned char>(s[p]))) ++p;
     };
 
     skipBlanks();
-    while (p < s.size() && items.size() < maxItems) {
-        std::string item;
+    while (p < s.size() && count < maxItems) {
+        std::string& item = nextItem();
         if (s[p] == '"') {
             ++p;
             while (p < s.size()) {
@@ -53,16 +66,14 @@ std::vector<std::string> SplitCommaText(std::string_view line, std::size_t maxIt
             while (p < s.size() && s[p] != ',' && !IsBlank(static_cast<unsigned char>(s[p]))) p += CharLength(s, p);
             item.assign(s.substr(start, p - start));
         }
-        items.push_back(std::move(item));
-
         skipBlanks();
         if (p < s.size() && s[p] == ',') {
-            if (p + 1 == s.size() && items.size() < maxItems) items.emplace_back();
+            if (p + 1 == s.size() && count < maxItems) nextItem();
             ++p;
             skipBlanks();
         }
     }
-    return items;
+    items.resize(count);
 }
 
 std::string AddCsvSuffix(std::string_view name) {

@@ -22,6 +22,9 @@ namespace Platform {
 // few items of a long line need not split the rest); the items it gives are the same.
 std::vector<std::string> SplitCommaText(std::string_view line,
                                         std::size_t maxItems = std::numeric_limits<std::size_t>::max());
+// The same items into `items`, whose strings keep their storage from one line to the next (for
+// a reader of many lines).
+void SplitCommaText(std::string_view line, std::size_t maxItems, std::vector<std::string>& items);
 
 // The name to write a data file under: the name itself when its last four characters are
 // ".csv" or ".CSV" (case-sensitive) and it has more than four; otherwise the name + ".csv".

@@ -259,6 +259,8 @@ void TextFileReader::Reset(const std::string& path) {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     path_ = path;
+    next_ = end_ = 0;
+    readError_ = 0;
     std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) RaiseIoError("Cannot open", path_, ErrnoText(errno));
     // fopen accepts a directory; reading it would fail later, so refuse it here.
@@ -268,19 +270,24 @@ void TextFileReader::Reset(const std::string& path) {
         std::fclose(file);
         RaiseIoError("Cannot open", path_, ErrnoText(error));
     }
-    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
+    std::setvbuf(file, nullptr, _IONBF, 0);  // the reader keeps its own buffer
     file_ = file;
 }
 
-int TextFileReader::PeekByte() {
-    const int c = getc_unlocked(file_);
-    if (c == EOF) {
-        if (std::ferror(file_)) Fail(ErrnoText(errno));
-        return EOF;
+bool TextFileReader::Fill() {
+    if (next_ < end_) return true;
+    if (readError_ != 0) Fail(ErrnoText(readError_));
+    buffer_.resize(1 << 16);
+    next_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (std::ferror(file_)) {
+        if (end_ == 0) Fail(ErrnoText(errno));
+        readError_ = errno;
     }
-    std::ungetc(c, file_);
-    return c;
+    return end_ > 0;
 }
+
+int TextFileReader::PeekByte() { return Fill() ? static_cast<unsigned char>(buffer_[next_]) : EOF; }
 
 bool TextFileReader::Eof() {
     if (file_ == nullptr) Fail("the file is not open");
@@ -289,29 +296,29 @@ bool TextFileReader::Eof() {
 }
 
 std::string TextFileReader::ReadLn() {
-    if (file_ == nullptr) Fail("the file is not open");
     std::string line;
-    for (;;) {
-        const int c = getc_unlocked(file_);
-        if (c == EOF) {
-            if (std::ferror(file_)) Fail(ErrnoText(errno));
-            break;
-        }
-        if (c == kCtrlZ) {  // ends the input: it stays next, so every later read ends here too
-            std::ungetc(c, file_);
-            break;
-        }
-        if (c == '\n') break;
-        if (c == '\r') {
-            if (PeekByte() == '\n') {
-                getc_unlocked(file_);
-                break;
-            }
-            continue;  // a lone CR is dropped
-        }
-        line.push_back(static_cast<char>(c));
-    }
+    ReadLn(line);
     return line;
+}
+
+void TextFileReader::ReadLn(std::string& line) {
+    if (file_ == nullptr) Fail("the file is not open");
+    line.clear();
+    while (Fill()) {
+        // The bytes up to the next line-end byte or Ctrl-Z go in at once.
+        const char *begin = buffer_.data() + next_, *end = buffer_.data() + end_, *stop = begin;
+        while (stop != end && *stop != '\n' && *stop != '\r' && *stop != kCtrlZ) ++stop;
+        line.append(begin, stop);
+        next_ += static_cast<std::size_t>(stop - begin);
+        if (stop == end) continue;
+        if (*stop == kCtrlZ) break;  // ends the input: it stays next, so every later read ends here too
+        ++next_;
+        if (*stop == '\n') break;
+        if (PeekByte() == '\n') {  // CR LF; a lone CR is dropped
+            ++next_;
+            break;
+        }
+    }
 }
 
 void TextFileReader::Close() {

@@ -4,6 +4,7 @@
 // cause. Files are closed on every path (the destructors close silently).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -70,16 +71,24 @@ public:
     bool Eof();
     // The next line without its line end; the empty line at the end of the input.
     std::string ReadLn();
+    // The same into `line`, whose storage is kept (for a reader of many lines).
+    void ReadLn(std::string& line);
     void Close();
 
     bool IsOpen() const { return file_ != nullptr; }
     const std::string& Path() const { return path_; }
 
 private:
+    bool Fill();     // false when no byte remains; raises a read error
     int PeekByte();  // the next byte, or EOF
     void Fail(const std::string& cause);
     std::FILE* file_ = nullptr;
     std::string path_;
+    // The bytes read from the file and not yet taken: buffer_[next_, end_). readError_: the
+    // errno of a read that failed after delivering some bytes, raised once they are taken.
+    std::string buffer_;
+    std::size_t next_ = 0, end_ = 0;
+    int readError_ = 0;
 };
 
 // Code page 932 at the file boundary.

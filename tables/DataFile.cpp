@@ -20,19 +20,19 @@ std::string IntText(long long value) {
     return std::string(buffer, result.ptr);
 }
 
-// Item `index` of a split line, decoded from code page 932; an index beyond the items or
-// bytes that are not code page 932 are a failure of the line.
-std::string DecodedItem(const std::vector<std::string>& items, std::size_t index) {
+// Item `index` of a split line, decoded from code page 932 into `text`; an index beyond the
+// items or bytes that are not code page 932 are a failure of the line (and leave `text` empty).
+void DecodeItem(const std::vector<std::string>& items, std::size_t index, std::string& text) {
     if (items.empty()) throw Platform::Exception("is empty where a data line needs 3 items (number, stimulus, rating)");
     if (index >= items.size())
         throw Platform::Exception("has " + IntText(static_cast<long long>(items.size())) +
                                   (items.size() == 1 ? " item" : " items") +
                                   " where a data line needs 3 (number, stimulus, rating)");
-    std::string text;
-    if (!Platform::Cp932ToUtf8(items[index], text))
+    if (!Platform::Cp932ToUtf8(items[index], text)) {
+        text.clear();
         throw Platform::Exception("has an item " + IntText(static_cast<long long>(index + 1)) +
                                   " that is not code page 932 text");
-    return text;
+    }
 }
 
 // The header line's text: UTF-8 when its bytes are valid UTF-8 (as other programs write it),
@@ -57,15 +57,17 @@ TDataFileContents ReadDataFile(const std::string& path) {
     contents.HeaderItems = Platform::SplitCommaText(HeaderText(file.ReadLn()));
 
     int line = 1;
+    std::string text;
+    std::vector<std::string> items;
     try {
         do {
             ++line;
-            const std::string text = file.ReadLn();
+            file.ReadLn(text);
             contents.SemicolonsInData = contents.SemicolonsInData || text.find(';') != std::string::npos;
-            const std::vector<std::string> items = Platform::SplitCommaText(text, 3);  // items 1, 2 used
+            Platform::SplitCommaText(text, 3, items);  // items 1, 2 used
             TDataRow& row = contents.Rows.emplace_back();
-            row.Stimulus = DecodedItem(items, 1);
-            row.Rating = DecodedItem(items, 2);
+            DecodeItem(items, 1, row.Stimulus);
+            DecodeItem(items, 2, row.Rating);
         } while (!file.Eof());
         file.Close();
     } catch (const std::exception& e) {

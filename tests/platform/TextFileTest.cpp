@@ -331,6 +331,41 @@ TEST_F(TextFileReaderTest, ALongLineHasNoLimit) {
     EXPECT_TRUE(f.Eof());
 }
 
+// The reader takes the file in blocks of 64 KiB: a CR LF, a lone CR or a Ctrl-Z on either side
+// of a block's end reads as anywhere else, and a line read into the same string keeps nothing of
+// the line before.
+TEST_F(TextFileReaderTest, LineEndsAcrossTheReadersBlocksReadAsAnywhereElse) {
+    const std::string path = PathOf("blocks.txt");
+    const std::size_t block = 1 << 16;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR last of a block, LF first of the next",
+         std::string(block - 1, 'x') + "\r\nnext",
+         {std::string(block - 1, 'x'), "next"}},
+        {"a lone CR last of a block", std::string(block - 1, 'x') + "\ry\n", {std::string(block - 1, 'x') + "y"}},
+        {"Ctrl-Z first of a block", std::string(block, 'x') + "\x1A" + "after", {std::string(block, 'x')}},
+        {"a short line after a long one",
+         std::string(block + 10, 'x') + "\nab\n",
+         {std::string(block + 10, 'x'), "ab"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.bytes);
+        TextFileReader f;
+        f.Reset(path);
+        std::vector<std::string> lines;
+        std::string line = "left over";
+        while (!f.Eof() && lines.size() < 10) {
+            f.ReadLn(line);
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST_F(TextFileReaderTest, OpeningFailuresRaiseInOutErrorNamingFileAndCause) {
     const std::string missing = PathOf("missing.csv");
     const std::string folder = folder_.string();
