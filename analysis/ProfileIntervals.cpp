@@ -44,8 +44,8 @@ constexpr long double kUTolerance = 1e-9L;
 // of it; below that the two differ by the rounding of their different sums.
 constexpr long double kImprovement = 1e-12L;
 // The number of points from which the logarithms are split between two cores, and the points
-// summed on their own before their sums are added to the others' (a multiple of 4, the
-// logarithms' vector width).
+// summed on their own before their sums are added to the others' (a multiple of 4, so that only
+// the last block leaves the logarithms' vectors part empty).
 constexpr int kMinimumToSplit = 512;
 constexpr int kBlock = 256;
 
