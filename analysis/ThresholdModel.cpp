@@ -104,24 +104,13 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 }
 
 // The same sum with ln Rating read from model 1, ln k taken once, the logarithms of the
-// differences taken together and the squared residuals formed in parallel; a difference that
-// is not positive and finite goes the plain way, which raises its error at its point.
+// differences taken together; a difference that is not positive and finite goes the plain way,
+// which raises its error at its point. A large set whose work is split between two cores forms
+// the squared residuals in parallel and adds them in data order after; otherwise one pass adds
+// each square as it is formed. The same operations in the same order either way.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    if (n_ < kMinimumToSplit) {
-        // One pass, each square added as it is formed: the same operations in the same order.
-        // The sum is a local of its own, kept in a register (the one below is shared with the
-        // split work, which keeps it in memory).
-        const long double beta = Beta, lnK = LogDifferencesAndLnK(theta, k);
-        const long double *logRating = logRating_, *logD = logD_.data();
-        long double sum = 0.0L;
-        for (int i = 0; i < n_; ++i) {
-            const long double a = logRating[i];
-            const long double m = logD[i] * beta + lnK;
-            sum = (a - m) * (a - m) + sum;
-        }
-        return CheckedSum(sum);
-    }
+    if (n_ < kMinimumToSplit) return CheckedSum(SSEOnePass(k, Beta, theta));
     long double sum = 0.0L;
     const long double b = Ln(k);
     const auto compute = [&](int begin, int end) {
@@ -139,8 +128,23 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     const auto consume = [&](int begin, int end) {
         for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
+    const auto whole = [&](int, int) { sum = SSEOnePass(k, Beta, theta); };
+    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
     return CheckedSum(sum);
+}
+
+// The sum in one pass, each square added as it is formed. The sum is a local of its own, kept in
+// a register (the split one is shared with the split work, which keeps it in memory).
+long double TThresholdModel::SSEOnePass(long double k, long double Beta, long double theta) {
+    const long double beta = Beta, lnK = LogDifferencesAndLnK(theta, k);
+    const long double *logRating = logRating_, *logD = logD_.data();
+    long double sum = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double a = logRating[i];
+        const long double m = logD[i] * beta + lnK;
+        sum = (a - m) * (a - m) + sum;
+    }
+    return sum;
 }
 
 void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
@@ -195,31 +199,18 @@ void TThresholdModel::GradientPlain(const TVector& z, TVector& g) const {
 }
 
 // The same three sums: d_i, ln d_i, m_i, r_i and the terms of the second and third sums formed
-// once per point, in parallel, then each sum accumulated in data order.
+// once per point, in parallel where a large set's work is split, then each sum accumulated in
+// data order; otherwise in one pass, as in SSEFast.
 void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
-    if (n_ < kMinimumToSplit) {
-        // One pass, the three sums formed as their terms are: the same operations in the same
-        // order, on locals of their own as in SSEFast.
-        const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
-        const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
-        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-        for (int i = 0; i < n_; ++i) {
-            const long double m = logD[i] * beta + lnK;
-            const long double r = logRating[i] - m;
-            s1 = (s1 + logRating[i]) - m;
-            s2 = logD[i] * r + s2;
-            s3 = r / d[i] + s3;  // d_i > 0
-        }
-        return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
-    }
+    if (n_ < kMinimumToSplit) return GradientOnePass(z, k1, Beta1, theta1, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     const long double logK1 = Ln(k1);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta1, begin, end);
-        const long double beta = Beta1, lnK = logK1;  // kept in registers, as above
+        const long double beta = Beta1, lnK = logK1;  // kept in registers, as in SSEFast
         const long double* logRating = logRating_;
         for (int i = begin; i < end; ++i) {
             m_[i] = logD_[i] * beta + lnK;
@@ -235,7 +226,28 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
             s3 = term3_[i] + s3;
         }
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume);
+    bool split = true;
+    const auto whole = [&](int, int) {
+        split = false;
+        GradientOnePass(z, k1, Beta1, theta1, g);
+    };
+    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    if (split) GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+}
+
+// The three sums in one pass, formed as their terms are, on locals of their own.
+void TThresholdModel::GradientOnePass(const TVector& z, long double k1, long double Beta1, long double theta1,
+                                      TVector& g) {
+    const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
+    const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
+    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double m = logD[i] * beta + lnK;
+        const long double r = logRating[i] - m;
+        s1 = (s1 + logRating[i]) - m;
+        s2 = logD[i] * r + s2;
+        s3 = r / d[i] + s3;  // d_i > 0
+    }
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 

@@ -140,15 +140,18 @@ TComputeScope::~TComputeScope() { gRunning.fetch_sub(1, std::memory_order_relaxe
 
 void SetParallelEnabled(bool enabled) { gEnabled.store(enabled, std::memory_order_relaxed); }
 
-void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume) {
+namespace {
+
+// The helper for one split, held while the split runs; not held when the work is not split.
+std::unique_lock<std::mutex> TakeHelper(int n, int minimumToSplit) {
     std::unique_lock<std::mutex> owner;
     if (gEnabled.load(std::memory_order_relaxed) && n >= minimumToSplit && CoreFree())
         owner = std::unique_lock(gHelperOwner, std::try_to_lock);
-    if (!owner.owns_lock()) {
-        compute(0, n);
-        consume(0, n);
-        return;
-    }
+    return owner;
+}
+
+// compute and consume over [0, n) split between the calling thread and the helper.
+void Split(int n, TRangeWork compute, TRangeWork consume) {
     const int half = n / 2;
     THelper& helper = Helper();
     helper.Offer(compute, half, n);
@@ -161,6 +164,19 @@ void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume
     }
     helper.Finish();
     consume(half, n);
+}
+
+}  // namespace
+
+void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume) {
+    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume);
+    compute(0, n);
+    consume(0, n);
+}
+
+void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume, TRangeWork whole) {
+    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume);
+    whole(0, n);
 }
 
 }  // namespace Kernels

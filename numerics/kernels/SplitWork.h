@@ -21,6 +21,9 @@ using TRangeWork = TFunctionRef<void(int begin, int end)>;
 // exception from a compute part is raised to the caller, the first half's first, before that
 // half is consumed. The helper thread runs with the x87 precision control at extended.
 void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume);
+// The same, but where the work is not split, whole(0, n) runs instead of compute(0, n) and
+// consume(0, n): one pass that consumes each element as it computes it, without keeping it.
+void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume, TRangeWork whole);
 
 // A computation in progress that may split its work (one analysis): while more of them run
 // than there are cores beyond the first, none splits.

@@ -208,10 +208,10 @@ using AnalysisTestData::Generated;
 TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
     // Small sets run on one thread (where their number is not a multiple of four, ln k1 is
     // taken with the differences' logarithms); the sets of 1000 points and more split the
-    // per-point work between two threads, and run again unsplit.
-    const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L),  Generated(23, 6, 0.7L),
-                            Generated(1000, 2, -3.0L),     Generated(300, 3, 0.9L), Generated(3000, 4, 0.99L),
-                            Generated(10000, 5, -20.0L)};
+    // per-point work between two threads, and run again unsplit (one pass, as a small set).
+    const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L),     Generated(23, 6, 0.7L),
+                            Generated(1000, 2, -3.0L),     Generated(1001, 7, -1.0L),  Generated(300, 3, 0.9L),
+                            Generated(3000, 4, 0.99L),     Generated(10000, 5, -20.0L)};
     for (const auto& data : sets)
         for (const bool split : {true, false}) {
             SCOPED_TRACE(data.stimulus.size());
