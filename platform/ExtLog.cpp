@@ -13,6 +13,7 @@
 // the same uniquely defined value.
 #include "platform/ExtLog.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -36,6 +37,16 @@ namespace Platform {
 namespace {
 
 #include "platform/ExtLogTable.inc"
+
+// The table's three entries of each j side by side, in rows of 32 bytes (c, hi, lo, unused), so
+// that one load brings a lane's three.
+using TLogRow = std::array<double, 4>;
+constexpr std::array<TLogRow, 1025> LogRows() {
+    std::array<TLogRow, 1025> rows{};
+    for (std::size_t j = 0; j < rows.size(); ++j) rows[j] = {kInvC[j], kLogHi[j], kLogLo[j], 0.0};
+    return rows;
+}
+alignas(64) constexpr std::array<TLogRow, 1025> kLogRows = LogRows();
 
 // The 64-bit significand and the 16-bit sign-and-exponent of an extended real, and back.
 inline void Decode(long double x, std::uint64_t& sig, std::uint64_t& se) { ToBits(x, sig, se); }
@@ -105,7 +116,11 @@ inline long double AddInX87(double hi, double lo, double lo2) {
     inline M OrM(M a, M b) { return a | b; }                                               \
     inline bool AnyM(M a) { return a != 0; }                                               \
     inline U SelectU(M m, U a, U b) { return (a & m) | (b & ~m); }                         \
-    inline D Gather(const double* table, U j) { return table[j]; }                         \
+    inline void Lookup(U j, D& c, D& h, D& l) {                                            \
+        c = kInvC[j];                                                                      \
+        h = kLogHi[j];                                                                     \
+        l = kLogLo[j];                                                                     \
+    }                                                                                      \
     /* ln x for one positive finite argument. */                                           \
     inline long double LogOne(long double x) {                                             \
         std::uint64_t sig, se;                                                             \
@@ -192,7 +207,20 @@ inline M AndM(M a, M b) { return _mm256_and_si256(a, b); }
 inline M OrM(M a, M b) { return _mm256_or_si256(a, b); }
 inline bool AnyM(M a) { return !_mm256_testz_si256(a, a); }
 inline U SelectU(M m, U a, U b) { return _mm256_blendv_epi8(b, a, m); }
-inline D Gather(const double* table, U j) { return _mm256_i64gather_pd(table, j, 8); }
+// The three entries of a lane from one load of its row of kLogRows, the four rows then
+// transposed: cheaper than three gathers on processors whose gathers are slow.
+inline void Lookup(U j, D& c, D& h, D& l) {
+    const __m128i j01 = _mm256_castsi256_si128(j), j23 = _mm256_extracti128_si256(j, 1);
+    const D r0 = _mm256_load_pd(kLogRows[_mm_cvtsi128_si64(j01)].data());
+    const D r1 = _mm256_load_pd(kLogRows[_mm_extract_epi64(j01, 1)].data());
+    const D r2 = _mm256_load_pd(kLogRows[_mm_cvtsi128_si64(j23)].data());
+    const D r3 = _mm256_load_pd(kLogRows[_mm_extract_epi64(j23, 1)].data());
+    const D cl01 = _mm256_unpacklo_pd(r0, r1), h01 = _mm256_unpackhi_pd(r0, r1);  // c0 c1 l0 l1, h0 h1 · ·
+    const D cl23 = _mm256_unpacklo_pd(r2, r3), h23 = _mm256_unpackhi_pd(r2, r3);
+    c = _mm256_permute2f128_pd(cl01, cl23, 0x20);
+    l = _mm256_permute2f128_pd(cl01, cl23, 0x31);
+    h = _mm256_permute2f128_pd(h01, h23, 0x20);
+}
 inline D TwoProdErr(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
@@ -269,7 +297,11 @@ inline M AndM(M a, M b) { return static_cast<M>(a & b); }
 inline M OrM(M a, M b) { return static_cast<M>(a | b); }
 inline bool AnyM(M a) { return a != 0; }
 inline U SelectU(M m, U a, U b) { return _mm512_mask_blend_epi64(m, b, a); }
-inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table, 8); }
+inline void Lookup(U j, D& c, D& h, D& l) {
+    c = _mm512_i64gather_pd(j, kInvC, 8);
+    h = _mm512_i64gather_pd(j, kLogHi, 8);
+    l = _mm512_i64gather_pd(j, kLogLo, 8);
+}
 inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
