@@ -38,6 +38,19 @@ void GradientFromSums(const TVector& z, long double k1, long double Beta1, long 
     g[3] = Finite((CheckedSum(s3) * (Beta1 * 2.0L)) * (z[3] * (-2.0L)));
 }
 
+// Element i of an array of extended reals, or of one held as pairs of doubles (the sum of the
+// two is the extended real itself: Platform::ExtLogPairs).
+struct ExtendedReader {
+    const long double* values;
+    explicit ExtendedReader(const long double* v) : values(v) {}
+    long double operator()(int i) const { return values[i]; }
+};
+struct PairReader {
+    const double *hi, *lo;
+    PairReader(const std::vector<double>& h, const std::vector<double>& l) : hi(h.data()), lo(l.data()) {}
+    long double operator()(int i) const { return Platform::PairSum(hi[i], lo[i]); }
+};
+
 }  // namespace
 
 void SetPlainArithmetic(bool plain) { gPlain.store(plain, std::memory_order_relaxed); }
@@ -56,6 +69,37 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
     }
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
+    for (auto* v : {&dHi_, &dLo_, &logDHi_, &logDLo_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0);
+    logRatingHi_.resize(static_cast<std::size_t>(n_));
+    logRatingLo_.resize(static_cast<std::size_t>(n_));
+    for (int i = 0; i < n_; ++i) Platform::SplitToPair(logRating[i], logRatingHi_[i], logRatingLo_[i]);
+}
+
+// Whether every difference Stimulus[i] − theta and k lie where they and their logarithms can be
+// held as pairs of doubles (Platform::ExtLogPairs); rounding is monotone, as below.
+bool TThresholdModel::PairsFit(long double theta, long double k) const {
+    return stimulusMin_ - theta >= Platform::kPairLeast && stimulusMax_ - theta <= Platform::kPairMost &&
+           k >= Platform::kPairLeast && k <= Platform::kPairMost;
+}
+
+// LogDifferencesAndLnK with pairs: each difference d, formed in the x87 unit, stored as the double
+// nearest it and the rest; their logarithms as pairs; ln k in the last block of four where there
+// is room. Every difference and k fit (PairsFit).
+long double TThresholdModel::LogPairsAndLnK(long double theta, long double k) {
+    double *dHi = dHi_.data(), *dLo = dLo_.data();
+    const long double* stimulus = stimulus_;
+    for (int i = 0; i < n_; ++i) {
+        const long double d = stimulus[i] - theta;
+        dHi[i] = static_cast<double>(d);
+        dLo[i] = static_cast<double>(d - dHi[i]);  // exact: the rest has at most 11 bits
+    }
+    const int extra = n_ % 4 != 0 ? 1 : 0;
+    if (extra != 0) {
+        dHi[n_] = static_cast<double>(k);
+        dLo[n_] = static_cast<double>(k - dHi[n_]);
+    }
+    Platform::ExtLogPairs(dHi, dLo, logDHi_.data(), logDLo_.data(), static_cast<std::size_t>(n_ + extra));
+    return extra != 0 ? Platform::PairSum(logDHi_[n_], logDLo_[n_]) : Ln(k);
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
@@ -134,17 +178,25 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
 }
 
 // The sum in one pass, each square added as it is formed. The sum is a local of its own, kept in
-// a register (the split one is shared with the split work, which keeps it in memory).
+// a register (the split one is shared with the split work, which keeps it in memory). Where
+// every difference and k lie in the range of the pairs of doubles, the values go as pairs.
 long double TThresholdModel::SSEOnePass(long double k, long double Beta, long double theta) {
-    const long double beta = Beta, lnK = LogDifferencesAndLnK(theta, k);
-    const long double *logRating = logRating_, *logD = logD_.data();
-    long double sum = 0.0L;
-    for (int i = 0; i < n_; ++i) {
-        const long double a = logRating[i];
-        const long double m = logD[i] * beta + lnK;
-        sum = (a - m) * (a - m) + sum;
+    const auto sum = [&](const auto& logD, const auto& logRating, long double lnK) {
+        const long double beta = Beta;
+        long double s = 0.0L;
+        for (int i = 0; i < n_; ++i) {
+            const long double a = logRating(i);
+            const long double m = logD(i) * beta + lnK;
+            s = (a - m) * (a - m) + s;
+        }
+        return s;
+    };
+    if (PairsFit(theta, k)) {
+        const long double lnK = LogPairsAndLnK(theta, k);
+        return sum(PairReader(logDHi_, logDLo_), PairReader(logRatingHi_, logRatingLo_), lnK);
     }
-    return sum;
+    const long double lnK = LogDifferencesAndLnK(theta, k);
+    return sum(ExtendedReader(logD_.data()), ExtendedReader(logRating_), lnK);
 }
 
 void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
@@ -235,20 +287,29 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (split) GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
-// The three sums in one pass, formed as their terms are, on locals of their own.
+// The three sums in one pass, formed as their terms are, on locals of their own; the values as
+// pairs of doubles where they fit, as in SSEOnePass.
 void TThresholdModel::GradientOnePass(const TVector& z, long double k1, long double Beta1, long double theta1,
                                       TVector& g) {
-    const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
-    const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
-    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-    for (int i = 0; i < n_; ++i) {
-        const long double m = logD[i] * beta + lnK;
-        const long double r = logRating[i] - m;
-        s1 = (s1 + logRating[i]) - m;
-        s2 = logD[i] * r + s2;
-        s3 = r / d[i] + s3;  // d_i > 0
+    const auto sums = [&](const auto& d, const auto& logD, const auto& logRating, long double lnK) {
+        const long double beta = Beta1;
+        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+        for (int i = 0; i < n_; ++i) {
+            const long double a = logRating(i), logDi = logD(i);
+            const long double m = logDi * beta + lnK;
+            const long double r = a - m;
+            s1 = (s1 + a) - m;
+            s2 = logDi * r + s2;
+            s3 = r / d(i) + s3;  // d_i > 0
+        }
+        GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+    };
+    if (PairsFit(theta1, k1)) {
+        const long double lnK = LogPairsAndLnK(theta1, k1);
+        return sums(PairReader(dHi_, dLo_), PairReader(logDHi_, logDLo_), PairReader(logRatingHi_, logRatingLo_), lnK);
     }
-    GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+    const long double lnK = LogDifferencesAndLnK(theta1, k1);
+    sums(ExtendedReader(d_.data()), ExtendedReader(logD_.data()), ExtendedReader(logRating_), lnK);
 }
 
 }  // namespace UAnalysis

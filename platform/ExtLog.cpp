@@ -255,6 +255,56 @@ void Array(const long double* x, long double* y, std::size_t n) {
         for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
     }
 }
+
+// ExtLogPairs for xh[0..3] + xl[0..3].
+__attribute__((noinline)) void PairBlock(const double* xh, const double* xl, double* yh, double* yl) {
+    // The significand and exponent of x = h + l (x > 0): h's 53 bits, then l in units of the
+    // extended ulp of h's binade, 2^(E − 63), an integer of at most 1024 in magnitude added below
+    // them. Just below a power of two (h a power of two, l negative) x lies a binade lower, where
+    // the unit is half as large: there the significand is 2^64 + l · 2^(64 − E) (2^64 wraps to 0).
+    const D h = _mm256_loadu_pd(xh), l = _mm256_loadu_pd(xl);
+    const U eh = Srl<52>(AsU(h));
+    const U frac = And(AsU(h), DupU(0x000FFFFFFFFFFFFFULL));
+    const D magic = Dup(0x1.8p52);
+    const D unit = AsD(Sll<52>(SubU(DupU(2109), eh)));  // 2^(63 − E)
+    const U same = AddU(Sll<11>(Or(frac, DupU(0x0010000000000000ULL))), SubU(AsU(l * unit + magic), AsU(magic)));
+    const U lower = SubU(AsU((l + l) * unit + magic), AsU(magic));
+    const M below = AndM(EqU(frac, DupU(0)), NegU(AsU(l)));
+    const U sig0 = SelectU(below, lower, same);
+    const U bexp = SubU(AddU(eh, DupU(16383 - 1023)), And(below, DupU(1)));
+
+    D hi, lo, lo2;
+    LogParts(sig0, bexp, hi, lo, lo2);
+    U sig, se;
+    RoundToExtendedFast(hi, lo, lo2, sig, se);
+
+    // y = ±sig · 2^(E − 63): the top 53 bits with y's exponent, and the low 11 bits times
+    // 2^(E − 63) (E ≥ −64 for every logarithm but 0); a zero part is +0.
+    const U e = And(se, DupU(0x7FFF)), sign = Sll<48>(And(se, DupU(0x8000)));
+    const U top = Or(Or(sign, Sll<52>(SubU(e, DupU(16383 - 1023)))), And(Srl<11>(sig), DupU(0x000FFFFFFFFFFFFFULL)));
+    const D low11 = AsD(Or(And(sig, DupU(0x7FF)), DupU(0x4330000000000000ULL))) - Dup(0x1p52);
+    const U rest = Or(AsU(low11 * AsD(Sll<52>(SubU(e, DupU(16383 + 63 - 1023))))), sign);
+    const M zero = EqU(e, DupU(0)), noRest = EqU(And(sig, DupU(0x7FF)), DupU(0));
+    _mm256_storeu_pd(yh, AsD(SelectU(zero, DupU(0), top)));
+    _mm256_storeu_pd(yl, AsD(SelectU(OrM(zero, noRest), DupU(0), rest)));
+}
+
+void Pairs(const double* xh, const double* xl, double* yh, double* yl, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) PairBlock(xh + i, xl + i, yh + i, yl + i);
+    if (i < n) {
+        double th[4] = {1.0, 1.0, 1.0, 1.0}, tl[4] = {}, uh[4], ul[4];
+        for (std::size_t k = i; k < n; ++k) {
+            th[k - i] = xh[k];
+            tl[k - i] = xl[k];
+        }
+        PairBlock(th, tl, uh, ul);
+        for (std::size_t k = i; k < n; ++k) {
+            yh[k] = uh[k - i];
+            yl[k] = ul[k - i];
+        }
+    }
+}
 }  // namespace avx2
 }  // namespace
 #pragma GCC pop_options
@@ -420,6 +470,47 @@ long double ExtLog(long double x) { return scalarLog != nullptr ? scalarLog(x) :
 void ExtLogArray(const long double* x, long double* y, std::size_t n) {
     static const ArrayFn best = BestArray();
     best(x, y, n);
+}
+
+void SplitToPair(long double x, double& hi, double& lo) {
+    std::uint64_t sig = 0, se = 0;
+    Decode(x, sig, se);
+    const std::uint64_t low11 = sig & 0x7FF;
+    hi = static_cast<double>(Encode(sig - low11, se));  // exact: 53 significant bits
+    lo = static_cast<double>(x - Encode(sig - low11, se));
+}
+
+namespace {
+
+// ExtLogPairs through the extended reals, a block at a time, their logarithms by `logs`.
+void PairsThroughExtended(const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n, ArrayFn logs) {
+    constexpr std::size_t kChunk = 64;
+    long double x[kChunk];
+    for (std::size_t i = 0; i < n; i += kChunk) {
+        const std::size_t m = n - i < kChunk ? n - i : kChunk;
+        for (std::size_t k = 0; k < m; ++k) x[k] = PairSum(xHi[i + k], xLo[i + k]);
+        logs(x, x, m);
+        for (std::size_t k = 0; k < m; ++k) SplitToPair(x[k], yHi[i + k], yLo[i + k]);
+    }
+}
+
+}  // namespace
+
+void ExtLogPairs(const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n) {
+    // The AVX2 path takes the pairs as they are; the others go through the extended reals (on a
+    // processor with AVX-512 its extended path is the faster).
+    static const ExtLogPath best = Cpu().avx512 ? ExtLogPath::Avx512
+                                   : Cpu().avx2 ? ExtLogPath::Avx2
+                                   : Cpu().fma  ? ExtLogPath::Fma
+                                                : ExtLogPath::Portable;
+    ExtLogPairsOn(best, xHi, xLo, yHi, yLo, n);
+}
+
+void ExtLogPairsOn(ExtLogPath path, const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n) {
+#if MAGEST_EXTLOG_X86
+    if (path == ExtLogPath::Avx2) return avx2::Pairs(xHi, xLo, yHi, yLo, n);
+#endif
+    PairsThroughExtended(xHi, xLo, yHi, yLo, n, ArrayFor(path));
 }
 
 bool ExtLogPathAvailable(ExtLogPath path) {

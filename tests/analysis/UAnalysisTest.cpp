@@ -208,10 +208,24 @@ using AnalysisTestData::Generated;
 TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
     // Small sets run on one thread (where their number is not a multiple of four, ln k1 is
     // taken with the differences' logarithms); the sets of 1000 points and more split the
-    // per-point work between two threads, and run again unsplit (one pass, as a small set).
-    const DataSet sets[] = {AnalysisTestData::SixPoints(), Generated(40, 1, 0.5L),     Generated(23, 6, 0.7L),
-                            Generated(1000, 2, -3.0L),     Generated(1001, 7, -1.0L),  Generated(300, 3, 0.9L),
-                            Generated(3000, 4, 0.99L),     Generated(10000, 5, -20.0L)};
+    // per-point work between two threads, and run again unsplit (one pass, as a small set). The
+    // one pass holds its values as pairs of doubles, except where the stimuli lie beyond the
+    // doubles' range (the last two sets).
+    const auto scaled = [](DataSet d, long double factor) {  // the same law on stimuli `factor` times larger
+        for (long double& s : d.stimulus) s *= factor;
+        for (long double& r : d.rating) r *= std::pow(factor, 0.6L);
+        return d;
+    };
+    const DataSet sets[] = {AnalysisTestData::SixPoints(),
+                            Generated(40, 1, 0.5L),
+                            Generated(23, 6, 0.7L),
+                            Generated(1000, 2, -3.0L),
+                            Generated(1001, 7, -1.0L),
+                            Generated(300, 3, 0.9L),
+                            Generated(3000, 4, 0.99L),
+                            Generated(10000, 5, -20.0L),
+                            scaled(AnalysisTestData::SixPoints(), 1e400L),
+                            scaled(Generated(23, 8, 0.5L), 1e400L)};
     for (const auto& data : sets)
         for (const bool split : {true, false}) {
             SCOPED_TRACE(data.stimulus.size());
@@ -220,6 +234,7 @@ TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
             Run(data);
             const auto plain = AnalysisState;
             const std::string plainReport = report, plainError = error;
+            EXPECT_EQ(plainError, "");  // every set is analysed to the end
             UAnalysis::SetPlainArithmetic(false);
             Kernels::SetParallelEnabled(split);
             Run(data);
