@@ -26,7 +26,7 @@ void ExtLogArray(const long double* x, long double* y, std::size_t n);
 // ExtLog(x) exactly, yHi holding the top 53 bits of the result's significand and yLo the other 11
 // (the x87 unit adds the two back without a rounding). Doubles load and store far faster than
 // extended reals on some processors. Every x must lie in [kPairLeast, kPairMost], where both
-// parts are normal doubles.
+// parts are normal doubles. yHi and yLo may be xHi and xLo themselves.
 inline constexpr long double kPairLeast = 0x1p-900L, kPairMost = 0x1p1000L;
 void ExtLogPairs(const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n);
 

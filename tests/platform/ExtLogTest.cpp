@@ -244,7 +244,7 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
 // Pairs of doubles, on every path: arguments over the whole range that pairs hold, next to 1, at
 // and just below powers of two (where the double nearest x lies above it and the rest is
 // negative), given both as (nearest double, rest) and as (top 53 bits, rest); every length
-// around the vector width.
+// around the vector width; in place.
 TEST(ExtLogPairs, GiveExtLogsBitsAsTheTop53BitsAndTheRest) {
     std::mt19937_64 rng(51);
     std::vector<long double> x = NearOne(53);
@@ -291,6 +291,11 @@ TEST(ExtLogPairs, GiveExtLogsBitsAsTheTop53BitsAndTheRest) {
                 }
                 EXPECT_EQ(yHi[n], -7.0) << "wrote past the end, n = " << n;
                 EXPECT_EQ(yLo[n], -7.0) << "wrote past the end, n = " << n;
+                std::vector<double> inPlaceHi = hi, inPlaceLo = lo;
+                Platform::ExtLogPairsOn(path, inPlaceHi.data(), inPlaceLo.data(), inPlaceHi.data(), inPlaceLo.data(),
+                                        n);
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_TRUE(inPlaceHi[i] == yHi[i] && inPlaceLo[i] == yLo[i]) << "in place, argument " << i;
             }
         }
     }
