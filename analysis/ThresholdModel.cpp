@@ -82,24 +82,31 @@ bool TThresholdModel::PairsFit(long double theta, long double k) const {
            k >= Platform::kPairLeast && k <= Platform::kPairMost;
 }
 
-// LogDifferencesAndLnK with pairs: each difference d, formed in the x87 unit, stored as the double
-// nearest it and the rest; their logarithms as pairs; ln k in the last block of four where there
-// is room. Every difference and k fit (PairsFit).
-long double TThresholdModel::LogPairsAndLnK(long double theta, long double k) {
+// LogDifferences with pairs: each difference d, formed in the x87 unit, stored as the double
+// nearest it and the rest, and the logarithms of [begin, end + extra) as pairs. Every difference
+// fits (PairsFit).
+void TThresholdModel::LogPairs(long double theta, int begin, int end, int extra) {
     double *dHi = dHi_.data(), *dLo = dLo_.data();
     const long double* stimulus = stimulus_;
-    for (int i = 0; i < n_; ++i) {
+    for (int i = begin; i < end; ++i) {
         const long double d = stimulus[i] - theta;
         dHi[i] = static_cast<double>(d);
         dLo[i] = static_cast<double>(d - dHi[i]);  // exact: the rest has at most 11 bits
     }
-    const int extra = n_ % 4 != 0 ? 1 : 0;
-    if (extra != 0) {
-        dHi[n_] = static_cast<double>(k);
-        dLo[n_] = static_cast<double>(k - dHi[n_]);
+    Platform::ExtLogPairs(dHi + begin, dLo + begin, logDHi_.data() + begin, logDLo_.data() + begin,
+                          static_cast<std::size_t>(end + extra - begin));
+}
+
+// LogDifferencesAndLnK with pairs; k fits too (PairsFit).
+long double TThresholdModel::LogPairsAndLnK(long double theta, long double k) {
+    if (n_ % 4 == 0) {
+        LogPairs(theta, 0, n_);
+        return Ln(k);
     }
-    Platform::ExtLogPairs(dHi, dLo, logDHi_.data(), logDLo_.data(), static_cast<std::size_t>(n_ + extra));
-    return extra != 0 ? Platform::PairSum(logDHi_[n_], logDLo_[n_]) : Ln(k);
+    dHi_[static_cast<std::size_t>(n_)] = static_cast<double>(k);
+    dLo_[static_cast<std::size_t>(n_)] = static_cast<double>(k - dHi_[static_cast<std::size_t>(n_)]);
+    LogPairs(theta, 0, n_, 1);
+    return Platform::PairSum(logDHi_[static_cast<std::size_t>(n_)], logDLo_[static_cast<std::size_t>(n_)]);
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
@@ -157,16 +164,24 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     if (n_ < kMinimumToSplit) return CheckedSum(SSEOnePass(k, Beta, theta));
     long double sum = 0.0L;
     const long double b = Ln(k);
-    const auto compute = [&](int begin, int end) {
-        LogDifferences(theta, begin, end);
+    const bool pairs = PairsFit(theta, k);
+    const auto terms = [&](int begin, int end, const auto& logD, const auto& logRating) {
         // Local copies stay in registers: the compiler cannot tell that the stores below
         // leave the captured values alone.
         const long double beta = Beta, lnK = b;
-        const long double* logRating = logRating_;
         for (int i = begin; i < end; ++i) {
-            const long double a = logRating[i];
-            const long double m = logD_[i] * beta + lnK;
+            const long double a = logRating(i);
+            const long double m = logD(i) * beta + lnK;
             term2_[i] = (a - m) * (a - m);
+        }
+    };
+    const auto compute = [&](int begin, int end) {
+        if (pairs) {
+            LogPairs(theta, begin, end);
+            terms(begin, end, PairReader(logDHi_, logDLo_), PairReader(logRatingHi_, logRatingLo_));
+        } else {
+            LogDifferences(theta, begin, end);
+            terms(begin, end, ExtendedReader(logD_.data()), ExtendedReader(logRating_));
         }
     };
     const auto consume = [&](int begin, int end) {
@@ -260,15 +275,25 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (n_ < kMinimumToSplit) return GradientOnePass(z, k1, Beta1, theta1, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     const long double logK1 = Ln(k1);
-    const auto compute = [&](int begin, int end) {
-        LogDifferences(theta1, begin, end);
+    const bool pairs = PairsFit(theta1, k1);
+    const auto terms = [&](int begin, int end, const auto& d, const auto& logD, const auto& logRating) {
         const long double beta = Beta1, lnK = logK1;  // kept in registers, as in SSEFast
-        const long double* logRating = logRating_;
         for (int i = begin; i < end; ++i) {
-            m_[i] = logD_[i] * beta + lnK;
-            const long double r = logRating[i] - m_[i];
-            term2_[i] = logD_[i] * r;
-            term3_[i] = r / d_[i];  // d_i > 0
+            const long double logDi = logD(i);
+            m_[i] = logDi * beta + lnK;
+            const long double r = logRating(i) - m_[i];
+            term2_[i] = logDi * r;
+            term3_[i] = r / d(i);  // d_i > 0
+        }
+    };
+    const auto compute = [&](int begin, int end) {
+        if (pairs) {
+            LogPairs(theta1, begin, end);
+            terms(begin, end, PairReader(dHi_, dLo_), PairReader(logDHi_, logDLo_),
+                  PairReader(logRatingHi_, logRatingLo_));
+        } else {
+            LogDifferences(theta1, begin, end);
+            terms(begin, end, ExtendedReader(d_.data()), ExtendedReader(logD_.data()), ExtendedReader(logRating_));
         }
     };
     const auto consume = [&](int begin, int end) {

@@ -56,6 +56,7 @@ private:
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);
     bool PairsFit(long double theta, long double k) const;
+    void LogPairs(long double theta, int begin, int end, int extra = 0);
     long double LogPairsAndLnK(long double theta, long double k);
 
     const long double* stimulus_;
