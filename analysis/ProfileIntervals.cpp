@@ -173,11 +173,7 @@ public:
                 const std::size_t length = static_cast<std::size_t>(end - begin);
                 if (pairs) {
                     double *hi = hi_.data(), *lo = lo_.data();
-                    for (int i = begin; i < end; ++i) {
-                        const long double d = offset_[i] + gap;
-                        hi[i] = static_cast<double>(d);
-                        lo[i] = static_cast<double>(d - hi[i]);  // exact: the rest has at most 11 bits
-                    }
+                    for (int i = begin; i < end; ++i) Platform::NearestPair(offset_[i] + gap, hi[i], lo[i]);
                     Platform::ExtLogPairs(hi + begin, lo + begin, hi + begin, lo + begin, length);
                     sum(b, begin, end, [&](int i) { return Platform::PairSum(hi[i], lo[i]); });
                     continue;

@@ -88,11 +88,7 @@ bool TThresholdModel::PairsFit(long double theta, long double k) const {
 void TThresholdModel::LogPairs(long double theta, int begin, int end, int extra) {
     double *dHi = dHi_.data(), *dLo = dLo_.data();
     const long double* stimulus = stimulus_;
-    for (int i = begin; i < end; ++i) {
-        const long double d = stimulus[i] - theta;
-        dHi[i] = static_cast<double>(d);
-        dLo[i] = static_cast<double>(d - dHi[i]);  // exact: the rest has at most 11 bits
-    }
+    for (int i = begin; i < end; ++i) Platform::NearestPair(stimulus[i] - theta, dHi[i], dLo[i]);
     Platform::ExtLogPairs(dHi + begin, dLo + begin, logDHi_.data() + begin, logDLo_.data() + begin,
                           static_cast<std::size_t>(end + extra - begin));
 }
@@ -103,8 +99,7 @@ long double TThresholdModel::LogPairsAndLnK(long double theta, long double k) {
         LogPairs(theta, 0, n_);
         return Ln(k);
     }
-    dHi_[static_cast<std::size_t>(n_)] = static_cast<double>(k);
-    dLo_[static_cast<std::size_t>(n_)] = static_cast<double>(k - dHi_[static_cast<std::size_t>(n_)]);
+    Platform::NearestPair(k, dHi_[static_cast<std::size_t>(n_)], dLo_[static_cast<std::size_t>(n_)]);
     LogPairs(theta, 0, n_, 1);
     return Platform::PairSum(logDHi_[static_cast<std::size_t>(n_)], logDLo_[static_cast<std::size_t>(n_)]);
 }

@@ -34,6 +34,12 @@ void ExtLogPairs(const double* xHi, const double* xLo, double* yHi, double* yLo,
 // of a pair; for ExtLogPairs' callers and tests. x = 0 or |x| within the range above.
 void SplitToPair(long double x, double& hi, double& lo);
 inline long double PairSum(double hi, double lo) { return static_cast<long double>(hi) + lo; }
+// An extended real as the double nearest it and the rest (exact: the rest has at most 11 bits),
+// the way ExtLogPairs takes its arguments. |x| within the range above.
+inline void NearestPair(long double x, double& hi, double& lo) {
+    hi = static_cast<double>(x);
+    lo = static_cast<double>(x - hi);
+}
 
 // The ways of computing ExtLogArray: one argument at a time without and with fused multiply-add,
 // and four or eight at a time with AVX2 or AVX-512. For tests and benchmarks that compare them.

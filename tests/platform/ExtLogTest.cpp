@@ -266,12 +266,10 @@ TEST(ExtLogPairs, GiveExtLogsBitsAsTheTop53BitsAndTheRest) {
                               std::size_t{9}}) {
             std::vector<double> hi(n), lo(n), yHi(n + 1, -7.0), yLo(n + 1, -7.0);
             for (std::size_t i = 0; i < n; ++i) {
-                if (nearest) {
-                    hi[i] = static_cast<double>(x[i]);
-                    lo[i] = static_cast<double>(x[i] - hi[i]);
-                } else {
+                if (nearest)
+                    Platform::NearestPair(x[i], hi[i], lo[i]);
+                else
                     Platform::SplitToPair(x[i], hi[i], lo[i]);
-                }
                 ASSERT_TRUE(SameBits(Platform::PairSum(hi[i], lo[i]), x[i])) << "argument " << i;
             }
             for (ExtLogPath path : {ExtLogPath::Portable, ExtLogPath::Fma, ExtLogPath::Avx2, ExtLogPath::Avx512}) {
