@@ -66,13 +66,7 @@ struct TSums {
 class TProfiles {
 public:
     TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus),
-          n_(data.Stimulus.size()),
-          minS_(minStimulus),
-          x_(n_),
-          hi_(n_),
-          lo_(n_),
-          block_((n_ + kBlock - 1) / kBlock) {
+        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_((n_ + kBlock - 1) / kBlock) {
         long double largest = 0.0L, sy = 0.0L;
         for (std::size_t i = 0; i < n_; ++i) {
             y_.push_back(Platform::Ln(data.Rating[i]));
@@ -154,38 +148,24 @@ public:
         const long double c = series                            ? LogOnePlusSeries(meanOffset * perGap)
                               : std::isfinite(meanOffset + gap) ? Platform::ExtLog(meanOffset + gap)
                                                                 : Platform::ExtLog(offset_[0] + gap);
-        // Where every difference lies in the range of pairs of doubles, the differences and their
-        // logarithms go as pairs (Platform::ExtLogPairs), which load and store faster.
-        const bool pairs = !series && gap >= Platform::kPairLeast && largestOffset_ + gap <= Platform::kPairMost;
-        const auto sum = [&](int b, int begin, int end, const auto& x) {
-            long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-            for (int i = begin; i < end; ++i) {
-                const long double xc = x(i) - c;
-                s1 += xc;
-                s2 += xc * xc;
-                s3 += xc * yc_[i];
-            }
-            block_[b] = {s1, s2, s3};
-        };
         const auto blocks = [&](int first, int last) {
             for (int b = first; b < last; ++b) {
                 const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
-                const std::size_t length = static_cast<std::size_t>(end - begin);
-                if (pairs) {
-                    double *hi = hi_.data(), *lo = lo_.data();
-                    for (int i = begin; i < end; ++i) Platform::NearestPair(offset_[i] + gap, hi[i], lo[i]);
-                    Platform::ExtLogPairs(hi + begin, lo + begin, hi + begin, lo + begin, length);
-                    sum(b, begin, end, [&](int i) { return Platform::PairSum(hi[i], lo[i]); });
-                    continue;
-                }
                 long double* x = x_.data();
                 if (series) {
                     for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
                 } else {
                     for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
-                    Platform::ExtLogArray(x + begin, x + begin, length);
+                    Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
                 }
-                sum(b, begin, end, [&](int i) { return x[i]; });
+                long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+                for (int i = begin; i < end; ++i) {
+                    const long double xc = x[i] - c;
+                    s1 += xc;
+                    s2 += xc * xc;
+                    s3 += xc * yc_[i];
+                }
+                block_[b] = {s1, s2, s3};
             }
         };
         long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
@@ -341,7 +321,6 @@ private:
     std::size_t n_;
     long double minS_;
     std::vector<long double> y_, x_;
-    std::vector<double> hi_, lo_;                    // the differences and then their logarithms, as pairs
     std::vector<long double> yc_;                    // y − ȳ
     std::vector<long double> offset_;                // S − MinStimulus
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)

@@ -38,19 +38,6 @@ void GradientFromSums(const TVector& z, long double k1, long double Beta1, long 
     g[3] = Finite((CheckedSum(s3) * (Beta1 * 2.0L)) * (z[3] * (-2.0L)));
 }
 
-// Element i of an array of extended reals, or of one held as pairs of doubles (the sum of the
-// two is the extended real itself: Platform::ExtLogPairs).
-struct ExtendedReader {
-    const long double* values;
-    explicit ExtendedReader(const long double* v) : values(v) {}
-    long double operator()(int i) const { return values[i]; }
-};
-struct PairReader {
-    const double *hi, *lo;
-    PairReader(const std::vector<double>& h, const std::vector<double>& l) : hi(h.data()), lo(l.data()) {}
-    long double operator()(int i) const { return Platform::PairSum(hi[i], lo[i]); }
-};
-
 }  // namespace
 
 void SetPlainArithmetic(bool plain) { gPlain.store(plain, std::memory_order_relaxed); }
@@ -69,39 +56,6 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
     }
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
-    for (auto* v : {&dHi_, &dLo_, &logDHi_, &logDLo_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0);
-    logRatingHi_.resize(static_cast<std::size_t>(n_));
-    logRatingLo_.resize(static_cast<std::size_t>(n_));
-    for (int i = 0; i < n_; ++i) Platform::SplitToPair(logRating[i], logRatingHi_[i], logRatingLo_[i]);
-}
-
-// Whether every difference Stimulus[i] − theta and k lie where they and their logarithms can be
-// held as pairs of doubles (Platform::ExtLogPairs); rounding is monotone, as below.
-bool TThresholdModel::PairsFit(long double theta, long double k) const {
-    return stimulusMin_ - theta >= Platform::kPairLeast && stimulusMax_ - theta <= Platform::kPairMost &&
-           k >= Platform::kPairLeast && k <= Platform::kPairMost;
-}
-
-// LogDifferences with pairs: each difference d, formed in the x87 unit, stored as the double
-// nearest it and the rest, and the logarithms of [begin, end + extra) as pairs. Every difference
-// fits (PairsFit).
-void TThresholdModel::LogPairs(long double theta, int begin, int end, int extra) {
-    double *dHi = dHi_.data(), *dLo = dLo_.data();
-    const long double* stimulus = stimulus_;
-    for (int i = begin; i < end; ++i) Platform::NearestPair(stimulus[i] - theta, dHi[i], dLo[i]);
-    Platform::ExtLogPairs(dHi + begin, dLo + begin, logDHi_.data() + begin, logDLo_.data() + begin,
-                          static_cast<std::size_t>(end + extra - begin));
-}
-
-// LogDifferencesAndLnK with pairs; k fits too (PairsFit).
-long double TThresholdModel::LogPairsAndLnK(long double theta, long double k) {
-    if (n_ % 4 == 0) {
-        LogPairs(theta, 0, n_);
-        return Ln(k);
-    }
-    Platform::NearestPair(k, dHi_[static_cast<std::size_t>(n_)], dLo_[static_cast<std::size_t>(n_)]);
-    LogPairs(theta, 0, n_, 1);
-    return Platform::PairSum(logDHi_[static_cast<std::size_t>(n_)], logDLo_[static_cast<std::size_t>(n_)]);
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
@@ -159,24 +113,16 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     if (n_ < kMinimumToSplit) return CheckedSum(SSEOnePass(k, Beta, theta));
     long double sum = 0.0L;
     const long double b = Ln(k);
-    const bool pairs = PairsFit(theta, k);
-    const auto terms = [&](int begin, int end, const auto& logD, const auto& logRating) {
+    const auto compute = [&](int begin, int end) {
+        LogDifferences(theta, begin, end);
         // Local copies stay in registers: the compiler cannot tell that the stores below
         // leave the captured values alone.
         const long double beta = Beta, lnK = b;
+        const long double* logRating = logRating_;
         for (int i = begin; i < end; ++i) {
-            const long double a = logRating(i);
-            const long double m = logD(i) * beta + lnK;
+            const long double a = logRating[i];
+            const long double m = logD_[i] * beta + lnK;
             term2_[i] = (a - m) * (a - m);
-        }
-    };
-    const auto compute = [&](int begin, int end) {
-        if (pairs) {
-            LogPairs(theta, begin, end);
-            terms(begin, end, PairReader(logDHi_, logDLo_), PairReader(logRatingHi_, logRatingLo_));
-        } else {
-            LogDifferences(theta, begin, end);
-            terms(begin, end, ExtendedReader(logD_.data()), ExtendedReader(logRating_));
         }
     };
     const auto consume = [&](int begin, int end) {
@@ -188,25 +134,17 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
 }
 
 // The sum in one pass, each square added as it is formed. The sum is a local of its own, kept in
-// a register (the split one is shared with the split work, which keeps it in memory). Where
-// every difference and k lie in the range of the pairs of doubles, the values go as pairs.
+// a register (the split one is shared with the split work, which keeps it in memory).
 long double TThresholdModel::SSEOnePass(long double k, long double Beta, long double theta) {
-    const auto sum = [&](const auto& logD, const auto& logRating, long double lnK) {
-        const long double beta = Beta;
-        long double s = 0.0L;
-        for (int i = 0; i < n_; ++i) {
-            const long double a = logRating(i);
-            const long double m = logD(i) * beta + lnK;
-            s = (a - m) * (a - m) + s;
-        }
-        return s;
-    };
-    if (PairsFit(theta, k)) {
-        const long double lnK = LogPairsAndLnK(theta, k);
-        return sum(PairReader(logDHi_, logDLo_), PairReader(logRatingHi_, logRatingLo_), lnK);
+    const long double beta = Beta, lnK = LogDifferencesAndLnK(theta, k);
+    const long double *logRating = logRating_, *logD = logD_.data();
+    long double sum = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double a = logRating[i];
+        const long double m = logD[i] * beta + lnK;
+        sum = (a - m) * (a - m) + sum;
     }
-    const long double lnK = LogDifferencesAndLnK(theta, k);
-    return sum(ExtendedReader(logD_.data()), ExtendedReader(logRating_), lnK);
+    return sum;
 }
 
 void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
@@ -270,25 +208,15 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (n_ < kMinimumToSplit) return GradientOnePass(z, k1, Beta1, theta1, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     const long double logK1 = Ln(k1);
-    const bool pairs = PairsFit(theta1, k1);
-    const auto terms = [&](int begin, int end, const auto& d, const auto& logD, const auto& logRating) {
-        const long double beta = Beta1, lnK = logK1;  // kept in registers, as in SSEFast
-        for (int i = begin; i < end; ++i) {
-            const long double logDi = logD(i);
-            m_[i] = logDi * beta + lnK;
-            const long double r = logRating(i) - m_[i];
-            term2_[i] = logDi * r;
-            term3_[i] = r / d(i);  // d_i > 0
-        }
-    };
     const auto compute = [&](int begin, int end) {
-        if (pairs) {
-            LogPairs(theta1, begin, end);
-            terms(begin, end, PairReader(dHi_, dLo_), PairReader(logDHi_, logDLo_),
-                  PairReader(logRatingHi_, logRatingLo_));
-        } else {
-            LogDifferences(theta1, begin, end);
-            terms(begin, end, ExtendedReader(d_.data()), ExtendedReader(logD_.data()), ExtendedReader(logRating_));
+        LogDifferences(theta1, begin, end);
+        const long double beta = Beta1, lnK = logK1;  // kept in registers, as in SSEFast
+        const long double* logRating = logRating_;
+        for (int i = begin; i < end; ++i) {
+            m_[i] = logD_[i] * beta + lnK;
+            const long double r = logRating[i] - m_[i];
+            term2_[i] = logD_[i] * r;
+            term3_[i] = r / d_[i];  // d_i > 0
         }
     };
     const auto consume = [&](int begin, int end) {
@@ -307,29 +235,20 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (split) GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
-// The three sums in one pass, formed as their terms are, on locals of their own; the values as
-// pairs of doubles where they fit, as in SSEOnePass.
+// The three sums in one pass, formed as their terms are, on locals of their own.
 void TThresholdModel::GradientOnePass(const TVector& z, long double k1, long double Beta1, long double theta1,
                                       TVector& g) {
-    const auto sums = [&](const auto& d, const auto& logD, const auto& logRating, long double lnK) {
-        const long double beta = Beta1;
-        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-        for (int i = 0; i < n_; ++i) {
-            const long double a = logRating(i), logDi = logD(i);
-            const long double m = logDi * beta + lnK;
-            const long double r = a - m;
-            s1 = (s1 + a) - m;
-            s2 = logDi * r + s2;
-            s3 = r / d(i) + s3;  // d_i > 0
-        }
-        GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
-    };
-    if (PairsFit(theta1, k1)) {
-        const long double lnK = LogPairsAndLnK(theta1, k1);
-        return sums(PairReader(dHi_, dLo_), PairReader(logDHi_, logDLo_), PairReader(logRatingHi_, logRatingLo_), lnK);
+    const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
+    const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
+    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    for (int i = 0; i < n_; ++i) {
+        const long double m = logD[i] * beta + lnK;
+        const long double r = logRating[i] - m;
+        s1 = (s1 + logRating[i]) - m;
+        s2 = logD[i] * r + s2;
+        s3 = r / d[i] + s3;  // d_i > 0
     }
-    const long double lnK = LogDifferencesAndLnK(theta1, k1);
-    sums(ExtendedReader(d_.data()), ExtendedReader(logD_.data()), ExtendedReader(logRating_), lnK);
+    GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
 }  // namespace UAnalysis

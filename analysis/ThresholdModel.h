@@ -55,9 +55,6 @@ private:
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);
-    bool PairsFit(long double theta, long double k) const;
-    void LogPairs(long double theta, int begin, int end, int extra = 0);
-    long double LogPairsAndLnK(long double theta, long double k);
 
     const long double* stimulus_;
     const long double* rating_;
@@ -69,9 +66,6 @@ private:
     const long double* logRating_ = nullptr;
     long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
-    // The one-pass sums' values as pairs of doubles (Platform::ExtLogPairs), which load and store
-    // far faster than extended reals: d, ln d (with room for k and ln k) and ln Rating.
-    std::vector<double> dHi_, dLo_, logDHi_, logDLo_, logRatingHi_, logRatingLo_;
 };
 
 // The plain arithmetic for every model of the process (tests compare it with the fast one).

@@ -13,7 +13,6 @@
 // the same uniquely defined value.
 #include "platform/ExtLog.h"
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -37,16 +36,6 @@ namespace Platform {
 namespace {
 
 #include "platform/ExtLogTable.inc"
-
-// The table's three entries of each j side by side, in rows of 32 bytes (c, hi, lo, unused), so
-// that one load brings a lane's three.
-using TLogRow = std::array<double, 4>;
-constexpr std::array<TLogRow, 1025> LogRows() {
-    std::array<TLogRow, 1025> rows{};
-    for (std::size_t j = 0; j < rows.size(); ++j) rows[j] = {kInvC[j], kLogHi[j], kLogLo[j], 0.0};
-    return rows;
-}
-alignas(64) constexpr std::array<TLogRow, 1025> kLogRows = LogRows();
 
 // The 64-bit significand and the 16-bit sign-and-exponent of an extended real, and back.
 inline void Decode(long double x, std::uint64_t& sig, std::uint64_t& se) { ToBits(x, sig, se); }
@@ -116,11 +105,7 @@ inline long double AddInX87(double hi, double lo, double lo2) {
     inline M OrM(M a, M b) { return a | b; }                                               \
     inline bool AnyM(M a) { return a != 0; }                                               \
     inline U SelectU(M m, U a, U b) { return (a & m) | (b & ~m); }                         \
-    inline void Lookup(U j, D& c, D& h, D& l) {                                            \
-        c = kInvC[j];                                                                      \
-        h = kLogHi[j];                                                                     \
-        l = kLogLo[j];                                                                     \
-    }                                                                                      \
+    inline D Gather(const double* table, U j) { return table[j]; }                         \
     /* ln x for one positive finite argument. */                                           \
     inline long double LogOne(long double x) {                                             \
         std::uint64_t sig, se;                                                             \
@@ -207,20 +192,7 @@ inline M AndM(M a, M b) { return _mm256_and_si256(a, b); }
 inline M OrM(M a, M b) { return _mm256_or_si256(a, b); }
 inline bool AnyM(M a) { return !_mm256_testz_si256(a, a); }
 inline U SelectU(M m, U a, U b) { return _mm256_blendv_epi8(b, a, m); }
-// The three entries of a lane from one load of its row of kLogRows, the four rows then
-// transposed: cheaper than three gathers on processors whose gathers are slow.
-inline void Lookup(U j, D& c, D& h, D& l) {
-    const __m128i j01 = _mm256_castsi256_si128(j), j23 = _mm256_extracti128_si256(j, 1);
-    const D r0 = _mm256_load_pd(kLogRows[_mm_cvtsi128_si64(j01)].data());
-    const D r1 = _mm256_load_pd(kLogRows[_mm_extract_epi64(j01, 1)].data());
-    const D r2 = _mm256_load_pd(kLogRows[_mm_cvtsi128_si64(j23)].data());
-    const D r3 = _mm256_load_pd(kLogRows[_mm_extract_epi64(j23, 1)].data());
-    const D cl01 = _mm256_unpacklo_pd(r0, r1), h01 = _mm256_unpackhi_pd(r0, r1);  // c0 c1 l0 l1, h0 h1 · ·
-    const D cl23 = _mm256_unpacklo_pd(r2, r3), h23 = _mm256_unpackhi_pd(r2, r3);
-    c = _mm256_permute2f128_pd(cl01, cl23, 0x20);
-    l = _mm256_permute2f128_pd(cl01, cl23, 0x31);
-    h = _mm256_permute2f128_pd(h01, h23, 0x20);
-}
+inline D Gather(const double* table, U j) { return _mm256_i64gather_pd(table, j, 8); }
 inline D TwoProdErr(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
@@ -253,56 +225,6 @@ void Array(const long double* x, long double* y, std::size_t n) {
         for (std::size_t k = i; k < n; ++k) tx[k - i] = x[k];
         Block(tx, ty);
         for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
-    }
-}
-
-// ExtLogPairs for xh[0..3] + xl[0..3].
-__attribute__((noinline)) void PairBlock(const double* xh, const double* xl, double* yh, double* yl) {
-    // The significand and exponent of x = h + l (x > 0): h's 53 bits, then l in units of the
-    // extended ulp of h's binade, 2^(E − 63), an integer of at most 1024 in magnitude added below
-    // them. Just below a power of two (h a power of two, l negative) x lies a binade lower, where
-    // the unit is half as large: there the significand is 2^64 + l · 2^(64 − E) (2^64 wraps to 0).
-    const D h = _mm256_loadu_pd(xh), l = _mm256_loadu_pd(xl);
-    const U eh = Srl<52>(AsU(h));
-    const U frac = And(AsU(h), DupU(0x000FFFFFFFFFFFFFULL));
-    const D magic = Dup(0x1.8p52);
-    const D unit = AsD(Sll<52>(SubU(DupU(2109), eh)));  // 2^(63 − E)
-    const U same = AddU(Sll<11>(Or(frac, DupU(0x0010000000000000ULL))), SubU(AsU(l * unit + magic), AsU(magic)));
-    const U lower = SubU(AsU((l + l) * unit + magic), AsU(magic));
-    const M below = AndM(EqU(frac, DupU(0)), NegU(AsU(l)));
-    const U sig0 = SelectU(below, lower, same);
-    const U bexp = SubU(AddU(eh, DupU(16383 - 1023)), And(below, DupU(1)));
-
-    D hi, lo, lo2;
-    LogParts(sig0, bexp, hi, lo, lo2);
-    U sig, se;
-    RoundToExtendedFast(hi, lo, lo2, sig, se);
-
-    // y = ±sig · 2^(E − 63): the top 53 bits with y's exponent, and the low 11 bits times
-    // 2^(E − 63) (E ≥ −64 for every logarithm but 0); a zero part is +0.
-    const U e = And(se, DupU(0x7FFF)), sign = Sll<48>(And(se, DupU(0x8000)));
-    const U top = Or(Or(sign, Sll<52>(SubU(e, DupU(16383 - 1023)))), And(Srl<11>(sig), DupU(0x000FFFFFFFFFFFFFULL)));
-    const D low11 = AsD(Or(And(sig, DupU(0x7FF)), DupU(0x4330000000000000ULL))) - Dup(0x1p52);
-    const U rest = Or(AsU(low11 * AsD(Sll<52>(SubU(e, DupU(16383 + 63 - 1023))))), sign);
-    const M zero = EqU(e, DupU(0)), noRest = EqU(And(sig, DupU(0x7FF)), DupU(0));
-    _mm256_storeu_pd(yh, AsD(SelectU(zero, DupU(0), top)));
-    _mm256_storeu_pd(yl, AsD(SelectU(OrM(zero, noRest), DupU(0), rest)));
-}
-
-void Pairs(const double* xh, const double* xl, double* yh, double* yl, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) PairBlock(xh + i, xl + i, yh + i, yl + i);
-    if (i < n) {
-        double th[4] = {1.0, 1.0, 1.0, 1.0}, tl[4] = {}, uh[4], ul[4];
-        for (std::size_t k = i; k < n; ++k) {
-            th[k - i] = xh[k];
-            tl[k - i] = xl[k];
-        }
-        PairBlock(th, tl, uh, ul);
-        for (std::size_t k = i; k < n; ++k) {
-            yh[k] = uh[k - i];
-            yl[k] = ul[k - i];
-        }
     }
 }
 }  // namespace avx2
@@ -347,11 +269,7 @@ inline M AndM(M a, M b) { return static_cast<M>(a & b); }
 inline M OrM(M a, M b) { return static_cast<M>(a | b); }
 inline bool AnyM(M a) { return a != 0; }
 inline U SelectU(M m, U a, U b) { return _mm512_mask_blend_epi64(m, b, a); }
-inline void Lookup(U j, D& c, D& h, D& l) {
-    c = _mm512_i64gather_pd(j, kInvC, 8);
-    h = _mm512_i64gather_pd(j, kLogHi, 8);
-    l = _mm512_i64gather_pd(j, kLogLo, 8);
-}
+inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table, 8); }
 inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
@@ -470,47 +388,6 @@ long double ExtLog(long double x) { return scalarLog != nullptr ? scalarLog(x) :
 void ExtLogArray(const long double* x, long double* y, std::size_t n) {
     static const ArrayFn best = BestArray();
     best(x, y, n);
-}
-
-void SplitToPair(long double x, double& hi, double& lo) {
-    std::uint64_t sig = 0, se = 0;
-    Decode(x, sig, se);
-    const std::uint64_t low11 = sig & 0x7FF;
-    hi = static_cast<double>(Encode(sig - low11, se));  // exact: 53 significant bits
-    lo = static_cast<double>(x - Encode(sig - low11, se));
-}
-
-namespace {
-
-// ExtLogPairs through the extended reals, a block at a time, their logarithms by `logs`.
-void PairsThroughExtended(const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n, ArrayFn logs) {
-    constexpr std::size_t kChunk = 64;
-    long double x[kChunk];
-    for (std::size_t i = 0; i < n; i += kChunk) {
-        const std::size_t m = n - i < kChunk ? n - i : kChunk;
-        for (std::size_t k = 0; k < m; ++k) x[k] = PairSum(xHi[i + k], xLo[i + k]);
-        logs(x, x, m);
-        for (std::size_t k = 0; k < m; ++k) SplitToPair(x[k], yHi[i + k], yLo[i + k]);
-    }
-}
-
-}  // namespace
-
-void ExtLogPairs(const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n) {
-    // The AVX2 path takes the pairs as they are; the others go through the extended reals (on a
-    // processor with AVX-512 its extended path is the faster).
-    static const ExtLogPath best = Cpu().avx512 ? ExtLogPath::Avx512
-                                   : Cpu().avx2 ? ExtLogPath::Avx2
-                                   : Cpu().fma  ? ExtLogPath::Fma
-                                                : ExtLogPath::Portable;
-    ExtLogPairsOn(best, xHi, xLo, yHi, yLo, n);
-}
-
-void ExtLogPairsOn(ExtLogPath path, const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n) {
-#if MAGEST_EXTLOG_X86
-    if (path == ExtLogPath::Avx2) return avx2::Pairs(xHi, xLo, yHi, yLo, n);
-#endif
-    PairsThroughExtended(xHi, xLo, yHi, yLo, n, ArrayFor(path));
 }
 
 bool ExtLogPathAvailable(ExtLogPath path) {

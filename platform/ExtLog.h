@@ -20,27 +20,6 @@ long double ExtLog(long double x);
 // widest vector instructions of the machine. y may be x itself.
 void ExtLogArray(const long double* x, long double* y, std::size_t n);
 
-// The same logarithms of extended reals that a caller holds as sums of two doubles: x = xHi + xLo
-// exactly, with xHi the double nearest x and xLo the rest, as an x87 result t is stored as
-// (double)t and (double)(t − (double)t). The results come back the same way, yHi + yLo =
-// ExtLog(x) exactly, yHi holding the top 53 bits of the result's significand and yLo the other 11
-// (the x87 unit adds the two back without a rounding). Doubles load and store far faster than
-// extended reals on some processors. Every x must lie in [kPairLeast, kPairMost], where both
-// parts are normal doubles. yHi and yLo may be xHi and xLo themselves.
-inline constexpr long double kPairLeast = 0x1p-900L, kPairMost = 0x1p1000L;
-void ExtLogPairs(const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n);
-
-// An extended real as such a pair (the top 53 bits of its significand and the rest), and the sum
-// of a pair; for ExtLogPairs' callers and tests. x = 0 or |x| within the range above.
-void SplitToPair(long double x, double& hi, double& lo);
-inline long double PairSum(double hi, double lo) { return static_cast<long double>(hi) + lo; }
-// An extended real as the double nearest it and the rest (exact: the rest has at most 11 bits),
-// the way ExtLogPairs takes its arguments. |x| within the range above.
-inline void NearestPair(long double x, double& hi, double& lo) {
-    hi = static_cast<double>(x);
-    lo = static_cast<double>(x - hi);
-}
-
 // The ways of computing ExtLogArray: one argument at a time without and with fused multiply-add,
 // and four or eight at a time with AVX2 or AVX-512. For tests and benchmarks that compare them.
 enum class ExtLogPath { Portable, Fma, Avx2, Avx512 };
@@ -48,9 +27,8 @@ enum class ExtLogPath { Portable, Fma, Avx2, Avx512 };
 // Whether this processor can run the path.
 bool ExtLogPathAvailable(ExtLogPath path);
 
-// ExtLogArray and ExtLogPairs on the given path, which must be available.
+// ExtLogArray on the given path, which must be available.
 void ExtLogArrayOn(ExtLogPath path, const long double* x, long double* y, std::size_t n);
-void ExtLogPairsOn(ExtLogPath path, const double* xHi, const double* xLo, double* yHi, double* yLo, std::size_t n);
 
 namespace ExtLogDetail {
 // The last step of every path: the exact sum hi + lo + lo2 rounded to the nearest extended value

@@ -209,8 +209,7 @@ TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
     // Small sets run on one thread (where their number is not a multiple of four, ln k1 is
     // taken with the differences' logarithms); the sets of 1000 points and more split the
     // per-point work between two threads, and run again unsplit (one pass, as a small set). The
-    // one pass holds its values as pairs of doubles, except where the stimuli lie beyond the
-    // doubles' range (the last two sets).
+    // last two sets lie far beyond the range of doubles.
     const auto scaled = [](DataSet d, long double factor) {  // the same law on stimuli `factor` times larger
         for (long double& s : d.stimulus) s *= factor;
         for (long double& r : d.rating) r *= std::pow(factor, 0.6L);

@@ -3,7 +3,6 @@
 // rounding of a double-double to the extended format on its edges.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -238,64 +237,6 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
             ASSERT_TRUE(SameBits(x[i], expected[i])) << "in place, n = " << n << ", i = " << i;
         }
         EXPECT_EQ(guarded[n], -7.0L) << "wrote past the end, n = " << n;
-    }
-}
-
-// Pairs of doubles, on every path: arguments over the whole range that pairs hold, next to 1, at
-// and just below powers of two (where the double nearest x lies above it and the rest is
-// negative), given both as (nearest double, rest) and as (top 53 bits, rest); every length
-// around the vector width; in place.
-TEST(ExtLogPairs, GiveExtLogsBitsAsTheTop53BitsAndTheRest) {
-    std::mt19937_64 rng(51);
-    std::vector<long double> x = NearOne(53);
-    for (int i = 0; i < 20000; ++i) {
-        const int e = static_cast<int>(rng() % 1900) - 900;
-        x.push_back(std::ldexp(static_cast<long double>(rng() | (std::uint64_t{1} << 63)) * 0x1p-64L, e + 1));
-    }
-    for (int e = -899; e <= 999; e += 7) {
-        const long double p = std::ldexp(1.0L, e);
-        for (long double v : {p, p - std::ldexp(1.0L, e - 64), p - std::ldexp(3.0L, e - 64),
-                              p + std::ldexp(1.0L, e - 63), p - std::ldexp(1024.0L, e - 64)})
-            x.push_back(v);
-    }
-    x.push_back(Platform::kPairLeast);
-    x.push_back(Platform::kPairMost);
-    for (const bool nearest : {true, false}) {
-        SCOPED_TRACE(nearest ? "nearest double and rest" : "top 53 bits and rest");
-        for (std::size_t n : {x.size(), std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{5},
-                              std::size_t{9}}) {
-            std::vector<double> hi(n), lo(n), yHi(n + 1, -7.0), yLo(n + 1, -7.0);
-            for (std::size_t i = 0; i < n; ++i) {
-                if (nearest)
-                    Platform::NearestPair(x[i], hi[i], lo[i]);
-                else
-                    Platform::SplitToPair(x[i], hi[i], lo[i]);
-                ASSERT_TRUE(SameBits(Platform::PairSum(hi[i], lo[i]), x[i])) << "argument " << i;
-            }
-            for (ExtLogPath path : {ExtLogPath::Portable, ExtLogPath::Fma, ExtLogPath::Avx2, ExtLogPath::Avx512}) {
-                if (!ExtLogPathAvailable(path)) continue;
-                SCOPED_TRACE(static_cast<int>(path));
-                Platform::ExtLogPairsOn(path, hi.data(), lo.data(), yHi.data(), yLo.data(), n);
-                for (std::size_t i = 0; i < n; ++i) {
-                    const long double expected = ExtLog(x[i]);
-                    double eHi = 0, eLo = 0;
-                    Platform::SplitToPair(expected, eHi, eLo);
-                    ASSERT_TRUE(SameBits(Platform::PairSum(yHi[i], yLo[i]), expected))
-                        << "n = " << n << ", argument " << i << " = " << static_cast<double>(x[i]);
-                    ASSERT_EQ(std::bit_cast<std::uint64_t>(yHi[i]), std::bit_cast<std::uint64_t>(eHi))
-                        << "argument " << i;
-                    ASSERT_EQ(std::bit_cast<std::uint64_t>(yLo[i]), std::bit_cast<std::uint64_t>(eLo))
-                        << "argument " << i;
-                }
-                EXPECT_EQ(yHi[n], -7.0) << "wrote past the end, n = " << n;
-                EXPECT_EQ(yLo[n], -7.0) << "wrote past the end, n = " << n;
-                std::vector<double> inPlaceHi = hi, inPlaceLo = lo;
-                Platform::ExtLogPairsOn(path, inPlaceHi.data(), inPlaceLo.data(), inPlaceHi.data(), inPlaceLo.data(),
-                                        n);
-                for (std::size_t i = 0; i < n; ++i)
-                    ASSERT_TRUE(inPlaceHi[i] == yHi[i] && inPlaceLo[i] == yLo[i]) << "in place, argument " << i;
-            }
-        }
     }
 }
 
