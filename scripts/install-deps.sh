@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev
-  qt6-base-dev libqt6svg6-dev
+  qt6-base-dev qt6-svg-dev
   fonts-ipafont-gothic
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer
