@@ -205,8 +205,11 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
-    if (n_ < kMinimumToSplit) return GradientOnePass(z, k1, Beta1, theta1, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    if (n_ < kMinimumToSplit) {
+        GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3);
+        return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+    }
     const long double logK1 = Ln(k1);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta1, begin, end);
@@ -226,29 +229,28 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
             s3 = term3_[i] + s3;
         }
     };
-    bool split = true;
-    const auto whole = [&](int, int) {
-        split = false;
-        GradientOnePass(z, k1, Beta1, theta1, g);
-    };
+    const auto whole = [&](int, int) { GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3); };
     Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
-    if (split) GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+    GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
-// The three sums in one pass, formed as their terms are, on locals of their own.
-void TThresholdModel::GradientOnePass(const TVector& z, long double k1, long double Beta1, long double theta1,
-                                      TVector& g) {
+// The three sums in one pass, formed as their terms are, on locals of their own (kept in
+// registers) until the end.
+void TThresholdModel::GradientSumsOnePass(long double k1, long double Beta1, long double theta1, long double& s1,
+                                          long double& s2, long double& s3) {
     const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
     const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
-    long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    long double t1 = 0.0L, t2 = 0.0L, t3 = 0.0L;
     for (int i = 0; i < n_; ++i) {
         const long double m = logD[i] * beta + lnK;
         const long double r = logRating[i] - m;
-        s1 = (s1 + logRating[i]) - m;
-        s2 = logD[i] * r + s2;
-        s3 = r / d[i] + s3;  // d_i > 0
+        t1 = (t1 + logRating[i]) - m;
+        t2 = logD[i] * r + t2;
+        t3 = r / d[i] + t3;  // d_i > 0
     }
-    GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
+    s1 = t1;
+    s2 = t2;
+    s3 = t3;
 }
 
 }  // namespace UAnalysis

@@ -51,7 +51,8 @@ private:
     long double SSEOnePass(long double k, long double Beta, long double theta);
     void GradientPlain(const TVector& z, TVector& g) const;
     void GradientFast(const TVector& z, TVector& g);
-    void GradientOnePass(const TVector& z, long double k1, long double Beta1, long double theta1, TVector& g);
+    void GradientSumsOnePass(long double k1, long double Beta1, long double theta1, long double& s1, long double& s2,
+                             long double& s3);
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);
