@@ -28,7 +28,9 @@ std::string ExecutableFolder() {
 }
 
 TLoaded Load() {
-    std::string candidates[] = {ExecutableFolder() + kPictureModuleFile,
+    // Never a bare name: that would be looked for in the current folder or the loader's paths.
+    const std::string folder = ExecutableFolder();
+    std::string candidates[] = {folder.empty() ? std::string() : folder + kPictureModuleFile,
 #ifdef MAGEST_PICTURES_BUILT_AT
                                 MAGEST_PICTURES_BUILT_AT
 #endif
