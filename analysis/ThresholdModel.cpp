@@ -7,6 +7,7 @@
 #include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtLog.h"
+#include "platform/ExtendedBits.h"
 
 namespace UAnalysis {
 
@@ -56,6 +57,7 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
     }
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
+    recent_.fill({});
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
@@ -89,7 +91,22 @@ long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
-    return logRating_ != nullptr ? SSEFast(k, Beta, theta) : SSEPlain(k, Beta, theta);
+    if (logRating_ == nullptr) return SSEPlain(k, Beta, theta);
+    const TParams params(k, Beta, theta);
+    for (const TRecentSSE& recent : recent_)
+        if (recent.params == params) return recent.sse;
+    const long double sse = SSEFast(k, Beta, theta);
+    recent_[nextRecent_] = {params, sse};
+    nextRecent_ = (nextRecent_ + 1) % recent_.size();
+    return sse;
+}
+
+TThresholdModel::TParams::TParams(long double k, long double Beta, long double theta) {
+    std::uint64_t seTheta = 0, seK = 0, seBeta = 0;
+    Platform::ToBits(theta, bits[0], seTheta);
+    Platform::ToBits(k, bits[1], seK);
+    Platform::ToBits(Beta, bits[2], seBeta);
+    bits[3] = (seTheta << 32) | (seK << 16) | seBeta;
 }
 
 long double TThresholdModel::SSEPlain(long double k, long double Beta, long double theta) const {

@@ -10,6 +10,8 @@
 // work of large data sets over two cores, while every sum still runs in data order.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "numerics/UTypeDefMat.h"
@@ -57,6 +59,20 @@ private:
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);
 
+    // The parameters of an SSE by their bits (the same bits, the same sum).
+    struct TParams {
+        TParams() = default;
+        TParams(long double k, long double Beta, long double theta);
+        bool operator==(const TParams&) const = default;
+        // theta's, k's and Beta's significands, their sign-and-exponent fields in the low 48 bits
+        // of the last (all ones for no parameters: an empty entry matches none)
+        std::array<std::uint64_t, 4> bits{0, 0, 0, ~std::uint64_t{0}};
+    };
+    struct TRecentSSE {
+        TParams params;
+        long double sse = 0.0L;
+    };
+
     const long double* stimulus_;
     const long double* rating_;
     int n_;
@@ -67,6 +83,10 @@ private:
     const long double* logRating_ = nullptr;
     long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
+    // The last SSEs of the fast arithmetic: the minimiser's line searches come back to points they
+    // have just evaluated (about one call in eight, mostly one or two calls later).
+    std::array<TRecentSSE, 8> recent_{};
+    std::size_t nextRecent_ = 0;
 };
 
 // The plain arithmetic for every model of the process (tests compare it with the fast one).

@@ -292,3 +292,44 @@ TEST(ThresholdGradient, MatchesCentralDifferencesOfTheObjective) {
         EXPECT_NEAR(g[i], numeric, 1e-9L * (1 + std::fabs(numeric))) << i;
     }
 }
+
+TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
+    // The fast arithmetic keeps its last sums: a point asked again, among points that differ
+    // from it in one bit or in the exponent of one parameter, and after new ratings, must give
+    // what a fresh model gives.
+    const DataSet data = Generated(23, 9, 0.5L);
+    std::vector<long double> logRating, otherRating, logOther;
+    for (const long double r : data.rating) {
+        logRating.push_back(std::log(r));
+        otherRating.push_back(r * 1.5L);
+        logOther.push_back(std::log(r * 1.5L));
+    }
+    const auto fresh = [&](const std::vector<long double>& rating, const std::vector<long double>& logs,
+                           long double k, long double beta, long double theta) {
+        UAnalysis::TThresholdModel model(data.stimulus.data(), rating.data(), static_cast<int>(rating.size()));
+        model.UseLogRatings(logs.data());
+        return model.SSE(k, beta, theta);
+    };
+    const long double k = 1.7L, beta = 0.6L, theta = 0.25L;
+    const struct {
+        long double k, beta, theta;
+    } points[] = {{k, beta, theta},
+                  {std::nextafter(k, 2.0L), beta, theta},
+                  {k, std::nextafter(beta, 1.0L), theta},
+                  {k, beta, std::nextafter(theta, 1.0L)},
+                  {k, beta, theta},
+                  {2.0L * k, beta, theta},  // the same significands, another exponent
+                  {k, beta, theta / 2.0L},
+                  {beta, k, theta},
+                  {k, theta, beta}};
+    UAnalysis::TThresholdModel model(data.stimulus.data(), data.rating.data(), static_cast<int>(data.rating.size()));
+    model.UseLogRatings(logRating.data());
+    for (int round = 0; round < 2; ++round)
+        for (const auto& p : points) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(model.SSE(p.k, p.beta, p.theta), fresh(data.rating, logRating, p.k, p.beta, p.theta));
+        }
+    EXPECT_NE(fresh(data.rating, logRating, k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
+    model.UseLogRatings(logOther.data());
+    EXPECT_EQ(model.SSE(k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
+}
