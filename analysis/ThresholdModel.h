@@ -63,7 +63,10 @@ private:
     struct TParams {
         TParams() = default;
         TParams(long double k, long double Beta, long double theta);
-        bool operator==(const TParams&) const = default;
+        bool operator==(const TParams& other) const {  // theta's significand first: it tells most apart
+            return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2] &&
+                   bits[3] == other.bits[3];
+        }
         // theta's, k's and Beta's significands, their sign-and-exponent fields in the low 48 bits
         // of the last (all ones for no parameters: an empty entry matches none)
         std::array<std::uint64_t, 4> bits{0, 0, 0, ~std::uint64_t{0}};
