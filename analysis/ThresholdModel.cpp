@@ -58,7 +58,6 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
     recent_.fill({});
-    logsOf_ = {};
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
@@ -80,22 +79,15 @@ void TThresholdModel::LogDifferences(long double theta, int begin, int end, int 
 // The same for all the points, and ln k with them where the logarithms' last block of four
 // has room for it (the number of points not a multiple of four): there it comes free, while
 // on its own it costs about as much as four. The same bits as Ln(k) for the positive finite k
-// that ZToParams gives. Nothing to do where they are already those of theta and k (the minimiser
-// asks for the gradient at the point whose objective it has just taken).
+// that ZToParams gives.
 long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k) {
-    const TParams key(k, 0.0L, theta);
-    if (key == logsOf_) return lnK_;
-    logsOf_ = {};
     if (n_ % 4 == 0) {
         LogDifferences(theta, 0, n_);
-        lnK_ = Ln(k);
-    } else {
-        d_[static_cast<std::size_t>(n_)] = k;
-        LogDifferences(theta, 0, n_, 1);
-        lnK_ = logD_[static_cast<std::size_t>(n_)];
+        return Ln(k);
     }
-    logsOf_ = key;
-    return lnK_;
+    d_[static_cast<std::size_t>(n_)] = k;
+    LogDifferences(theta, 0, n_, 1);
+    return logD_[static_cast<std::size_t>(n_)];
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
@@ -137,12 +129,9 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
     if (n_ < kMinimumToSplit) return CheckedSum(SSEOnePass(k, Beta, theta));
     long double sum = 0.0L;
-    const TParams key(k, 0.0L, theta);
-    const bool current = key == logsOf_;
-    const long double b = current ? lnK_ : Ln(k);
-    logsOf_ = {};
+    const long double b = Ln(k);
     const auto compute = [&](int begin, int end) {
-        if (!current) LogDifferences(theta, begin, end);
+        LogDifferences(theta, begin, end);
         // Local copies stay in registers: the compiler cannot tell that the stores below
         // leave the captured values alone.
         const long double beta = Beta, lnK = b;
@@ -156,13 +145,8 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     const auto consume = [&](int begin, int end) {
         for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
     };
-    const auto whole = [&](int, int) {
-        logsOf_ = current ? key : TParams();
-        sum = SSEOnePass(k, Beta, theta);
-    };
+    const auto whole = [&](int, int) { sum = SSEOnePass(k, Beta, theta); };
     Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
-    logsOf_ = key;
-    lnK_ = b;
     return CheckedSum(sum);
 }
 
@@ -243,12 +227,9 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
         GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3);
         return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
     }
-    const TParams key(k1, 0.0L, theta1);
-    const bool current = key == logsOf_;
-    const long double logK1 = current ? lnK_ : Ln(k1);
-    logsOf_ = {};
+    const long double logK1 = Ln(k1);
     const auto compute = [&](int begin, int end) {
-        if (!current) LogDifferences(theta1, begin, end);
+        LogDifferences(theta1, begin, end);
         const long double beta = Beta1, lnK = logK1;  // kept in registers, as in SSEFast
         const long double* logRating = logRating_;
         for (int i = begin; i < end; ++i) {
@@ -265,13 +246,8 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
             s3 = term3_[i] + s3;
         }
     };
-    const auto whole = [&](int, int) {
-        logsOf_ = current ? key : TParams();
-        GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3);
-    };
+    const auto whole = [&](int, int) { GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3); };
     Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
-    logsOf_ = key;
-    lnK_ = logK1;
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 

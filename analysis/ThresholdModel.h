@@ -90,10 +90,6 @@ private:
     // have just evaluated (about one call in eight, mostly one or two calls later).
     std::array<TRecentSSE, 8> recent_{};
     std::size_t nextRecent_ = 0;
-    // The parameters (k, 0, theta) whose differences and logarithms d and ln d hold, and ln k; no
-    // parameters while they are being formed.
-    TParams logsOf_;
-    long double lnK_ = 0.0L;
 };
 
 // The plain arithmetic for every model of the process (tests compare it with the fast one).

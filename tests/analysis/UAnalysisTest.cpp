@@ -3,9 +3,7 @@
 // plain one, bit for bit.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <random>
 
 #include "AnalysisTestData.h"
@@ -296,54 +294,42 @@ TEST(ThresholdGradient, MatchesCentralDifferencesOfTheObjective) {
 }
 
 TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
-    // The fast arithmetic keeps its last sums, and the logarithms of the last differences for
-    // the gradient: a point asked again, among points that differ from it in one bit or in the
-    // exponent of one parameter, and after new ratings, must give what a fresh model gives. A
-    // small set, and one large enough to split its work.
-    for (const int n : {23, 600}) {
-        SCOPED_TRACE(n);
-        const DataSet data = Generated(n, 9, 0.5L);
-        std::vector<long double> logRating, otherRating, logOther;
-        for (const long double r : data.rating) {
-            logRating.push_back(std::log(r));
-            otherRating.push_back(r * 1.5L);
-            logOther.push_back(std::log(r * 1.5L));
-        }
-        const long double minStimulus = *std::min_element(data.stimulus.begin(), data.stimulus.end());
-        const auto model = [&](const std::vector<long double>& rating, const std::vector<long double>& logs) {
-            auto m = std::make_unique<UAnalysis::TThresholdModel>(data.stimulus.data(), rating.data(), n);
-            m->UseLogRatings(logs.data());
-            m->SetMinStimulus(minStimulus);
-            return m;
-        };
-        const long double k = 1.7L, beta = 0.6L, theta = 0.25L;
-        const struct {
-            long double k, beta, theta;
-        } points[] = {{k, beta, theta},
-                      {std::nextafter(k, 2.0L), beta, theta},
-                      {k, std::nextafter(beta, 1.0L), theta},
-                      {k, beta, std::nextafter(theta, 1.0L)},
-                      {k, beta, theta},
-                      {2.0L * k, beta, theta},  // the same significands, another exponent
-                      {k, beta, theta / 2.0L},
-                      {beta, k, theta},
-                      {k, theta, beta}};
-        const auto kept = model(data.rating, logRating);
-        for (int round = 0; round < 2; ++round)
-            for (const auto& p : points) {
-                SCOPED_TRACE(round);
-                EXPECT_EQ(kept->SSE(p.k, p.beta, p.theta), model(data.rating, logRating)->SSE(p.k, p.beta, p.theta));
-                // The gradient where the objective has just been taken.
-                UTypeDefMat::TVector z, g, expected;
-                kept->ParamsToZ(p.k, p.beta, p.theta, z);
-                const auto fresh = model(data.rating, logRating);
-                EXPECT_EQ(kept->Objective(z), fresh->Objective(z));
-                kept->Gradient(z, g);
-                fresh->Gradient(z, expected);
-                for (int i = 1; i <= 3; ++i) EXPECT_EQ(g[i], expected[i]) << i;
-            }
-        EXPECT_NE(model(data.rating, logRating)->SSE(k, beta, theta), model(otherRating, logOther)->SSE(k, beta, theta));
-        kept->UseLogRatings(logOther.data());
-        EXPECT_EQ(kept->SSE(k, beta, theta), model(otherRating, logOther)->SSE(k, beta, theta));
+    // The fast arithmetic keeps its last sums: a point asked again, among points that differ
+    // from it in one bit or in the exponent of one parameter, and after new ratings, must give
+    // what a fresh model gives.
+    const DataSet data = Generated(23, 9, 0.5L);
+    std::vector<long double> logRating, otherRating, logOther;
+    for (const long double r : data.rating) {
+        logRating.push_back(std::log(r));
+        otherRating.push_back(r * 1.5L);
+        logOther.push_back(std::log(r * 1.5L));
     }
+    const auto fresh = [&](const std::vector<long double>& rating, const std::vector<long double>& logs,
+                           long double k, long double beta, long double theta) {
+        UAnalysis::TThresholdModel model(data.stimulus.data(), rating.data(), static_cast<int>(rating.size()));
+        model.UseLogRatings(logs.data());
+        return model.SSE(k, beta, theta);
+    };
+    const long double k = 1.7L, beta = 0.6L, theta = 0.25L;
+    const struct {
+        long double k, beta, theta;
+    } points[] = {{k, beta, theta},
+                  {std::nextafter(k, 2.0L), beta, theta},
+                  {k, std::nextafter(beta, 1.0L), theta},
+                  {k, beta, std::nextafter(theta, 1.0L)},
+                  {k, beta, theta},
+                  {2.0L * k, beta, theta},  // the same significands, another exponent
+                  {k, beta, theta / 2.0L},
+                  {beta, k, theta},
+                  {k, theta, beta}};
+    UAnalysis::TThresholdModel model(data.stimulus.data(), data.rating.data(), static_cast<int>(data.rating.size()));
+    model.UseLogRatings(logRating.data());
+    for (int round = 0; round < 2; ++round)
+        for (const auto& p : points) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(model.SSE(p.k, p.beta, p.theta), fresh(data.rating, logRating, p.k, p.beta, p.theta));
+        }
+    EXPECT_NE(fresh(data.rating, logRating, k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
+    model.UseLogRatings(logOther.data());
+    EXPECT_EQ(model.SSE(k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
 }
