@@ -29,7 +29,8 @@ public:
     TThresholdModel(const long double* stimulus, const long double* rating, int n);
 
     // From now on the fast arithmetic, with logRating[i] = ln rating[i] (kept by reference),
-    // unless the plain arithmetic is switched on for the process (SetPlainArithmetic).
+    // unless the plain arithmetic is switched on for the process (SetPlainArithmetic). The points
+    // and logRating must not change while the model is used: it keeps its last sums.
     void UseLogRatings(const long double* logRating);
 
     // The smallest stimulus, which bounds theta1 in the change of variables.
