@@ -106,7 +106,14 @@ int main(int argc, char** argv) {
         model.SetMinStimulus(results.MinStimulus);
         UTypeDefMat::TVector z, g;
         model.ParamsToZ(results.EstK1, results.EstBeta1, results.EstTheta1, z);
-        const double objective = Median(301, [&] { gSink = model.Objective(z); });
+        // Each call a little way from the last, so that none comes from the model's recent sums.
+        const long double z1 = z[1];
+        long long step = 0;
+        const double objective = Median(301, [&] {
+            z[1] = z1 * (1.0L + 1e-15L * static_cast<long double>(++step));
+            gSink = model.Objective(z);
+        });
+        z[1] = z1;
         const double gradient = Median(301, [&] { model.Gradient(z, g); });
         // One pass of N glibc logarithms over the same stimuli.
         const double logl = Median(301, [&] {
@@ -131,6 +138,8 @@ int main(int argc, char** argv) {
     std::printf("stats: the statistics and profile intervals after the analysis (magest-batch --json)\n");
     std::printf("ratio: one objective evaluation / one pass of N logl; budget: 0.35 x (obj + 2 grad) x logl pass\n");
     std::printf("logs: (obj + grad) passes of the fast logarithm over the N points; x logs: calc / logs\n");
+    std::printf("(the analysis itself takes about a tenth fewer passes: a point evaluated again comes from the\n"
+                " model's recent sums)\n");
 
     // Two analyses of the last set: one after the other, then at once on two threads.
     const UAnalysis::TDataSet& largest = sets.back().points;
