@@ -304,8 +304,8 @@ TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
         otherRating.push_back(r * 1.5L);
         logOther.push_back(std::log(r * 1.5L));
     }
-    const auto fresh = [&](const std::vector<long double>& rating, const std::vector<long double>& logs,
-                           long double k, long double beta, long double theta) {
+    const auto fresh = [&](const std::vector<long double>& rating, const std::vector<long double>& logs, long double k,
+                           long double beta, long double theta) {
         UAnalysis::TThresholdModel model(data.stimulus.data(), rating.data(), static_cast<int>(rating.size()));
         model.UseLogRatings(logs.data());
         return model.SSE(k, beta, theta);
