@@ -49,6 +49,13 @@ constexpr long double kImprovement = 1e-12L;
 constexpr int kMinimumToSplit = 512;
 constexpr int kBlock = 256;
 
+// QuickThetaSSE: the range of doubles it keeps to (differences neither near underflow nor near
+// overflow), the relative error of one of its logarithms with the roundings of its argument,
+// and the unit roundoff of its sums.
+constexpr long double kDoubleLow = 1e-290L, kDoubleHigh = 1e290L;
+constexpr long double kQuickLogError = 2e-15L;
+constexpr long double kDoubleEpsilon = 0x1p-53L;
+
 // ln(1 + z) for 0 ≤ z < kSeriesBelow by its series, whose first omitted term z⁸/8 lies below
 // 2⁻⁷³ · z there.
 constexpr long double kSeriesBelow = 1.0L / 1024.0L;
@@ -76,9 +83,12 @@ public:
             largestOffset_ = std::max(largestOffset_, offset_.back());
             offsetSum_ += offset_.back();
         }
+        for (const long double o : offset_) offsetDouble_.push_back(static_cast<double>(o));
+        xQuick_.resize(n_);
         ybar_ = sy / static_cast<long double>(n_);
         for (const long double y : y_) {
             yc_.push_back(y - ybar_);
+            ycDouble_.push_back(static_cast<double>(y - ybar_));
             cyy_ += (y - ybar_) * (y - ybar_);
         }
         uLow_ = kNearMin;
@@ -142,7 +152,7 @@ public:
         const long double gap = std::exp(u), perGap = 1.0L / gap;
         // Every difference lies between gap and (largest S − MinStimulus) + gap.
         if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
-        const bool series = largestOffset_ * perGap < kSeriesBelow;
+        const bool series = Series(perGap);
         // x − base is what the blocks sum about c.
         const long double base = series ? u : 0.0L, meanOffset = offsetSum_ / N();
         const long double c = series                            ? LogOnePlusSeries(meanOffset * perGap)
@@ -186,24 +196,81 @@ public:
     // The SSE at theta1 with ln k1 and Beta1 fitted: Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)².
     long double ThetaSSE(const TSums& t) const { return std::max(cyy_ - t.cxy * t.cxy / t.cxx, 0.0L); }
 
-    // The smallest value of f(sums at u) over u: the best point of a grid, then Brent's search
-    // around it; the best u goes into u0.
-    long double MinOverU(const std::function<long double(const TSums&)>& f, long double& u0) {
+    // ThetaSSE at u from logarithms in double precision (Platform::QuickLogArray), with a bound
+    // on its distance from the value from the sums at u: for the coarse grid, which only decides
+    // where a search starts. Where theta1 lies so far below that the series serves (no logarithms
+    // to save) or the differences leave the range of doubles, it is that value itself (error 0);
+    // +∞ where the sums are not defined; an infinite error where double precision cannot tell.
+    struct TQuickSSE {
+        long double sse = 0, error = 0;
+    };
+    TQuickSSE QuickThetaSSE(long double u) {
+        const long double gap = std::exp(u);
+        const bool inDoubles = gap > kDoubleLow && largestOffset_ + gap < kDoubleHigh;
+        if (!inDoubles || Series(1.0L / gap)) {
+            TSums t;
+            return {Sums(u, t) ? ThetaSSE(t) : kInfinity, 0.0L};
+        }
+        const double g = static_cast<double>(gap);
+        for (std::size_t i = 0; i < n_; ++i) xQuick_[i] = offsetDouble_[i] + g;
+        Platform::QuickLogArray(xQuick_.data(), xQuick_.data(), n_);
+        const double c = std::log(static_cast<double>(offsetSum_ / N() + gap));
+        double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const double xc = xQuick_[i] - c;
+            s1 += xc;
+            s2 += xc * xc;
+            s3 += xc * ycDouble_[i];
+        }
+        const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
+        // Each x within delta of the extended logarithm: its 4 ulp and the roundings of the
+        // offset, the gap and their sum to doubles; the largest |x| is at one end of the offsets.
+        // Then |Δcxx| ≤ 2·√cxx·‖Δx‖ and |Δcxy| ≤ √cyy·‖Δx‖ by Cauchy–Schwarz, ‖Δx‖ ≤ √N·delta,
+        // plus the roundings of the sums here and in the extended calculation (the terms of
+        // Σ(x − c)(y − ȳ) come to at most √(s2·cyy) in magnitude); the SSE moves by at most
+        // 2·|b|·|Δcxy| + b²·|Δcxx| to first order, b = cxy / cxx. Four times that leaves room
+        // for the higher orders.
+        const long double largestX = std::max(std::fabs(u), std::fabs(std::log(largestOffset_ + gap)));
+        const long double norm = std::sqrt(N()) * kQuickLogError * (largestX + 1.0L);
+        const long double sumRounding = 4.0L * N() * kDoubleEpsilon;
+        const long double errorCxx = 2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + sumRounding * 2.0L * s2;
+        const long double errorCxy = std::sqrt(cyy_) * norm + sumRounding * std::sqrt(s2 * cyy_);
+        if (!(cxx > errorCxx)) return {0.0L, kInfinity};
+        const long double b = cxy / cxx;
+        const long double error = 4.0L * (2.0L * std::fabs(b) * errorCxy + b * b * errorCxx) + sumRounding * cyy_;
+        return {std::max(cyy_ - cxy * b, 0.0L), error};
+    }
+
+    // The smallest ThetaSSE over u: the best point of a grid, then Brent's search around it; the
+    // best u goes into u0.
+    long double MinThetaSSE(long double& u0) {
         const auto g = [&](long double u) {
             TSums t;
-            return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? f(t) : kInfinity;
+            return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? ThetaSSE(t) : kInfinity;
         };
         // The start: the best point of a coarse grid over the range, so that the search is not
         // caught in a minimum far from the lowest one (the SSE can have one near each end of the
-        // range and one inside).
-        long double fStart = kInfinity;
+        // range and one inside). The grid is first taken in double precision; only the points
+        // that may be the best within the bounds of that are taken again from the sums, in order,
+        // so that the point chosen is the one the sums alone would choose.
         const long double gridLow = GridLow(uLow_);
+        std::array<long double, kGridPoints + 1> grid;
+        std::array<TQuickSSE, kGridPoints + 1> quick;
+        long double bound = kInfinity;
+        for (int k = 0; k <= kGridPoints; ++k) {
+            grid[k] = gridLow + (uHigh_ - gridLow) * k / kGridPoints;
+            const bool inRange = grid[k] >= uLow_ && grid[k] <= uHigh_;  // as g has it
+            quick[k] = inRange ? QuickThetaSSE(grid[k]) : TQuickSSE{kInfinity, 0.0L};
+            bound = std::min(bound, quick[k].sse + quick[k].error);
+        }
+        long double fStart = kInfinity;
         u0 = uHigh_;
         for (int k = 0; k <= kGridPoints; ++k) {
-            const long double u = gridLow + (uHigh_ - gridLow) * k / kGridPoints;
-            if (const long double f = g(u); f < fStart) {
+            if (!(quick[k].sse - quick[k].error <= bound)) continue;
+            const long double f = quick[k].error == 0.0L ? quick[k].sse : g(grid[k]);
+            if (f < fStart) {
                 fStart = f;
-                u0 = u;
+                u0 = grid[k];
             }
         }
         if (!std::isfinite(fStart)) return fStart;
@@ -253,6 +320,9 @@ public:
     }
 
 private:
+    // Whether the logarithms at a gap of 1 / perGap come from their series (see Sums).
+    bool Series(long double perGap) const { return largestOffset_ * perGap < kSeriesBelow; }
+
     // The lowest u of a grid over [lo, ...]: theta1 not closer to the smallest stimulus than
     // about 1e-26 of it, where the SSE no longer changes in extended precision.
     long double GridLow(long double lo) const { return std::max(lo, std::log(minS_) - kGridBelowMin); }
@@ -323,6 +393,7 @@ private:
     std::vector<long double> y_, x_;
     std::vector<long double> yc_;                    // y − ȳ
     std::vector<long double> offset_;                // S − MinStimulus
+    std::vector<double> offsetDouble_, ycDouble_, xQuick_;  // QuickThetaSSE's offsets, y − ȳ and x
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
     long double ybar_ = 0, cyy_ = 0;
     long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum
@@ -381,7 +452,7 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 
     // The theta1 profile's minimum.
     long double uBest = 0.0L;
-    const long double best = p.MinOverU([&](const TSums& t) { return p.ThetaSSE(t); }, uBest);
+    const long double best = p.MinThetaSSE(uBest);
     if (best < r.SSE1 * (1.0L - kImprovement)) {
         r.SSE1 = best;
         r.ImprovedSSE1 = true;

@@ -13,8 +13,9 @@ bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x8
 
 // The byte length of the character at position p: 2 for a lead byte with its trail byte.
 // No byte of a double-byte character is then a blank, a comma or a double quote.
-std::size_t CharLength(std::string_view s, std::size_t p) {
+inline std::size_t CharLength(std::string_view s, std::size_t p) {
     const auto c = static_cast<unsigned char>(s[p]);
+    if (c < 0x81) return 1;  // most bytes: no lead byte below 0x81
     if (IsLeadByte(c) && p + 1 < s.size() && IsTrailByte(static_cast<unsigned char>(s[p + 1]))) return 2;
     return 1;
 }

@@ -13,6 +13,7 @@
 // the same uniquely defined value.
 #include "platform/ExtLog.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -227,6 +228,17 @@ void Array(const long double* x, long double* y, std::size_t n) {
         for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
     }
 }
+
+#if MAGEST_HAVE_MVEC
+// glibc's vector logarithm, four doubles at a time (libmvec).
+extern "C" __m256d _ZGVdN4v_log(__m256d);
+
+void QuickArray(const double* x, double* y, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(y + i, _ZGVdN4v_log(_mm256_loadu_pd(x + i)));
+    for (; i < n; ++i) y[i] = std::log(x[i]);
+}
+#endif
 }  // namespace avx2
 }  // namespace
 #pragma GCC pop_options
@@ -388,6 +400,16 @@ long double ExtLog(long double x) { return scalarLog != nullptr ? scalarLog(x) :
 void ExtLogArray(const long double* x, long double* y, std::size_t n) {
     static const ArrayFn best = BestArray();
     best(x, y, n);
+}
+
+void QuickLogArray(const double* x, double* y, std::size_t n) {
+#if MAGEST_EXTLOG_X86 && MAGEST_HAVE_MVEC
+    if (Cpu().avx2) {
+        avx2::QuickArray(x, y, n);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
 
 bool ExtLogPathAvailable(ExtLogPath path) {

@@ -20,6 +20,11 @@ long double ExtLog(long double x);
 // widest vector instructions of the machine. y may be x itself.
 void ExtLogArray(const long double* x, long double* y, std::size_t n);
 
+// y[i] ≈ ln x[i] for positive finite doubles, within 4 units in the last place of a double (the
+// C library's vector logarithm where the processor has AVX2, else its scalar one): about a fifth
+// of the time of ExtLogArray, for searches that only need to compare values to a known error.
+void QuickLogArray(const double* x, double* y, std::size_t n);
+
 // The ways of computing ExtLogArray: one argument at a time without and with fused multiply-add,
 // and four or eight at a time with AVX2 or AVX-512. For tests and benchmarks that compare them.
 enum class ExtLogPath { Portable, Fma, Avx2, Avx512 };
