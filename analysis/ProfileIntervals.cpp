@@ -225,19 +225,20 @@ public:
         const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
         // Each x within delta of the extended logarithm: its 4 ulp and the roundings of the
         // offset, the gap and their sum to doubles; the largest |x| is at one end of the offsets.
-        // Then |Δcxx| ≤ 2·√cxx·‖Δx‖ and |Δcxy| ≤ √cyy·‖Δx‖ by Cauchy–Schwarz, ‖Δx‖ ≤ √N·delta,
-        // plus the roundings of the sums here and in the extended calculation (the terms of
-        // Σ(x − c)(y − ȳ) come to at most √(s2·cyy) in magnitude); the SSE moves by at most
-        // 2·|b|·|Δcxy| + b²·|Δcxx| to first order, b = cxy / cxx. Four times that leaves room
-        // for the higher orders.
+        // With ‖Δx‖ ≤ √N·delta, |Δcxx| ≤ 2·√cxx·‖Δx‖ + ‖Δx‖² and |Δcxy| ≤ √cyy·‖Δx‖ (Cauchy–
+        // Schwarz), plus the roundings of the sums here and in the extended calculation (the terms
+        // of Σ(x − c)(y − ȳ) come to at most √(s2·cyy)). Where |Δcxx| ≤ cxx / 4, cxy² / cxx, and
+        // so the SSE, moves by at most 4/3 · (2·|b|·|Δcxy| + Δcxy² / cxx + b²·|Δcxx|), b = cxy / cxx.
         const long double largestX = std::max(std::fabs(u), std::fabs(std::log(largestOffset_ + gap)));
         const long double norm = std::sqrt(N()) * kQuickLogError * (largestX + 1.0L);
         const long double sumRounding = 4.0L * N() * kDoubleEpsilon;
-        const long double errorCxx = 2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + sumRounding * 2.0L * s2;
+        const long double errorCxx =
+            2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + norm * norm + sumRounding * 2.0L * s2;
         const long double errorCxy = std::sqrt(cyy_) * norm + sumRounding * std::sqrt(s2 * cyy_);
-        if (!(cxx > errorCxx)) return {0.0L, kInfinity};
+        if (!(cxx > 4.0L * errorCxx)) return {0.0L, kInfinity};
         const long double b = cxy / cxx;
-        const long double error = 4.0L * (2.0L * std::fabs(b) * errorCxy + b * b * errorCxx) + sumRounding * cyy_;
+        const long double error =
+            2.0L * (2.0L * std::fabs(b) * errorCxy + errorCxy * errorCxy / cxx + b * b * errorCxx) + sumRounding * cyy_;
         return {std::max(cyy_ - cxy * b, 0.0L), error};
     }
 
@@ -391,8 +392,8 @@ private:
     std::size_t n_;
     long double minS_;
     std::vector<long double> y_, x_;
-    std::vector<long double> yc_;                    // y − ȳ
-    std::vector<long double> offset_;                // S − MinStimulus
+    std::vector<long double> yc_;                           // y − ȳ
+    std::vector<long double> offset_;                       // S − MinStimulus
     std::vector<double> offsetDouble_, ycDouble_, xQuick_;  // QuickThetaSSE's offsets, y − ȳ and x
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
     long double ybar_ = 0, cyy_ = 0;
@@ -528,5 +529,15 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     r.K1High95 = k1(std::max(logKHigh, near.logK + nearLogK));
     return r;
 }
+
+namespace ProfileDetail {
+TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u) {
+    TProfiles p(data, minStimulus);
+    TSums t;
+    const long double extended = p.Sums(u, t) ? p.ThetaSSE(t) : kInfinity;
+    const auto quick = p.QuickThetaSSE(u);
+    return {extended, quick.sse, quick.error};
+}
+}  // namespace ProfileDetail
 
 }  // namespace UStatistics

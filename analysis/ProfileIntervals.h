@@ -29,4 +29,14 @@ struct TProfileIntervals {
 // The intervals of an analysis of `data` that ended normally with `results`.
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
+namespace ProfileDetail {
+// The SSE of the fit at theta1 = minStimulus − e^u (ln k1 and Beta1 refitted) from the extended
+// sums, and the value from double-precision logarithms with the bound on its distance from that
+// which the coarse grid of the search over theta1 relies on. For tests of the bound.
+struct TThetaSSEAt {
+    long double extended = 0, quick = 0, error = 0;
+};
+TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u);
+}  // namespace ProfileDetail
+
 }  // namespace UStatistics

@@ -171,6 +171,46 @@ TEST(Intervals, TheSplitOfALargeSetOverTwoCoresChangesNoBit) {
     EXPECT_EQ(one.SSE1, two.SSE1);
 }
 
+TEST(Intervals, TheCoarseGridsDoublePrecisionSseIsWithinItsBound) {
+    // The search over theta1 first takes its coarse grid from double-precision logarithms and
+    // takes again from the extended sums only the points that may be the best within the bound
+    // of that value's error; a bound too small could make it start from another point. Swept
+    // over the whole range the grid covers, on the fixtures, a large set, one with a threshold
+    // far below the stimuli and one fitted almost exactly (the SSE a tiny part of Σ(y − ȳ)²).
+    struct TCase {
+        std::string name;
+        UAnalysis::TDataSet data;
+    };
+    std::vector<TCase> cases;
+    for (const char* name : {"valley-far.csv", "valley-k1.csv", "near-min.csv", "exp-law.csv", "threshold.csv"})
+        cases.push_back({name, Load(name).data});
+    const auto large = AnalysisTestData::Generated(3000, 17, 0.9L);
+    cases.push_back({"3000 points", {large.stimulus, large.rating}});
+    const auto far = AnalysisTestData::Generated(500, 5, -5000.0L);
+    cases.push_back({"threshold far below", {far.stimulus, far.rating}});
+    UAnalysis::TDataSet exact;
+    for (int i = 0; i < 400; ++i) {
+        const long double s = 1.0L + 2.5L * i;
+        exact.Stimulus.push_back(s);
+        exact.Rating.push_back(0.8L * std::pow(s - 0.9L, 0.6L) *
+                               (1.0L + 1e-9L * std::sin(static_cast<long double>(i))));
+    }
+    cases.push_back({"almost exact", exact});
+    for (const auto& c : cases) {
+        const auto [smallest, largest] = std::minmax_element(c.data.Stimulus.begin(), c.data.Stimulus.end());
+        const long double from = std::log(*smallest) - 60.0L, to = std::log(*largest) + 30.0L;
+        int told = 0;  // points where the bound is tight enough to tell grid points apart
+        for (int k = 0; k <= 150; ++k) {
+            const long double u = from + (to - from) * k / 150;
+            const auto at = UStatistics::ProfileDetail::ThetaSSEAt(c.data, *smallest, u);
+            if (!std::isfinite(at.extended) || !std::isfinite(at.error)) continue;
+            ASSERT_LE(std::fabs(at.quick - at.extended), at.error) << c.name << ", u = " << static_cast<double>(u);
+            if (at.error > 0.0L && at.error <= 1e-6L * at.extended) ++told;
+        }
+        EXPECT_GE(told, 75) << c.name;
+    }
+}
+
 TEST(Intervals, TooFewPointsLeaveTheIntervalsAndTheFTestUndefined) {
     // Three points: N − 3 = 0 degrees of freedom for the F test; the model-1 interval has one.
     const UAnalysis::TDataSet data{{10, 20, 40}, {2, 2.7L, 3.9L}};

@@ -246,8 +246,9 @@ TEST(QuickLogArray, IsWithinFourUlpsOfADoubleForEveryLengthAndInPlace) {
     // element after the last untouched.
     std::mt19937_64 rng(47);
     std::vector<double> source;
-    for (int i = 0; i < 2000; ++i) source.push_back(std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52,
-                                                               static_cast<int>(rng() % 2000) - 1000));
+    for (int i = 0; i < 2000; ++i)
+        source.push_back(
+            std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52, static_cast<int>(rng() % 2000) - 1000));
     for (int i = 0; i < 2000; ++i) source.push_back(1.0 + (static_cast<double>(rng() >> 11) * 0x1p-53 - 0.5) * 0x1p-20);
     for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
                                 std::size_t{6}, std::size_t{7}, source.size()}) {
