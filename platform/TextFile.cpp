@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -261,6 +262,7 @@ void TextFileReader::Reset(const std::string& path) {
     path_ = path;
     next_ = end_ = 0;
     readError_ = 0;
+    sizeHint_ = 0;
     std::FILE* file = std::fopen(path.c_str(), "rbe");
     if (file == nullptr) RaiseIoError("Cannot open", path_, ErrnoText(errno));
     // fopen accepts a directory; reading it would fail later, so refuse it here.
@@ -272,6 +274,7 @@ void TextFileReader::Reset(const std::string& path) {
     }
     std::setvbuf(file, nullptr, _IONBF, 0);  // the reader keeps its own buffer
     file_ = file;
+    sizeHint_ = S_ISREG(info.st_mode) && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
 }
 
 bool TextFileReader::Fill() {
@@ -306,8 +309,8 @@ void TextFileReader::ReadLn(std::string& line) {
     line.clear();
     while (Fill()) {
         // The bytes up to the next line-end byte or Ctrl-Z go in at once.
-        const char *begin = buffer_.data() + next_, *end = buffer_.data() + end_, *stop = begin;
-        while (stop != end && *stop != '\n' && *stop != '\r' && *stop != kCtrlZ) ++stop;
+        const char *begin = buffer_.data() + next_, *end = buffer_.data() + end_;
+        const char* stop = std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r' || c == kCtrlZ; });
         line.append(begin, stop);
         next_ += static_cast<std::size_t>(stop - begin);
         if (stop == end) continue;

@@ -77,6 +77,9 @@ public:
 
     bool IsOpen() const { return file_ != nullptr; }
     const std::string& Path() const { return path_; }
+    // The size in bytes of an open regular file when it was opened (0 for anything else): a
+    // hint for what its reader may hold.
+    std::size_t SizeHint() const { return sizeHint_; }
 
 private:
     bool Fill();     // false when no byte remains; raises a read error
@@ -89,6 +92,7 @@ private:
     std::string buffer_;
     std::size_t next_ = 0, end_ = 0;
     int readError_ = 0;
+    std::size_t sizeHint_ = 0;
 };
 
 // Code page 932 at the file boundary.

@@ -22,7 +22,7 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The run of digits starting at pos; pos is moved past it.
-std::string_view DigitRun(std::string_view text, std::size_t& pos) {
+inline std::string_view DigitRun(std::string_view text, std::size_t& pos) {
     const std::size_t start = pos;
     while (pos < text.size() && IsDigit(text[pos])) ++pos;
     return text.substr(start, pos - start);

@@ -1,5 +1,6 @@
 #include "tables/DataFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <string_view>
@@ -56,6 +57,9 @@ TDataFileContents ReadDataFile(const std::string& path) {
     TDataFileContents contents;
     contents.HeaderItems = Platform::SplitCommaText(HeaderText(file.ReadLn()));
 
+    // Room for the rows at once (a data line takes at least six bytes, most take more), so that
+    // a large file's rows are not moved as they grow; at most a million rows ahead.
+    contents.Rows.reserve(std::min<std::size_t>(file.SizeHint() / 8, std::size_t{1} << 20));
     int line = 1;
     std::string text;
     std::vector<std::string> items;
