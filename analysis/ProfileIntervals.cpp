@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,6 +15,8 @@
 namespace UStatistics {
 
 namespace {
+
+std::atomic<bool> gQuickScreening{true};
 
 constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 // theta1 = MinStimulus − e^u, and S − theta1 = (S − MinStimulus) + e^u without cancellation, so
@@ -205,6 +208,7 @@ public:
         long double sse = 0, error = 0;
     };
     TQuickSSE QuickThetaSSE(long double u) {
+        if (!gQuickScreening.load(std::memory_order_relaxed)) return {0.0L, kInfinity};
         const long double gap = std::exp(u);
         const bool inDoubles = gap > kDoubleLow && largestOffset_ + gap < kDoubleHigh;
         if (!inDoubles || Series(1.0L / gap)) {
@@ -404,20 +408,32 @@ private:
 // The end of an interval on one side of `start`, where the profile's deviance
 // N · ln(SSE_p / SSE1) − quantile rises through 0: steps of `first` doubling outward until it
 // does (or `beyond` says the step left the parameter's range: no end), then the Illinois
-// variant of the false-position method (bisection where a value is not finite).
-std::optional<long double> IntervalEnd(const std::function<long double(long double)>& deviance, long double start,
+// variant of the false-position method (bisection where a value is not finite). `sign` may tell
+// the sign of the deviance at a point without computing it (−1 below 0, +1 at or above, 0 when
+// it cannot): the doubling steps where it is surely below 0 only move on, and the deviance is
+// computed at the two points that bracket the end, as if every step had computed it.
+std::optional<long double> IntervalEnd(const std::function<long double(long double)>& deviance,
+                                       const std::function<int(long double)>& sign, long double start,
                                        long double first, const std::function<bool(long double)>& beyond) {
     long double a = start, fa = deviance(start), step = first;
     long double b = start + step, fb = 0.0L;
+    bool faComputed = true;
     for (int k = 0;; ++k) {
         if (beyond(b) || k >= kMaxDoublings) return std::nullopt;
-        fb = deviance(b);
-        if (fb >= 0.0L) break;
-        a = b;
-        fa = fb;
+        if (sign(b) < 0) {
+            a = b;
+            faComputed = false;
+        } else {
+            fb = deviance(b);
+            if (fb >= 0.0L) break;
+            a = b;
+            fa = fb;
+            faComputed = true;
+        }
         step *= 2.0L;
         b = start + step;
     }
+    if (!faComputed) fa = deviance(a);
     int side = 0;  // which end moved last: +1 b, −1 a
     for (int k = 0; k < kMaxNarrowings; ++k) {
         if (std::fabs(b - a) <= kRootTolerance * std::max(std::fabs(a), std::fabs(b))) break;
@@ -473,10 +489,21 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
         return p.Sums(u, t) ? deviance(p.ThetaSSE(t)) : kInfinity;
     };
     // uNear and uFar: the ends in u, towards the smallest stimulus and away from it.
-    const auto uNear = IntervalEnd(thetaDeviance, uBest, -0.25L, [&](long double v) { return v < p.ULow(); });
+    // The sign of the deviance from the double-precision SSE where its error bound decides it
+    // (the deviance rises with the SSE, in floating point too).
+    const auto thetaSign = [&](long double u) {
+        const auto q = p.QuickThetaSSE(u);
+        if (!std::isfinite(q.error)) return 0;
+        if (deviance(q.sse + q.error) < 0.0L) return -1;
+        if (deviance(std::max(q.sse - q.error, 0.0L)) >= 0.0L) return 1;
+        return 0;
+    };
+    const auto uNear =
+        IntervalEnd(thetaDeviance, thetaSign, uBest, -0.25L, [&](long double v) { return v < p.ULow(); });
     if (uNear && p.Theta(*uNear) < results.MinStimulus) r.Theta1High95 = p.Theta(*uNear);
     std::optional<long double> uFar;
-    if (!valleyOpen) uFar = IntervalEnd(thetaDeviance, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); });
+    if (!valleyOpen)
+        uFar = IntervalEnd(thetaDeviance, thetaSign, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); });
     if (uFar) r.Theta1Low95 = p.Theta(*uFar);
 
     // Beta1 and ln k1. At a fixed theta1 the SSE is a quadratic form in (ln k1, Beta1) around the
@@ -538,6 +565,8 @@ TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus,
     const auto quick = p.QuickThetaSSE(u);
     return {extended, quick.sse, quick.error};
 }
+
+void SetQuickScreening(bool on) { gQuickScreening.store(on, std::memory_order_relaxed); }
 }  // namespace ProfileDetail
 
 }  // namespace UStatistics

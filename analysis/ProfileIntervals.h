@@ -37,6 +37,10 @@ struct TThetaSSEAt {
     long double extended = 0, quick = 0, error = 0;
 };
 TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u);
+// Whether the searches look at double-precision values first (the default), to skip the
+// points they rule out; off, every point is computed in extended precision. The results are the
+// same either way; for tests that check that.
+void SetQuickScreening(bool on);
 }  // namespace ProfileDetail
 
 }  // namespace UStatistics

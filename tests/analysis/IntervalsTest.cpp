@@ -211,6 +211,40 @@ TEST(Intervals, TheCoarseGridsDoublePrecisionSseIsWithinItsBound) {
     }
 }
 
+TEST(Intervals, LookingAtDoublePrecisionFirstChangesNoBit) {
+    // The coarse grid over theta1 and the doubling steps towards theta1's ends skip the points
+    // that double precision rules out; every point they do compute must be the one, and get the
+    // value, that computing all of them gives.
+    std::vector<TFixture> sets;
+    for (const char* name : {"valley-far.csv", "near-min.csv", "exp-law.csv", "threshold.csv", "six-points.csv",
+                             "flat31.csv", "power-law-8.csv"})
+        sets.push_back(Load(name));
+    for (const auto& [n, seed, theta] :
+         {std::tuple{40, 3u, 0.9L}, std::tuple{700, 11u, -30.0L}, std::tuple{24, 7u, 0.5L}}) {
+        const auto g = AnalysisTestData::Generated(n, seed, theta);
+        const UAnalysis::TDataSet data{g.stimulus, g.rating};
+        sets.push_back({data, UAnalysis::Analyse(data)});
+    }
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        const auto& [data, results] = sets[i];
+        UStatistics::ProfileDetail::SetQuickScreening(false);
+        const auto full = UStatistics::ProfileIntervals(data, results);
+        UStatistics::ProfileDetail::SetQuickScreening(true);
+        const auto screened = UStatistics::ProfileIntervals(data, results);
+        for (const auto end :
+             {&UStatistics::TProfileIntervals::K1Low95, &UStatistics::TProfileIntervals::K1High95,
+              &UStatistics::TProfileIntervals::Beta1Low95, &UStatistics::TProfileIntervals::Beta1High95,
+              &UStatistics::TProfileIntervals::Theta1Low95, &UStatistics::TProfileIntervals::Theta1High95}) {
+            ASSERT_EQ((full.*end).has_value(), (screened.*end).has_value()) << "set " << i;
+            if ((full.*end).has_value()) {
+                EXPECT_EQ(*(full.*end), *(screened.*end)) << "set " << i;
+            }
+        }
+        EXPECT_EQ(full.SSE1, screened.SSE1) << "set " << i;
+        EXPECT_EQ(full.ImprovedSSE1, screened.ImprovedSSE1) << "set " << i;
+    }
+}
+
 TEST(Intervals, TooFewPointsLeaveTheIntervalsAndTheFTestUndefined) {
     // Three points: N − 3 = 0 degrees of freedom for the F test; the model-1 interval has one.
     const UAnalysis::TDataSet data{{10, 20, 40}, {2, 2.7L, 3.9L}};
