@@ -99,7 +99,6 @@ public:
     }
 
     long double N() const { return static_cast<long double>(n_); }
-    long double YBar() const { return ybar_; }
     // The limit of the SSE as theta1 runs to −∞ with Beta1 growing as |theta1| (and k1 shrinking
     // to 0): ln(S − theta1) ≈ ln|theta1| + S / |theta1|, so the model becomes ln R linear in S, and
     // the limit is the SSE of that regression, Σ(y − ȳ)² − Σ(S − S̄)(y − ȳ)² / Σ(S − S̄)². Infinite
@@ -199,21 +198,31 @@ public:
     // The SSE at theta1 with ln k1 and Beta1 fitted: Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)².
     long double ThetaSSE(const TSums& t) const { return std::max(cyy_ - t.cxy * t.cxy / t.cxx, 0.0L); }
 
-    // ThetaSSE at u from logarithms in double precision (Platform::QuickLogArray), with a bound
-    // on its distance from the value from the sums at u: for the coarse grid, which only decides
-    // where a search starts. Where theta1 lies so far below that the series serves (no logarithms
-    // to save) or the differences leave the range of doubles, it is that value itself (error 0);
-    // +∞ where the sums are not defined; an infinite error where double precision cannot tell.
-    struct TQuickSSE {
-        long double sse = 0, error = 0;
+    // The sums at u from logarithms in double precision (Platform::QuickLogArray), with bounds
+    // on their distance from Sums' and on that of the SSE from ThetaSSE's: for the grids and the
+    // steps of the searches that only need to rule points out. Where theta1 lies so far below
+    // that the series serves (no logarithms to save) or the differences leave the range of
+    // doubles, they are Sums' own (exact). `told` is false where double precision cannot tell;
+    // `defined` false where Sums is false.
+    struct TQuickSums {
+        TSums sums;
+        long double sse = 0;
+        long double errorXbar = 0, errorCxx = 0, errorCxy = 0, errorSSE = 0;
+        bool told = true, defined = true, exact = false;
     };
-    TQuickSSE QuickThetaSSE(long double u) {
-        if (!gQuickScreening.load(std::memory_order_relaxed)) return {0.0L, kInfinity};
+    TQuickSums QuickSums(long double u) {
+        TQuickSums q;
+        if (!gQuickScreening.load(std::memory_order_relaxed)) {
+            q.told = false;
+            return q;
+        }
         const long double gap = std::exp(u);
         const bool inDoubles = gap > kDoubleLow && largestOffset_ + gap < kDoubleHigh;
         if (!inDoubles || Series(1.0L / gap)) {
-            TSums t;
-            return {Sums(u, t) ? ThetaSSE(t) : kInfinity, 0.0L};
+            q.exact = true;
+            q.defined = Sums(u, q.sums);
+            q.sse = q.defined ? ThetaSSE(q.sums) : kInfinity;
+            return q;
         }
         const double g = static_cast<double>(gap);
         for (std::size_t i = 0; i < n_; ++i) xQuick_[i] = offsetDouble_[i] + g;
@@ -227,23 +236,88 @@ public:
             s3 += xc * ycDouble_[i];
         }
         const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
+        q.sums = {c + s1 / N(), cxx, cxy};
         // Each x within delta of the extended logarithm: its 4 ulp and the roundings of the
         // offset, the gap and their sum to doubles; the largest |x| is at one end of the offsets.
         // With ‖Δx‖ ≤ √N·delta, |Δcxx| ≤ 2·√cxx·‖Δx‖ + ‖Δx‖² and |Δcxy| ≤ √cyy·‖Δx‖ (Cauchy–
-        // Schwarz), plus the roundings of the sums here and in the extended calculation (the terms
-        // of Σ(x − c)(y − ȳ) come to at most √(s2·cyy)). Where |Δcxx| ≤ cxx / 4, cxy² / cxx, and
-        // so the SSE, moves by at most 4/3 · (2·|b|·|Δcxy| + Δcxy² / cxx + b²·|Δcxx|), b = cxy / cxx.
+        // Schwarz), |Δx̄| ≤ delta, plus the roundings of the sums here and in the extended
+        // calculation (the terms of Σ(x − c) come to at most √(N·s2), those of Σ(x − c)(y − ȳ) to
+        // at most √(s2·cyy)). Where |Δcxx| ≤ cxx / 4, cxy² / cxx, and so the SSE, moves by at most
+        // 4/3 · (2·|b|·|Δcxy| + Δcxy² / cxx + b²·|Δcxx|), b = cxy / cxx.
         const long double largestX = std::max(std::fabs(u), std::fabs(std::log(largestOffset_ + gap)));
-        const long double norm = std::sqrt(N()) * kQuickLogError * (largestX + 1.0L);
+        const long double delta = kQuickLogError * (largestX + 1.0L), norm = std::sqrt(N()) * delta;
         const long double sumRounding = 4.0L * N() * kDoubleEpsilon;
-        const long double errorCxx =
-            2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + norm * norm + sumRounding * 2.0L * s2;
-        const long double errorCxy = std::sqrt(cyy_) * norm + sumRounding * std::sqrt(s2 * cyy_);
-        if (!(cxx > 4.0L * errorCxx)) return {0.0L, kInfinity};
+        q.errorCxx = 2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + norm * norm + sumRounding * 2.0L * s2;
+        q.errorCxy = std::sqrt(cyy_) * norm + sumRounding * std::sqrt(s2 * cyy_);
+        q.errorXbar = delta + sumRounding * std::sqrt(s2 / N()) + kDoubleEpsilon * std::fabs(q.sums.xbar);
+        if (!(cxx > 4.0L * q.errorCxx)) {
+            q.told = false;
+            return q;
+        }
         const long double b = cxy / cxx;
-        const long double error =
-            2.0L * (2.0L * std::fabs(b) * errorCxy + errorCxy * errorCxy / cxx + b * b * errorCxx) + sumRounding * cyy_;
-        return {std::max(cyy_ - cxy * b, 0.0L), error};
+        q.sse = std::max(cyy_ - cxy * b, 0.0L);
+        q.errorSSE = 2.0L * (2.0L * std::fabs(b) * q.errorCxy + q.errorCxy * q.errorCxy / cxx + b * b * q.errorCxx) +
+                     sumRounding * cyy_;
+        return q;
+    }
+
+    // ThetaSSE at u from QuickSums, with its error bound: an infinite one where double precision
+    // cannot tell, +∞ (exactly) where the sums are not defined.
+    struct TQuickValue {
+        long double value = 0, error = 0;
+    };
+    TQuickValue QuickThetaSSE(long double u) {
+        const TQuickSums q = QuickSums(u);
+        if (!q.told) return {0.0L, kInfinity};
+        return {q.sse, q.errorSSE};
+    }
+
+    // The ends of Beta1's and ln k1's intervals at one theta1 (see ProfileIntervals), from the
+    // sums there and T, the SSE at the quantile: sign +1 the upper end, −1 the lower one
+    // negated; −∞ where the SSE at theta1 exceeds T.
+    struct TEnvelope {
+        enum class TKind { None, Beta, LogK } kind = TKind::None;
+        int sign = 1;
+        explicit operator bool() const { return kind != TKind::None; }
+    };
+    void SetQuantileSSE(long double T) { T_ = T; }
+    long double Envelope(const TEnvelope& e, const TSums& t) const {
+        const long double room = T_ - ThetaSSE(t);
+        if (room < 0.0L) return -kInfinity;
+        const long double b = t.cxy / t.cxx;
+        if (e.kind == TEnvelope::TKind::Beta) return e.sign * b + std::sqrt(room / t.cxx);
+        const long double xbar = t.xbar;
+        return e.sign * (ybar_ - b * xbar) + std::sqrt(room * (1.0L / N() + xbar * xbar / t.cxx));
+    }
+    // The same from QuickSums, with a bound on its distance from Envelope's value, from the
+    // bounds on the sums' errors (to first order in each, with the denominators at their
+    // smallest and twice the room for what that leaves out).
+    TQuickValue QuickEnvelope(const TEnvelope& e, const TQuickSums& q) const {
+        if (!q.told) return {0.0L, kInfinity};
+        if (q.exact) return {q.defined ? Envelope(e, q.sums) : -kInfinity, 0.0L};
+        const long double room = T_ - q.sse;
+        if (room + q.errorSSE < 0.0L) return {-kInfinity, 0.0L};  // surely beyond T
+        if (room - q.errorSSE < 0.0L) return {0.0L, kInfinity};
+        // |√a − √b| ≤ min(√|a − b|, |a − b| / √a).
+        const auto rootError = [](long double a, long double error) {
+            return a > 0.0L ? std::min(std::sqrt(error), error / std::sqrt(a)) : std::sqrt(error);
+        };
+        const long double cxx = q.sums.cxx, smallest = cxx - q.errorCxx;
+        const long double b = q.sums.cxy / cxx, errorB = (q.errorCxy + std::fabs(b) * q.errorCxx) / smallest;
+        if (e.kind == TEnvelope::TKind::Beta) {
+            const long double v = room / cxx, errorV = (q.errorSSE + v * q.errorCxx) / smallest;
+            const long double root = std::sqrt(v);
+            return {e.sign * b + root, 2.0L * (errorB + rootError(v, errorV)) + kDoubleEpsilon * (std::fabs(b) + root)};
+        }
+        const long double xbar = q.sums.xbar, ex = q.errorXbar;
+        const long double a = ybar_ - b * xbar, errorA = errorB * std::fabs(xbar) + std::fabs(b) * ex + errorB * ex;
+        const long double h = 1.0L / N() + xbar * xbar / cxx;
+        const long double errorH =
+            ((2.0L * std::fabs(xbar) * ex + ex * ex) * cxx + xbar * xbar * q.errorCxx) / (cxx * smallest);
+        const long double w = room * h, errorW = q.errorSSE * (h + errorH) + room * errorH;
+        const long double root = std::sqrt(w);
+        return {e.sign * a + root,
+                2.0L * (errorA + rootError(w, errorW)) + kDoubleEpsilon * (std::fabs(a) + std::fabs(ybar_) + root)};
     }
 
     // The smallest ThetaSSE over u: the best point of a grid, then Brent's search around it; the
@@ -260,19 +334,19 @@ public:
         // so that the point chosen is the one the sums alone would choose.
         const long double gridLow = GridLow(uLow_);
         std::array<long double, kGridPoints + 1> grid;
-        std::array<TQuickSSE, kGridPoints + 1> quick;
+        std::array<TQuickValue, kGridPoints + 1> quick;
         long double bound = kInfinity;
         for (int k = 0; k <= kGridPoints; ++k) {
             grid[k] = gridLow + (uHigh_ - gridLow) * k / kGridPoints;
             const bool inRange = grid[k] >= uLow_ && grid[k] <= uHigh_;  // as g has it
-            quick[k] = inRange ? QuickThetaSSE(grid[k]) : TQuickSSE{kInfinity, 0.0L};
-            bound = std::min(bound, quick[k].sse + quick[k].error);
+            quick[k] = inRange ? QuickThetaSSE(grid[k]) : TQuickValue{kInfinity, 0.0L};
+            bound = std::min(bound, quick[k].value + quick[k].error);
         }
         long double fStart = kInfinity;
         u0 = uHigh_;
         for (int k = 0; k <= kGridPoints; ++k) {
-            if (!(quick[k].sse - quick[k].error <= bound)) continue;
-            const long double f = quick[k].error == 0.0L ? quick[k].sse : g(grid[k]);
+            if (!(quick[k].value - quick[k].error <= bound)) continue;
+            const long double f = quick[k].error == 0.0L ? quick[k].value : g(grid[k]);
             if (f < fStart) {
                 fStart = f;
                 u0 = grid[k];
@@ -286,27 +360,57 @@ public:
         return Golden(g, lo, hi, u0, fStart);
     }
 
-    // The largest values over u in [lo, hi] of each of fs, applied to the sums at u (−∞ where a
-    // function is not defined; an empty one is skipped): the best of `start` and of a grid of
-    // kEnvelopeGrid steps over [lo, hi], evaluated once for all of them, then for each Brent's
-    // search from its best point between that point's neighbours on the grid.
-    using TEnvelope = std::function<long double(const TSums&)>;
+    // The largest values over u in [lo, hi] of each of the envelopes (−∞ where one is not
+    // defined; an empty one is skipped): the best of `start` and of a grid of kEnvelopeGrid steps
+    // over [lo, hi], then for each Brent's search from its best point between that point's
+    // neighbours on the grid. The grid is first taken in double precision; only the points that
+    // may be an envelope's best within the bounds of that are taken again from the sums, in
+    // order, so that each envelope starts where the sums alone would have it start.
     template <std::size_t K>
     std::array<long double, K> MaxOverU(const std::array<TEnvelope, K>& fs, long double lo, long double hi,
                                         long double start) {
+        constexpr int kPoints = kEnvelopeGrid + 2;  // start, then the grid
+        const long double gridLow = GridLow(lo), width = (hi - gridLow) / kEnvelopeGrid;
+        std::array<long double, kPoints> us;
+        std::array<TQuickSums, kPoints> quick;
+        std::array<std::array<TQuickValue, K>, kPoints> values;
+        std::array<long double, K> bound;
+        bound.fill(-kInfinity);
+        for (int i = 0; i < kPoints; ++i) {
+            const int k = i - 1;
+            us[i] = k < 0 ? start : k == kEnvelopeGrid ? hi : gridLow + width * k;
+            if (!(us[i] >= lo && us[i] <= hi)) {
+                quick[i].told = true;
+                quick[i].defined = false;
+                continue;
+            }
+            quick[i] = QuickSums(us[i]);
+            if (quick[i].told && !quick[i].defined) continue;
+            for (std::size_t j = 0; j < K; ++j) {
+                if (!fs[j]) continue;
+                values[i][j] = QuickEnvelope(fs[j], quick[i]);
+                bound[j] = std::max(bound[j], values[i][j].value - values[i][j].error);
+            }
+        }
         std::array<long double, K> value, best;
         value.fill(-kInfinity);
         best.fill(start);
-        const long double gridLow = GridLow(lo), width = (hi - gridLow) / kEnvelopeGrid;
-        for (int k = -1; k <= kEnvelopeGrid; ++k) {
-            const long double u = k < 0 ? start : k == kEnvelopeGrid ? hi : gridLow + width * k;
-            TSums t;
-            if (!(u >= lo && u <= hi && Sums(u, t))) continue;
+        for (int i = 0; i < kPoints; ++i) {
+            if (quick[i].told && !quick[i].defined) continue;
+            std::array<bool, K> wanted{};
+            bool any = false;
             for (std::size_t j = 0; j < K; ++j) {
-                if (!fs[j]) continue;
-                if (const long double v = fs[j](t); v > value[j]) {
+                wanted[j] = fs[j] && values[i][j].value + values[i][j].error >= bound[j];
+                any = any || wanted[j];
+            }
+            if (!any) continue;
+            TSums t = quick[i].sums;
+            if (!quick[i].exact && !Sums(us[i], t)) continue;
+            for (std::size_t j = 0; j < K; ++j) {
+                if (!wanted[j]) continue;
+                if (const long double v = Envelope(fs[j], t); v > value[j]) {
                     value[j] = v;
-                    best[j] = u;
+                    best[j] = us[i];
                 }
             }
         }
@@ -315,7 +419,7 @@ public:
             if (!fs[j] || !std::isfinite(value[j])) continue;
             const auto g = [&](long double u) {
                 TSums t;
-                return u >= lo && u <= hi && Sums(u, t) ? -fs[j](t) : kInfinity;
+                return u >= lo && u <= hi && Sums(u, t) ? -Envelope(fs[j], t) : kInfinity;
             };
             long double u = best[j];
             const long double from = std::max(lo, best[j] - width), to = std::min(hi, best[j] + width);
@@ -401,6 +505,7 @@ private:
     std::vector<double> offsetDouble_, ycDouble_, xQuick_;  // QuickThetaSSE's offsets, y − ȳ and x
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
     long double ybar_ = 0, cyy_ = 0;
+    long double T_ = 0;                              // the SSE at the quantile, for the envelopes
     long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum
     long double uLow_ = 0, uHigh_ = 0;
 };
@@ -494,8 +599,8 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     const auto thetaSign = [&](long double u) {
         const auto q = p.QuickThetaSSE(u);
         if (!std::isfinite(q.error)) return 0;
-        if (deviance(q.sse + q.error) < 0.0L) return -1;
-        if (deviance(std::max(q.sse - q.error, 0.0L)) >= 0.0L) return 1;
+        if (deviance(q.value + q.error) < 0.0L) return -1;
+        if (deviance(std::max(q.value - q.error, 0.0L)) >= 0.0L) return 1;
         return 0;
     };
     const auto uNear =
@@ -514,23 +619,9 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     // and the smallest of them over theta1, each one search over u.
     const long double T = sse1 * std::exp(kChiSquare1Quantile95 / N);
     const long double uFrom = uNear ? *uNear : p.ULow(), uTo = uFar ? *uFar : p.UHigh();
-    // sign +1: the upper end of the parameter at u, −1: the lower one negated; −∞ where the SSE
-    // at u exceeds T.
+    p.SetQuantileSSE(T);
     using TEnvelope = TProfiles::TEnvelope;
-    const auto beta = [&](int sign) -> TEnvelope {
-        return [&, sign](const TSums& t) {
-            const long double room = T - p.ThetaSSE(t);
-            return room < 0.0L ? -kInfinity : sign * (t.cxy / t.cxx) + std::sqrt(room / t.cxx);
-        };
-    };
-    const auto logK = [&](int sign) -> TEnvelope {
-        return [&, sign](const TSums& t) {
-            const long double room = T - p.ThetaSSE(t);
-            if (room < 0.0L) return -kInfinity;
-            const long double b = t.cxy / t.cxx, xbar = t.xbar;
-            return sign * (p.YBar() - b * xbar) + std::sqrt(room * (1.0L / N + xbar * xbar / t.cxx));
-        };
-    };
+    using TKind = TEnvelope::TKind;
     // Where theta1's interval reaches the smallest stimulus, the ends there are the limits of
     // the fit: Beta1 → 0, so Beta1 has no lower end, and ln k1 = the other points' mean
     // ± √((T − SSE) / their number).
@@ -546,10 +637,10 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     const auto k1 = [&](long double a) {
         return std::fabs(a) <= kLogRange ? std::optional(std::exp(a)) : std::nullopt;
     };
-    const auto [betaLow, betaHigh, logKLow, logKHigh] =
-        p.MaxOverU<4>({uNear ? beta(-1) : TEnvelope(), valleyOpen ? TEnvelope() : beta(+1),
-                       valleyOpen ? TEnvelope() : logK(-1), logK(+1)},
-                      uFrom, uTo, uBest);
+    const auto [betaLow, betaHigh, logKLow, logKHigh] = p.MaxOverU<4>(
+        {uNear ? TEnvelope{TKind::Beta, -1} : TEnvelope(), valleyOpen ? TEnvelope() : TEnvelope{TKind::Beta, +1},
+         valleyOpen ? TEnvelope() : TEnvelope{TKind::LogK, -1}, TEnvelope{TKind::LogK, +1}},
+        uFrom, uTo, uBest);
     if (uNear) r.Beta1Low95 = positive(-betaLow);
     if (!valleyOpen) r.Beta1High95 = positive(betaHigh);
     if (!valleyOpen) r.K1Low95 = k1(-std::max(logKLow, -near.logK + nearLogK));
@@ -563,7 +654,25 @@ TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus,
     TSums t;
     const long double extended = p.Sums(u, t) ? p.ThetaSSE(t) : kInfinity;
     const auto quick = p.QuickThetaSSE(u);
-    return {extended, quick.sse, quick.error};
+    return {extended, quick.value, quick.error};
+}
+
+std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long double minStimulus, long double T,
+                                       long double u) {
+    TProfiles p(data, minStimulus);
+    p.SetQuantileSSE(T);
+    TSums t;
+    const bool defined = p.Sums(u, t);
+    const auto quick = p.QuickSums(u);
+    using TKind = TProfiles::TEnvelope::TKind;
+    const TProfiles::TEnvelope envelopes[4] = {
+        {TKind::Beta, -1}, {TKind::Beta, +1}, {TKind::LogK, -1}, {TKind::LogK, +1}};
+    std::array<TThetaSSEAt, 4> at;
+    for (int j = 0; j < 4; ++j) {
+        const auto q = p.QuickEnvelope(envelopes[j], quick);
+        at[j] = {defined ? p.Envelope(envelopes[j], t) : -kInfinity, q.value, q.error};
+    }
+    return at;
 }
 
 void SetQuickScreening(bool on) { gQuickScreening.store(on, std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 // search over theta1 with closed-form inner fits.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "analysis/UAnalysis.h"
@@ -37,6 +38,10 @@ struct TThetaSSEAt {
     long double extended = 0, quick = 0, error = 0;
 };
 TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u);
+// The same for the ends of Beta1's interval (lower end negated, upper end) and of ln k1's at
+// that theta1, given T, the SSE at the quantile: −∞ where the SSE there exceeds T.
+std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long double minStimulus, long double T,
+                                       long double u);
 // Whether the searches look at double-precision values first (the default), to skip the
 // points they rule out; off, every point is computed in extended precision. The results are the
 // same either way; for tests that check that.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -200,14 +201,37 @@ TEST(Intervals, TheCoarseGridsDoublePrecisionSseIsWithinItsBound) {
         const auto [smallest, largest] = std::minmax_element(c.data.Stimulus.begin(), c.data.Stimulus.end());
         const long double from = std::log(*smallest) - 60.0L, to = std::log(*largest) + 30.0L;
         int told = 0;  // points where the bound is tight enough to tell grid points apart
+        long double least = std::numeric_limits<long double>::infinity();
         for (int k = 0; k <= 150; ++k) {
             const long double u = from + (to - from) * k / 150;
             const auto at = UStatistics::ProfileDetail::ThetaSSEAt(c.data, *smallest, u);
+            least = std::min(least, at.extended);
             if (!std::isfinite(at.extended) || !std::isfinite(at.error)) continue;
             ASSERT_LE(std::fabs(at.quick - at.extended), at.error) << c.name << ", u = " << static_cast<double>(u);
             if (at.error > 0.0L && at.error <= 1e-6L * at.extended) ++told;
         }
         EXPECT_GE(told, 75) << c.name;
+        // The ends of Beta1's and ln k1's intervals there, for an SSE at the quantile a little and
+        // well above the smallest: −∞ exactly where the SSE exceeds it, else within the bound.
+        int envelopesTold = 0;
+        for (const long double above : {1.001L, 1.3L}) {
+            for (int k = 0; k <= 150; ++k) {
+                const long double u = from + (to - from) * k / 150;
+                const auto at = UStatistics::ProfileDetail::EnvelopesAt(c.data, *smallest, least * above, u);
+                for (const auto& e : at) {
+                    if (!std::isfinite(e.error)) continue;
+                    const std::string where = c.name + ", u = " + std::to_string(static_cast<double>(u));
+                    if (e.quick == -std::numeric_limits<long double>::infinity()) {
+                        ASSERT_EQ(e.extended, e.quick) << where;
+                        continue;
+                    }
+                    ASSERT_TRUE(std::isfinite(e.extended)) << where;
+                    ASSERT_LE(std::fabs(e.quick - e.extended), e.error) << where;
+                    if (e.error > 0.0L && e.error <= 1e-6L * (std::fabs(e.extended) + 1.0L)) ++envelopesTold;
+                }
+            }
+        }
+        EXPECT_GE(envelopesTold, 4) << c.name;
     }
 }
 
