@@ -48,6 +48,24 @@ std::string HeaderText(const std::string& bytes) {
     return text;
 }
 
+// Items 1 and 2 of a data line that none of the splitting rules' special cases touch: printable
+// ASCII without blanks, double quotes or semicolons, with at least two commas. Its items are
+// then the texts between the commas, as Platform::SplitCommaText splits them; false for any
+// other line, which goes the whole way.
+bool SplitPlainLine(std::string_view line, std::string_view& stimulus, std::string_view& rating) {
+    std::size_t commas[3] = {};
+    int count = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c <= ' ' || c >= 0x7F || c == '"' || c == ';') return false;
+        if (c == ',' && count < 3) commas[count++] = i;
+    }
+    if (count < 2) return false;
+    stimulus = line.substr(commas[0] + 1, commas[1] - commas[0] - 1);
+    rating = line.substr(commas[1] + 1, (count == 3 ? commas[2] : line.size()) - commas[1] - 1);
+    return true;
+}
+
 }  // namespace
 
 TDataFileContents ReadDataFile(const std::string& path) {
@@ -67,6 +85,12 @@ TDataFileContents ReadDataFile(const std::string& path) {
         do {
             ++line;
             file.ReadLn(text);
+            if (std::string_view stimulus, rating; SplitPlainLine(text, stimulus, rating)) {
+                TDataRow& row = contents.Rows.emplace_back();
+                row.Stimulus.assign(stimulus);
+                row.Rating.assign(rating);
+                continue;
+            }
             contents.SemicolonsInData = contents.SemicolonsInData || text.find(';') != std::string::npos;
             Platform::SplitCommaText(text, 3, items);  // items 1, 2 used
             TDataRow& row = contents.Rows.emplace_back();

@@ -47,6 +47,43 @@ TEST(ReadDataFile, GivesTheRowsOfAFileOrTheLineThatEndedIt) {
     }
 }
 
+TEST(ReadDataFile, TakesItems2And3OfEachLineAsTheSplittingRulesGiveThem) {
+    // Plain lines (ASCII, no blanks, quotes or semicolons) and lines that need the rules' special
+    // cases, side by side: empty items, a trailing comma, more than three items, blanks, quotes,
+    // a doubled quote, a double-byte character, a semicolon, a control character, a lone CR.
+    struct Case {
+        const char* line;
+        const char* stimulus;
+        const char* rating;
+    } cases[] = {
+        {"1,10,2", "10", "2"},
+        {"1,,5", "", "5"},
+        {"1,2,", "2", ""},
+        {",2,3", "2", "3"},
+        {"1,2,3,4,5", "2", "3"},
+        {"1,1e-3,+.5E2", "1e-3", "+.5E2"},
+        {"1, 2 ,3", "2", "3"},
+        {"1,\"2\",\"3,4\"", "2", "3,4"},
+        {"1,\"a\"\"b\",3", "a\"b", "3"},
+        {"1,\x82\xa0,3", "\xe3\x81\x82", "3"},
+        {"1,2;5,3", "2;5", "3"},
+        {"1,2\t,3", "2", "3"},
+        {"1,2\r5,3", "25", "3"},
+        {"1,~2,3\x7f", "~2", "3\x7f"},
+    };
+    std::string bytes = "No,S,R\r\n";
+    for (const auto& c : cases) bytes += std::string(c.line) + "\r\n";
+    TestSupport::TempDir dir;
+    const auto contents = Tables::ReadDataFile(Write(dir, bytes));
+    ASSERT_TRUE(contents.Complete) << contents.Failure;
+    ASSERT_EQ(contents.Rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(contents.Rows[i].Stimulus, cases[i].stimulus) << cases[i].line;
+        EXPECT_EQ(contents.Rows[i].Rating, cases[i].rating) << cases[i].line;
+    }
+    EXPECT_TRUE(contents.SemicolonsInData);
+}
+
 TEST(ReadDataFile, KeepsTheCellsOfTheFailingRowReadBeforeTheFailure) {
     TestSupport::TempDir dir;
     const auto contents = Tables::ReadDataFile(Write(dir, "No,S,R\r\n1,10,2\r\n2,20\r\n"));
