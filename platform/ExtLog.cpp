@@ -193,7 +193,13 @@ inline M AndM(M a, M b) { return _mm256_and_si256(a, b); }
 inline M OrM(M a, M b) { return _mm256_or_si256(a, b); }
 inline bool AnyM(M a) { return !_mm256_testz_si256(a, a); }
 inline U SelectU(M m, U a, U b) { return _mm256_blendv_epi8(b, a, m); }
-inline D Gather(const double* table, U j) { return _mm256_i64gather_pd(table, j, 8); }
+// Four loads put together: on the AMD Zen 3 processor this was measured on, the gather
+// instruction takes longer than four loads (ExtLogArray about a sixth faster, the same bits).
+inline D Gather(const double* table, U j) {
+    alignas(32) std::uint64_t index[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), j);
+    return _mm256_set_pd(table[index[3]], table[index[2]], table[index[1]], table[index[0]]);
+}
 inline D TwoProdErr(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
@@ -229,16 +235,40 @@ void Array(const long double* x, long double* y, std::size_t n) {
     }
 }
 
-#if MAGEST_HAVE_MVEC
-// glibc's vector logarithm, four doubles at a time (libmvec).
-extern "C" __m256d _ZGVdN4v_log(__m256d);
+// QuickLogArray for four positive normal doubles x = m · 2^(e − 1023), m in [1, 2): the same
+// table, in plain double precision. With c = 1 + j/1024 the table point nearest m (its tail
+// moved to the next binade as in LogParts), ln x = (e − 1023 + k)·ln 2 + L_j + ln(1 + r),
+// r = m·C_j − 1 with one rounding (|r| ≤ 2^-11), ln(1 + r) by its series to r⁵/5 (the rest is
+// below 2^-66 of r). The large parts are added first, the small ones after: within an ulp.
+inline D QuickLog(U bits) {
+    const U j = Srl<1>(AddU(And(Srl<41>(bits), DupU(0x7FF)), DupU(1)));
+    const U k = Srl<11>(AddU(j, DupU(2048 - kHalveFrom)));
+    const D E = AsD(AddU(AddU(Srl<52>(bits), k), DupU(0x4338000000000000ULL - 1023))) - Dup(0x1.8p52);
+    const D m = AsD(Or(And(bits, DupU(0x000FFFFFFFFFFFFFULL)), DupU(0x3FF0000000000000ULL)));
+    const D r = _mm256_fmsub_pd(m, Gather(kInvC, j), Dup(1.0));
+    D p = Dup(0.2);
+    p = p * r - Dup(0.25);
+    p = p * r + Dup(1.0 / 3.0);
+    p = p * r - Dup(0.5);
+    p = p * (r * r);  // ln(1 + r) − r
+    return (E * Dup(kLn2Hi) + Gather(kLogHi, j)) + (r + (p + (E * Dup(kLn2Lo) + Gather(kLogLo, j))));
+}
 
+// Zero, denormal, negative, infinite and NaN arguments, which QuickLog does not take, go to the
+// C library's logarithm with the rest of their block of four.
 void QuickArray(const double* x, double* y, std::size_t n) {
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(y + i, _ZGVdN4v_log(_mm256_loadu_pd(x + i)));
+    for (; i + 4 <= n; i += 4) {
+        const U bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        const U biased = Srl<52>(bits);  // with the sign bit: 1..2046 for positive normal doubles
+        if (AnyM(OrM(EqU(biased, DupU(0)), _mm256_cmpgt_epi64(biased, DupU(2046))))) [[unlikely]] {
+            for (std::size_t k = i; k < i + 4; ++k) y[k] = std::log(x[k]);
+            continue;
+        }
+        _mm256_storeu_pd(y + i, QuickLog(bits));
+    }
     for (; i < n; ++i) y[i] = std::log(x[i]);
 }
-#endif
 }  // namespace avx2
 }  // namespace
 #pragma GCC pop_options
@@ -403,7 +433,7 @@ void ExtLogArray(const long double* x, long double* y, std::size_t n) {
 }
 
 void QuickLogArray(const double* x, double* y, std::size_t n) {
-#if MAGEST_EXTLOG_X86 && MAGEST_HAVE_MVEC
+#if MAGEST_EXTLOG_X86
     if (Cpu().avx2) {
         avx2::QuickArray(x, y, n);
         return;

@@ -20,9 +20,10 @@ long double ExtLog(long double x);
 // widest vector instructions of the machine. y may be x itself.
 void ExtLogArray(const long double* x, long double* y, std::size_t n);
 
-// y[i] ≈ ln x[i] for positive finite doubles, within 4 units in the last place of a double (the
-// C library's vector logarithm where the processor has AVX2, else its scalar one): about a fifth
-// of the time of ExtLogArray, for searches that only need to compare values to a known error.
+// y[i] ≈ ln x[i] for positive finite doubles, within an ulp of a double: four at a time from the
+// same table in plain double precision where the processor has AVX2, else by the C library's
+// logarithm. Several times faster than ExtLogArray, for searches that only need to compare
+// values to a known error.
 void QuickLogArray(const double* x, double* y, std::size_t n);
 
 // The ways of computing ExtLogArray: one argument at a time without and with fused multiply-add,

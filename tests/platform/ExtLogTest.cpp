@@ -240,9 +240,9 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
     }
 }
 
-TEST(QuickLogArray, IsWithinFourUlpsOfADoubleForEveryLengthAndInPlace) {
-    // Arguments over the doubles' normal range and next to 1, where the logarithm is smallest and
-    // its relative error hardest to keep; lengths with every tail of the four-wide vectors; the
+TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
+    // Arguments over the doubles' range and next to 1, where the logarithm is smallest and its
+    // relative error hardest to keep; lengths with every tail of the four-wide vectors; the
     // element after the last untouched.
     std::mt19937_64 rng(47);
     std::vector<double> source;
@@ -250,6 +250,9 @@ TEST(QuickLogArray, IsWithinFourUlpsOfADoubleForEveryLengthAndInPlace) {
         source.push_back(
             std::ldexp(1.0 + static_cast<double>(rng() >> 12) * 0x1p-52, static_cast<int>(rng() % 2000) - 1000));
     for (int i = 0; i < 2000; ++i) source.push_back(1.0 + (static_cast<double>(rng() >> 11) * 0x1p-53 - 0.5) * 0x1p-20);
+    // Exactly 1 and the largest double in the first block of four, a denormal in the second.
+    source.insert(source.begin() + 1, {1.0, DBL_MAX});
+    source.insert(source.begin() + 6, 0x1.8p-1060);
     for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
                                 std::size_t{6}, std::size_t{7}, source.size()}) {
         std::vector<double> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
@@ -259,7 +262,7 @@ TEST(QuickLogArray, IsWithinFourUlpsOfADoubleForEveryLengthAndInPlace) {
         for (std::size_t i = 0; i < n; ++i) {
             const long double exact = ExtLog(source[i]);
             const long double ulp = std::ldexp(1.0L, std::ilogb(static_cast<double>(exact)) - 52);
-            ASSERT_LE(std::fabs(guarded[i] - exact), 4.0L * ulp) << "x = " << source[i];
+            ASSERT_LE(std::fabs(guarded[i] - exact), ulp) << "x = " << source[i];
             ASSERT_EQ(x[i], guarded[i]) << "in place, n = " << n << ", i = " << i;
         }
         EXPECT_EQ(guarded[n], -7.0) << "wrote past the end, n = " << n;
