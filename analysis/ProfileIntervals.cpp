@@ -237,7 +237,7 @@ public:
         }
         const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
         q.sums = {c + s1 / N(), cxx, cxy};
-        // Each x within delta of the extended logarithm: its 4 ulp and the roundings of the
+        // Each x within delta of the extended logarithm: its ulp and the roundings of the
         // offset, the gap and their sum to doubles; the largest |x| is at one end of the offsets.
         // With ‖Δx‖ ≤ √N·delta, |Δcxx| ≤ 2·√cxx·‖Δx‖ + ‖Δx‖² and |Δcxy| ≤ √cyy·‖Δx‖ (Cauchy–
         // Schwarz), |Δx̄| ≤ delta, plus the roundings of the sums here and in the extended
