@@ -1,5 +1,6 @@
 #include "platform/CheckedMath.h"
 
+#include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
 
 namespace Platform {
@@ -15,7 +16,7 @@ long double Ln(long double x) {
 
 long double Exp(long double x) {
     if (std::isnan(x)) throw EInvalidOp();
-    return Finite(std::exp(x));
+    return Finite(ExtExp(x));
 }
 
 long double Sqrt(long double x) {

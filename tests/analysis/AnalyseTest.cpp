@@ -196,9 +196,9 @@ TEST(Analyse, ManyAnalysesAtOnceOnSeveralThreadsGiveTheBitsOfLoneCalls) {
 
 TEST(Analyse, PValueIsZeroWhereTheDistributionFunctionRoundsAboveOne) {
     // Sixty points close to a threshold law: the quadrature gives CDF = 1 + 2^-63 for their
-    // chi-square, so 1 − CDF is one step below 0; the report once said "p-value = -1.0842E-0019".
+    // chi-square, so 1 − CDF is one step below 0; such a report once said "p-value = -1.0842E-0019".
     Platform::SetDecimalSeparator('.');
-    const TDataSet data = Fixture("negative-p.csv");
+    const TDataSet data = Fixture("../p-value/one-step-above-one.csv");
     ASSERT_EQ(data.Stimulus.size(), 60u);
     const TResults r = UAnalysis::Analyse(data);
     ASSERT_GT(UPValChiSqr::ChiSquareCDF(1, r.ChiSquare), 1.0L) << "the data set must show the rounding";

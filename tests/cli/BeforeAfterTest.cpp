@@ -1,17 +1,23 @@
 // The analyser's outputs on the fixtures of tests/data/before-after, compared with the outputs
 // the code gave before the analysis became a re-entrant function of values: every report byte
 // for byte and every JSON line character for character (the JSON's numbers pin every bit of
-// every result and the call counts). The one difference expected is the mended p-value of
-// negative-p.csv, which was one step below 0 and is now 0.
+// every result and the call counts). Two differences are expected: the mended p-value of
+// negative-p.csv, which was one step below 0 and is now 0, and the JSON line of gen-300.csv, whose
+// k the C library's exponential gave one ulp below the nearest extended value; the minimiser of
+// model 2 starts from k, so it ends elsewhere too. That line is the one in
+// expected/exact-exponential.jsonl (its report is unchanged).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "BatchTestSupport.h"
 #include "JsonReader.h"
 #include "analysis/UNotation.h"
 #include "cli/Json.h"
+#include "platform/ExtendedBits.h"
 #include "platform/Locale.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +35,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
+}
+
+// The line of `text` that holds `part`.
+std::string LineOf(const std::string& text, const std::string& part) {
+    for (const std::string& line : BatchTestSupport::Lines(text))
+        if (line.find(part) != std::string::npos) return line;
+    ADD_FAILURE() << part;
+    return {};
 }
 
 // The JSON text of a p-value of 0, as the batch writes it.
@@ -59,6 +73,15 @@ TEST(BeforeAfter, ReportsAndJsonAreThoseOfTheCodeBeforeOnEveryFixture) {
     // Every member of the old lines, as written (the statistics added since are not compared).
     std::string expectedJson = TestSupport::ReadBytes((kFixtures / "expected" / "results.jsonl").string());
     expectedJson = Replaced(expectedJson, kOldPValueJson, ZeroPValueJson());
+    const std::string exactExpLine = BatchTestSupport::Lines(
+        TestSupport::ReadBytes((kFixtures / "expected" / "exact-exponential.jsonl").string()))[0];
+    const std::string oldExpLine = LineOf(expectedJson, "\"gen-300.csv\"");
+    expectedJson = Replaced(expectedJson, oldExpLine, exactExpLine);
+    // The only cause: k one ulp up, to the extended value nearest to exp(ln k).
+    const auto oldK = JsonReader::Parse(oldExpLine).at("EstK").text,
+               newK = JsonReader::Parse(exactExpLine).at("EstK").text;
+    EXPECT_TRUE(Platform::SameBits(std::strtold(newK.c_str(), nullptr),
+                                   std::nextafter(std::strtold(oldK.c_str(), nullptr), 1.0L)));
     const auto expectedLines = BatchTestSupport::Lines(expectedJson), lines = BatchTestSupport::Lines(run.out);
     ASSERT_EQ(lines.size(), expectedLines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
