@@ -78,7 +78,7 @@ TEST(ExtExp, OverflowsAndUnderflowsWhereTheExtendedRangeEnds) {
     EXPECT_GT(ExtExp(-11370.0L), 0.0L);
     EXPECT_LT(ExtExp(-11370.0L), LDBL_MIN);
     EXPECT_EQ(ExtExp(-11399.0L), LDBL_TRUE_MIN);  // 0.82 of it
-    EXPECT_EQ(ExtExp(-11400.0L), 0.0L);  // 0.30 of it
+    EXPECT_EQ(ExtExp(-11400.0L), 0.0L);           // 0.30 of it
     EXPECT_EQ(ExtExp(-1e4000L), 0.0L);
     EXPECT_EQ(ExtExp(-std::numeric_limits<long double>::infinity()), 0.0L);
 }
