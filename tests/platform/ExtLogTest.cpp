@@ -261,7 +261,9 @@ TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
         Platform::QuickLogArray(x.data(), x.data(), n);
         for (std::size_t i = 0; i < n; ++i) {
             const long double exact = ExtLog(source[i]);
-            const long double ulp = std::ldexp(1.0L, std::ilogb(static_cast<double>(exact)) - 52);
+            // ln 1 = 0 must come out exactly (ilogb of 0 has no meaning).
+            const long double ulp =
+                exact == 0.0L ? 0.0L : std::ldexp(1.0L, std::ilogb(static_cast<double>(exact)) - 52);
             ASSERT_LE(std::fabs(guarded[i] - exact), ulp) << "x = " << source[i];
             ASSERT_EQ(x[i], guarded[i]) << "in place, n = " << n << ", i = " << i;
         }
