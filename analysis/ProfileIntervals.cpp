@@ -10,6 +10,7 @@
 
 #include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
+#include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
 
 namespace UStatistics {
@@ -17,6 +18,12 @@ namespace UStatistics {
 namespace {
 
 std::atomic<bool> gQuickScreening{true};
+
+// ln x and e^x by our own functions, which give the same bits on every processor (the C
+// library's rest on x87 instructions whose last bit differs between makers); ln keeps the C
+// library's −∞ at 0.
+long double Log(long double x) { return x > 0.0L && std::isfinite(x) ? Platform::ExtLog(x) : std::log(x); }
+using Platform::ExtExp;
 
 constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 // theta1 = MinStimulus − e^u, and S − theta1 = (S − MinStimulus) + e^u without cancellation, so
@@ -95,7 +102,7 @@ public:
             cyy_ += (y - ybar_) * (y - ybar_);
         }
         uLow_ = kNearMin;
-        uHigh_ = std::log(largest) + kFarBelow;
+        uHigh_ = Log(largest) + kFarBelow;
     }
 
     long double N() const { return static_cast<long double>(n_); }
@@ -139,8 +146,8 @@ public:
     }
     long double ULow() const { return uLow_; }
     long double UHigh() const { return uHigh_; }
-    long double Theta(long double u) const { return minS_ - std::exp(u); }
-    long double U(long double theta) const { return std::log(minS_ - theta); }
+    long double Theta(long double u) const { return minS_ - ExtExp(u); }
+    long double U(long double theta) const { return Log(minS_ - theta); }
 
     // The sums at theta1 = MinStimulus − e^u; false where a difference S − theta1 is not a
     // positive finite number. They are taken about c, near the mean of x, and centred after:
@@ -151,7 +158,7 @@ public:
     // blocks' sums added in order, so that the blocks of a large set can be shared between two
     // cores without changing a bit.
     bool Sums(long double u, TSums& t) {
-        const long double gap = std::exp(u), perGap = 1.0L / gap;
+        const long double gap = ExtExp(u), perGap = 1.0L / gap;
         // Every difference lies between gap and (largest S − MinStimulus) + gap.
         if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
         const bool series = Series(perGap);
@@ -216,7 +223,7 @@ public:
             q.told = false;
             return q;
         }
-        const long double gap = std::exp(u);
+        const long double gap = ExtExp(u);
         const bool inDoubles = gap > kDoubleLow && largestOffset_ + gap < kDoubleHigh;
         if (!inDoubles || Series(1.0L / gap)) {
             q.exact = true;
@@ -244,7 +251,7 @@ public:
         // calculation (the terms of Σ(x − c) come to at most √(N·s2), those of Σ(x − c)(y − ȳ) to
         // at most √(s2·cyy)). Where |Δcxx| ≤ cxx / 4, cxy² / cxx, and so the SSE, moves by at most
         // 4/3 · (2·|b|·|Δcxy| + Δcxy² / cxx + b²·|Δcxx|), b = cxy / cxx.
-        const long double largestX = std::max(std::fabs(u), std::fabs(std::log(largestOffset_ + gap)));
+        const long double largestX = std::max(std::fabs(u), std::fabs(Log(largestOffset_ + gap)));
         const long double delta = kQuickLogError * (largestX + 1.0L), norm = std::sqrt(N()) * delta;
         const long double sumRounding = 4.0L * N() * kDoubleEpsilon;
         q.errorCxx = 2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + norm * norm + sumRounding * 2.0L * s2;
@@ -434,7 +441,7 @@ private:
 
     // The lowest u of a grid over [lo, ...]: theta1 not closer to the smallest stimulus than
     // about 1e-26 of it, where the SSE no longer changes in extended precision.
-    long double GridLow(long double lo) const { return std::max(lo, std::log(minS_) - kGridBelowMin); }
+    long double GridLow(long double lo) const { return std::max(lo, Log(minS_) - kGridBelowMin); }
 
     // Brent's minimisation on [lo, hi] from `best`, where g is `fBest`: parabolas through the
     // three best points, golden sections where a parabola would step badly (or meets a value
@@ -585,8 +592,8 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     const long double farLimit = p.FarLimitSSE();
     const long double sse1 = std::min(r.SSE1, farLimit);
     if (!(sse1 > 0.0L)) return r;
-    const bool valleyOpen = N * std::log(farLimit / sse1) < kChiSquare1Quantile95;
-    const auto deviance = [&](long double sse) { return N * std::log(sse / sse1) - kChiSquare1Quantile95; };
+    const bool valleyOpen = N * Log(farLimit / sse1) < kChiSquare1Quantile95;
+    const auto deviance = [&](long double sse) { return N * Log(sse / sse1) - kChiSquare1Quantile95; };
 
     // theta1: the profile along u (theta1 = MinStimulus − e^u); smaller u is larger theta1.
     const auto thetaDeviance = [&](long double u) {
@@ -617,7 +624,7 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     // ln k1 = â ± √((T − SSE_θ) · (1/N + x̄² / Σ(x − x̄)²)), T the SSE at the quantile. Each
     // profile interval is the union of these over theta1's interval: its ends are the largest
     // and the smallest of them over theta1, each one search over u.
-    const long double T = sse1 * std::exp(kChiSquare1Quantile95 / N);
+    const long double T = sse1 * ExtExp(kChiSquare1Quantile95 / N);
     const long double uFrom = uNear ? *uNear : p.ULow(), uTo = uFar ? *uFar : p.UHigh();
     p.SetQuantileSSE(T);
     using TEnvelope = TProfiles::TEnvelope;
@@ -634,9 +641,7 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     // ±kLogRange.
     constexpr long double kLogRange = 11355.0L;
     const auto positive = [](long double b) { return b > 0.0L && std::isfinite(b) ? std::optional(b) : std::nullopt; };
-    const auto k1 = [&](long double a) {
-        return std::fabs(a) <= kLogRange ? std::optional(std::exp(a)) : std::nullopt;
-    };
+    const auto k1 = [&](long double a) { return std::fabs(a) <= kLogRange ? std::optional(ExtExp(a)) : std::nullopt; };
     const auto [betaLow, betaHigh, logKLow, logKHigh] = p.MaxOverU<4>(
         {uNear ? TEnvelope{TKind::Beta, -1} : TEnvelope(), valleyOpen ? TEnvelope() : TEnvelope{TKind::Beta, +1},
          valleyOpen ? TEnvelope() : TEnvelope{TKind::LogK, -1}, TEnvelope{TKind::LogK, +1}},

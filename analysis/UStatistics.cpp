@@ -193,7 +193,8 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
     // Akaike weights from AICc: w_i = e^(−Δ_i/2) / Σ e^(−Δ_j/2), Δ_i = AICc_i − the smaller.
     if (t.AICc0 && t.AICc1) {
         const long double smaller = std::min(*t.AICc0, *t.AICc1);
-        const long double e0 = std::exp(-(*t.AICc0 - smaller) / 2.0L), e1 = std::exp(-(*t.AICc1 - smaller) / 2.0L);
+        const long double e0 = Platform::Exp(-(*t.AICc0 - smaller) / 2.0L),
+                          e1 = Platform::Exp(-(*t.AICc1 - smaller) / 2.0L);
         t.AkaikeWeight0 = e0 / (e0 + e1);
         t.AkaikeWeight1 = e1 / (e0 + e1);
     }
