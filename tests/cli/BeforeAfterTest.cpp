@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "BatchTestSupport.h"
@@ -35,6 +35,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
+}
+
+// A JSON number's text as the extended real it stands for.
+long double Number(const std::string& text) {
+    long double value = 0.0L;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+    return value;
 }
 
 // The line of `text` that holds `part`.
@@ -80,8 +88,7 @@ TEST(BeforeAfter, ReportsAndJsonAreThoseOfTheCodeBeforeOnEveryFixture) {
     // The only cause: k one ulp up, to the extended value nearest to exp(ln k).
     const auto oldK = JsonReader::Parse(oldExpLine).at("EstK").text,
                newK = JsonReader::Parse(exactExpLine).at("EstK").text;
-    EXPECT_TRUE(Platform::SameBits(std::strtold(newK.c_str(), nullptr),
-                                   std::nextafter(std::strtold(oldK.c_str(), nullptr), 1.0L)));
+    EXPECT_TRUE(Platform::SameBits(Number(newK), std::nextafter(Number(oldK), 1.0L)));
     const auto expectedLines = BatchTestSupport::Lines(expectedJson), lines = BatchTestSupport::Lines(run.out);
     ASSERT_EQ(lines.size(), expectedLines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
