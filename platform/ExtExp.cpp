@@ -63,11 +63,11 @@ long double ExtExp(long double x) {
     if (x < kZeroBelow) return 0.0L;
     if (x != x) return x;
 
-    // k and r = rHead + rTail: x − k·C1 is exact (both are multiples of the smaller one's ulp and
-    // the difference is below 2^-7), k·C1 and k·C2 are exact products.
     // k rounded to the nearest integer (ties to even) by adding and taking away 1.5·2^63, which
     // leaves no fraction bits; the C library's nearbyint costs more than the rest together.
     const long double k = (x * kInvLn2Over64 + 0x1.8p63L) - 0x1.8p63L;
+    // r = rHead + rTail: x − k·C1 is exact (both are multiples of the smaller one's ulp and the
+    // difference is below 2^-7), k·C1 and k·C2 are exact products.
     long double rHead, rTail;
     TwoSum(x - k * kLn2Over64Hi, -(k * kLn2Over64Mid), rHead, rTail);
     rTail -= k * kLn2Over64Lo;
