@@ -122,46 +122,50 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 
 // The same sum with ln Rating read from model 1, ln k taken once, the logarithms of the
 // differences taken together; a difference that is not positive and finite goes the plain way,
-// which raises its error at its point. A large set whose work is split between two cores forms
-// the squared residuals in parallel and adds them in data order after; otherwise one pass adds
-// each square as it is formed. The same operations in the same order either way.
+// which raises its error at its point. A large set whose work is split between two cores has
+// the helper form the squared residuals of the second half while this thread adds those of the
+// first as it forms them, then the helper's in data order; otherwise one pass adds each square
+// as it is formed. The same operations in the same order either way.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    if (n_ < kMinimumToSplit) return CheckedSum(SSEOnePass(k, Beta, theta));
+    if (n_ < kMinimumToSplit) return CheckedSum(AddSquares(Beta, LogDifferencesAndLnK(theta, k), 0, n_, 0.0L));
     long double sum = 0.0L;
-    const long double b = Ln(k);
+    const long double lnK = Ln(k);
     const auto compute = [&](int begin, int end) {
         LogDifferences(theta, begin, end);
         // Local copies stay in registers: the compiler cannot tell that the stores below
         // leave the captured values alone.
-        const long double beta = Beta, lnK = b;
+        const long double beta = Beta, b = lnK;
         const long double* logRating = logRating_;
         for (int i = begin; i < end; ++i) {
             const long double a = logRating[i];
-            const long double m = logD_[i] * beta + lnK;
+            const long double m = logD_[i] * beta + b;
             term2_[i] = (a - m) * (a - m);
         }
     };
     const auto consume = [&](int begin, int end) {
         for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
     };
-    const auto whole = [&](int, int) { sum = SSEOnePass(k, Beta, theta); };
+    const auto whole = [&](int begin, int end) {
+        LogDifferences(theta, begin, end);
+        sum = AddSquares(Beta, lnK, begin, end, sum);
+    };
     Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
     return CheckedSum(sum);
 }
 
-// The sum in one pass, each square added as it is formed. The sum is a local of its own, kept in
-// a register (the split one is shared with the split work, which keeps it in memory).
-long double TThresholdModel::SSEOnePass(long double k, long double Beta, long double theta) {
-    const long double beta = Beta, lnK = LogDifferencesAndLnK(theta, k);
+// sum plus the squared residuals of the points [begin, end), each added as it is formed, with
+// ln d read from logD_. The sum is a local of its own, kept in a register.
+long double TThresholdModel::AddSquares(long double Beta, long double lnK, int begin, int end, long double sum) const {
+    const long double beta = Beta, b = lnK;
     const long double *logRating = logRating_, *logD = logD_.data();
-    long double sum = 0.0L;
-    for (int i = 0; i < n_; ++i) {
+    long double s = sum;
+    for (int i = begin; i < end; ++i) {
         const long double a = logRating[i];
-        const long double m = logD[i] * beta + lnK;
-        sum = (a - m) * (a - m) + sum;
+        const long double m = logD[i] * beta + b;
+        s = (a - m) * (a - m) + s;
     }
-    return sum;
+    return s;
 }
 
 void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
@@ -216,15 +220,16 @@ void TThresholdModel::GradientPlain(const TVector& z, TVector& g) const {
 }
 
 // The same three sums: d_i, ln d_i, m_i, r_i and the terms of the second and third sums formed
-// once per point, in parallel where a large set's work is split, then each sum accumulated in
-// data order; otherwise in one pass, as in SSEFast.
+// once per point, by the helper for the second half where a large set's work is split, then
+// each sum accumulated in data order; otherwise, and for the first half, in one pass, as in
+// SSEFast.
 void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     if (n_ < kMinimumToSplit) {
-        GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3);
+        AddGradientTerms(Beta1, LogDifferencesAndLnK(theta1, k1), 0, n_, s1, s2, s3);
         return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
     }
     const long double logK1 = Ln(k1);
@@ -246,19 +251,23 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
             s3 = term3_[i] + s3;
         }
     };
-    const auto whole = [&](int, int) { GradientSumsOnePass(k1, Beta1, theta1, s1, s2, s3); };
+    const auto whole = [&](int begin, int end) {
+        LogDifferences(theta1, begin, end);
+        AddGradientTerms(Beta1, logK1, begin, end, s1, s2, s3);
+    };
     Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
-// The three sums in one pass, formed as their terms are, on locals of their own (kept in
-// registers) until the end.
-void TThresholdModel::GradientSumsOnePass(long double k1, long double Beta1, long double theta1, long double& s1,
-                                          long double& s2, long double& s3) {
-    const long double beta = Beta1, lnK = LogDifferencesAndLnK(theta1, k1);
+// The terms of the three sums of the points [begin, end) added to s1, s2 and s3 as they are
+// formed, with d and ln d read from d_ and logD_, on locals of their own (kept in registers)
+// until the end.
+void TThresholdModel::AddGradientTerms(long double Beta1, long double lnK1, int begin, int end, long double& s1,
+                                       long double& s2, long double& s3) const {
+    const long double beta = Beta1, lnK = lnK1;
     const long double *logRating = logRating_, *logD = logD_.data(), *d = d_.data();
-    long double t1 = 0.0L, t2 = 0.0L, t3 = 0.0L;
-    for (int i = 0; i < n_; ++i) {
+    long double t1 = s1, t2 = s2, t3 = s3;
+    for (int i = begin; i < end; ++i) {
         const long double m = logD[i] * beta + lnK;
         const long double r = logRating[i] - m;
         t1 = (t1 + logRating[i]) - m;

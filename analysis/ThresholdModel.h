@@ -51,11 +51,11 @@ public:
 private:
     long double SSEPlain(long double k, long double Beta, long double theta) const;
     long double SSEFast(long double k, long double Beta, long double theta);
-    long double SSEOnePass(long double k, long double Beta, long double theta);
+    long double AddSquares(long double Beta, long double lnK, int begin, int end, long double sum) const;
     void GradientPlain(const TVector& z, TVector& g) const;
     void GradientFast(const TVector& z, TVector& g);
-    void GradientSumsOnePass(long double k1, long double Beta1, long double theta1, long double& s1, long double& s2,
-                             long double& s3);
+    void AddGradientTerms(long double Beta1, long double lnK1, int begin, int end, long double& s1, long double& s2,
+                          long double& s3) const;
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);

@@ -150,14 +150,15 @@ std::unique_lock<std::mutex> TakeHelper(int n, int minimumToSplit) {
     return owner;
 }
 
-// compute and consume over [0, n) split between the calling thread and the helper.
-void Split(int n, TRangeWork compute, TRangeWork consume) {
+// compute and consume over [0, n) split between the calling thread and the helper: the helper
+// computes the second half while the calling thread does the first by `first` (compute and
+// consume, or one pass of both).
+void Split(int n, TRangeWork compute, TRangeWork consume, TRangeWork first) {
     const int half = n / 2;
     THelper& helper = Helper();
     helper.Offer(compute, half, n);
     try {
-        compute(0, half);
-        consume(0, half);
+        first(0, half);
     } catch (...) {
         helper.Abandon();  // the helper must be done with the caller's data before it goes
         throw;
@@ -169,13 +170,16 @@ void Split(int n, TRangeWork compute, TRangeWork consume) {
 }  // namespace
 
 void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume) {
-    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume);
-    compute(0, n);
-    consume(0, n);
+    const auto both = [&](int begin, int end) {
+        compute(begin, end);
+        consume(begin, end);
+    };
+    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume, both);
+    both(0, n);
 }
 
 void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume, TRangeWork whole) {
-    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume);
+    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume, whole);
     whole(0, n);
 }
 

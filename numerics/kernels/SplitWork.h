@@ -21,8 +21,10 @@ using TRangeWork = TFunctionRef<void(int begin, int end)>;
 // exception from a compute part is raised to the caller, the first half's first, before that
 // half is consumed. The helper thread runs with the x87 precision control at extended.
 void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume);
-// The same, but where the work is not split, whole(0, n) runs instead of compute(0, n) and
-// consume(0, n): one pass that consumes each element as it computes it, without keeping it.
+// The same, but the calling thread's elements go through whole(begin, end) instead of compute
+// and consume: one pass that consumes each element as it computes it, without keeping it. Unsplit
+// that is whole(0, n); split, whole(0, n / 2) while the helper computes the second half, then
+// consume(n / 2, n). Only the helper's half is kept and read back.
 void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume, TRangeWork whole);
 
 // A computation in progress that may split its work (one analysis): while more of them run

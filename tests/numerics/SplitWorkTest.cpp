@@ -10,28 +10,37 @@
 #include "numerics/kernels/SplitWork.h"
 
 TEST(SplitWork, ComputesEachElementOnceAndConsumesInOrder) {
-    for (const int n : {0, 1, 999, 1000, 1001, 20000}) {
-        SCOPED_TRACE(n);
-        for (int round = 0; round < 20; ++round) {  // repeated: the helper watches between calls
-            std::vector<int> computed(n, 0);
-            std::vector<int> consumedOrder;
-            const auto caller = std::this_thread::get_id();
-            bool consumedElsewhere = false;
-            Kernels::SplitWork(
-                n, 1000,
-                [&](int begin, int end) {
+    // With a one-pass `whole`, the calling thread's elements go through it instead of compute and
+    // consume: each element is still handled once, and in order on the calling thread.
+    for (const bool withWhole : {false, true})
+        for (const int n : {0, 1, 999, 1000, 1001, 20000}) {
+            SCOPED_TRACE(std::string(withWhole ? "with whole, n " : "n ") + std::to_string(n));
+            for (int round = 0; round < 20; ++round) {  // repeated: the helper watches between calls
+                std::vector<int> computed(n, 0);
+                std::vector<int> consumedOrder;
+                const auto caller = std::this_thread::get_id();
+                bool consumedElsewhere = false;
+                const auto compute = [&](int begin, int end) {
                     for (int i = begin; i < end; ++i) ++computed[i];
-                },
-                [&](int begin, int end) {
+                };
+                const auto consume = [&](int begin, int end) {
                     consumedElsewhere |= std::this_thread::get_id() != caller;
                     for (int i = begin; i < end; ++i) consumedOrder.push_back(i);
-                });
-            EXPECT_EQ(computed, std::vector<int>(n, 1));
-            ASSERT_EQ(consumedOrder.size(), static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i) ASSERT_EQ(consumedOrder[i], i);
-            EXPECT_FALSE(consumedElsewhere);
+                };
+                const auto whole = [&](int begin, int end) {
+                    compute(begin, end);
+                    consume(begin, end);
+                };
+                if (withWhole)
+                    Kernels::SplitWork(n, 1000, compute, consume, whole);
+                else
+                    Kernels::SplitWork(n, 1000, compute, consume);
+                EXPECT_EQ(computed, std::vector<int>(n, 1));
+                ASSERT_EQ(consumedOrder.size(), static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i) ASSERT_EQ(consumedOrder[i], i);
+                EXPECT_FALSE(consumedElsewhere);
+            }
         }
-    }
 }
 
 TEST(SplitWork, RaisesTheErrorOfTheFirstFailingHalf) {
