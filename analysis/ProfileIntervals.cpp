@@ -83,11 +83,17 @@ struct TSums {
 class TProfiles {
 public:
     TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_((n_ + kBlock - 1) / kBlock) {
+        : s_(data.Stimulus),
+          n_(data.Stimulus.size()),
+          minS_(minStimulus),
+          x_(n_),
+          block_((n_ + kBlock - 1) / kBlock),
+          quickBlock_(block_.size()) {
         long double largest = 0.0L, sy = 0.0L;
+        y_.resize(n_);
+        Platform::LnArray(data.Rating.data(), y_.data(), n_);
         for (std::size_t i = 0; i < n_; ++i) {
-            y_.push_back(Platform::Ln(data.Rating[i]));
-            sy += y_.back();
+            sy += y_[i];
             largest = std::max(largest, std::fabs(s_[i]));
             offset_.push_back(s_[i] - minS_);
             largestOffset_ = std::max(largestOffset_, offset_.back());
@@ -232,16 +238,33 @@ public:
             return q;
         }
         const double g = static_cast<double>(gap);
-        for (std::size_t i = 0; i < n_; ++i) xQuick_[i] = offsetDouble_[i] + g;
-        Platform::QuickLogArray(xQuick_.data(), xQuick_.data(), n_);
         const double c = std::log(static_cast<double>(offsetSum_ / N() + gap));
+        // In blocks, as Sums (the bound below holds for any order of the additions).
+        const auto blocks = [&](int first, int last) {
+            for (int b = first; b < last; ++b) {
+                const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
+                double* x = xQuick_.data();
+                for (int i = begin; i < end; ++i) x[i] = offsetDouble_[i] + g;
+                Platform::QuickLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
+                double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+                for (int i = begin; i < end; ++i) {
+                    const double xc = x[i] - c;
+                    s1 += xc;
+                    s2 += xc * xc;
+                    s3 += xc * ycDouble_[i];
+                }
+                quickBlock_[b] = {s1, s2, s3};
+            }
+        };
         double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (std::size_t i = 0; i < n_; ++i) {
-            const double xc = xQuick_[i] - c;
-            s1 += xc;
-            s2 += xc * xc;
-            s3 += xc * ycDouble_[i];
-        }
+        const auto add = [&](int first, int last) {
+            for (int b = first; b < last; ++b) {
+                s1 += quickBlock_[b][0];
+                s2 += quickBlock_[b][1];
+                s3 += quickBlock_[b][2];
+            }
+        };
+        Kernels::SplitWork(static_cast<int>(block_.size()), kMinimumToSplit / kBlock, blocks, add);
         const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
         q.sums = {c + s1 / N(), cxx, cxy};
         // Each x within delta of the extended logarithm: its ulp and the roundings of the
@@ -511,6 +534,7 @@ private:
     std::vector<long double> offset_;                       // S − MinStimulus
     std::vector<double> offsetDouble_, ycDouble_, xQuick_;  // QuickThetaSSE's offsets, y − ȳ and x
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
+    std::vector<std::array<double, 3>> quickBlock_;  // the same in QuickSums
     long double ybar_ = 0, cyy_ = 0;
     long double T_ = 0;                              // the SSE at the quantile, for the envelopes
     long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum

@@ -1,6 +1,8 @@
 #include "analysis/UStatistics.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "analysis/ProfileIntervals.h"
 #include "analysis/StudentT.h"
@@ -33,14 +35,27 @@ TOptional Defined(F compute) {
     }
 }
 
+// Ln of each value, or nothing where Ln raises an error for one of them.
+std::optional<std::vector<long double>> Logs(const std::vector<long double>& v) {
+    std::vector<long double> logs(v.size());
+    try {
+        Platform::LnArray(v.data(), logs.data(), v.size());
+    } catch (const Platform::EMathError&) {
+        return std::nullopt;
+    }
+    return logs;
+}
+
 // The statistics of one analysed data set.
 struct TCalculation {
     const UAnalysis::TDataSet& D;
     const UAnalysis::TResults& R;
     const int NumData = static_cast<int>(D.Stimulus.size());
+    // ln S and ln R of each point (nothing where one of them has no logarithm).
+    const std::optional<std::vector<long double>> LnS = Logs(D.Stimulus), LnR = Logs(D.Rating);
 
     // Element j of the design row of point p (1-based): 1, then ln S_p.
-    long double Design(int p, int j) const { return j == 1 ? 1.0L : Ln(D.Stimulus[p - 1]); }
+    long double Design(int p, int j) const { return j == 1 ? 1.0L : (*LnS)[p - 1]; }
 
     // s² = SSE / (N − p); undefined when N ≤ p.
     TOptional ResidualVariance(long double sse, int p) const {
@@ -60,14 +75,15 @@ struct TCalculation {
 
     // 1 − SSE0 / Σ (ln R_i − mean ln R)².
     TOptional RSquared() const {
+        if (!LnR) return std::nullopt;
         return Defined([&]() -> long double {
             const int n = NumData;
             long double sum = 0.0L;
-            for (int i = 1; i <= n; ++i) sum = Finite(sum + Ln(D.Rating[i - 1]));
+            for (int i = 1; i <= n; ++i) sum = Finite(sum + (*LnR)[i - 1]);
             const long double mean = Div(sum, static_cast<long double>(n));
             long double total = 0.0L;
             for (int i = 1; i <= n; ++i) {
-                const long double d = Ln(D.Rating[i - 1]) - mean;
+                const long double d = (*LnR)[i - 1] - mean;
                 total = Finite(total + d * d);
             }
             if (total == 0.0L) throw Platform::EZeroDivide();
@@ -79,7 +95,7 @@ struct TCalculation {
     // SE(k) = k · SE(ln k), SE(Beta) = √Cov22.
     void Model1Errors(TStatistics& t) const {
         const TOptional s2 = ResidualVariance(R.SSE0, 2);
-        if (!s2) return;
+        if (!s2 || !LnS) return;
         TMatrix A;
         try {
             for (int i = 1; i <= 2; ++i)

@@ -14,6 +14,15 @@ long double Ln(long double x) {
     return ExtLog(x);
 }
 
+void LnArray(const long double* x, long double* y, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!(x[i] > 0.0L) || std::isinf(x[i])) {
+            for (std::size_t j = 0; j < n; ++j) y[j] = Ln(x[j]);
+            return;
+        }
+    ExtLogArray(x, y, n);
+}
+
 long double Exp(long double x) {
     if (std::isnan(x)) throw EInvalidOp();
     return Finite(ExtExp(x));

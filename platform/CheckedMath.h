@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "platform/Errors.h"
@@ -22,6 +23,9 @@ inline long double Finite(long double x) {
 // Natural logarithm, rounded to nearest (Platform::ExtLog): ln 0 is a division by zero, a
 // negative or NaN argument is invalid.
 long double Ln(long double x);
+// y[i] = Ln(x[i]) for i < n, bit for bit, the positive finite values taken together
+// (ExtLogArray); raises Ln's error of the first value it rejects. y may be x itself.
+void LnArray(const long double* x, long double* y, std::size_t n);
 
 // Exponential: a result beyond the extended range is an overflow; underflow passes silently.
 long double Exp(long double x);

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <vector>
 
+#include "platform/CheckedMath.h"
 #include "platform/ExtLog.h"
 #include "platform/ExtendedBits.h"
 
@@ -237,6 +239,41 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
             ASSERT_TRUE(SameBits(x[i], expected[i])) << "in place, n = " << n << ", i = " << i;
         }
         EXPECT_EQ(guarded[n], -7.0L) << "wrote past the end, n = " << n;
+    }
+}
+
+TEST(LnArray, GivesLnOfEachValueOrRaisesLnsErrorOfTheFirstItRejects) {
+    constexpr long double kInf = std::numeric_limits<long double>::infinity();
+    constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+    enum class Raises { Nothing, InvalidOp, ZeroDivide };
+    struct Case {
+        const char* name;
+        std::vector<long double> x;
+        Raises raises;
+    } cases[] = {
+        {"positive values, a denormal and a tail",
+         {0.5L, 3.0L, 0x1p-16440L, 1e4000L, 1.0L, 7.0L, 2.5L, 9.0L, 11.0L},
+         Raises::Nothing},
+        {"an infinity stays infinite", {2.0L, kInf, 5.0L}, Raises::Nothing},
+        {"zero before a negative value", {2.0L, 0.0L, -1.0L}, Raises::ZeroDivide},
+        {"a negative value before zero", {2.0L, -1.0L, 0.0L}, Raises::InvalidOp},
+        {"NaN", {kNaN, 2.0L}, Raises::InvalidOp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<long double> y(c.x.size());
+        switch (c.raises) {
+            case Raises::Nothing:
+                Platform::LnArray(c.x.data(), y.data(), c.x.size());
+                for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_TRUE(SameBits(y[i], Platform::Ln(c.x[i]))) << i;
+                break;
+            case Raises::InvalidOp:
+                EXPECT_THROW(Platform::LnArray(c.x.data(), y.data(), c.x.size()), Platform::EInvalidOp);
+                break;
+            case Raises::ZeroDivide:
+                EXPECT_THROW(Platform::LnArray(c.x.data(), y.data(), c.x.size()), Platform::EZeroDivide);
+                break;
+        }
     }
 }
 
