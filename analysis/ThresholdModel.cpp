@@ -55,6 +55,7 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
         stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
         stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
     }
+    lnKInLastBlock_ = n_ % Platform::ExtLogArrayWidth() != 0;
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
     recent_.fill({});
@@ -76,12 +77,12 @@ void TThresholdModel::LogDifferences(long double theta, int begin, int end, int 
     Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end + extra - begin));
 }
 
-// The same for all the points, and ln k with them where the logarithms' last block of four
-// has room for it (the number of points not a multiple of four): there it comes free, while
-// on its own it costs about as much as four. The same bits as Ln(k) for the positive finite k
+// The same for all the points, and ln k with them where the logarithms' last block has room for
+// it (the number of points not a multiple of the blocks' width): there it comes free, while on
+// its own it costs about as much as a block. The same bits as Ln(k) for the positive finite k
 // that ZToParams gives.
 long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k) {
-    if (n_ % 4 == 0) {
+    if (!lnKInLastBlock_) {
         LogDifferences(theta, 0, n_);
         return Ln(k);
     }

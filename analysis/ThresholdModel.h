@@ -87,6 +87,8 @@ private:
     const long double* logRating_ = nullptr;
     long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
+    // Whether ln k comes with the differences' logarithms (LogDifferencesAndLnK).
+    bool lnKInLastBlock_ = false;
     // The last SSEs of the fast arithmetic: the minimiser's line searches come back to points they
     // have just evaluated (about one call in eight, mostly one or two calls later).
     std::array<TRecentSSE, 8> recent_{};

@@ -432,6 +432,11 @@ void ExtLogArray(const long double* x, long double* y, std::size_t n) {
     best(x, y, n);
 }
 
+int ExtLogArrayWidth() {
+    static const int width = Cpu().avx512 ? 8 : Cpu().avx2 ? 4 : 1;
+    return width;
+}
+
 void QuickLogArray(const double* x, double* y, std::size_t n) {
 #if MAGEST_EXTLOG_X86
     if (Cpu().avx2) {

@@ -20,6 +20,10 @@ long double ExtLog(long double x);
 // widest vector instructions of the machine. y may be x itself.
 void ExtLogArray(const long double* x, long double* y, std::size_t n);
 
+// How many arguments ExtLogArray takes at a time on this processor (1, 4 or 8): the last block of
+// an array whose length is not a multiple of it has room that costs nothing.
+int ExtLogArrayWidth();
+
 // y[i] ≈ ln x[i] for positive finite doubles, within an ulp of a double: four at a time from the
 // same table in plain double precision where the processor has AVX2, else by the C library's
 // logarithm. Several times faster than ExtLogArray, for searches that only need to compare

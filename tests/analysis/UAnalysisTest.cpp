@@ -206,10 +206,11 @@ TEST_F(AnalysisRun, NoImprovementGivesPValueOne) {
 using AnalysisTestData::Generated;
 
 TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
-    // Small sets run on one thread (where their number is not a multiple of four, ln k1 is
-    // taken with the differences' logarithms); the sets of 1000 points and more split the
-    // per-point work between two threads, and run again unsplit (one pass, as a small set). The
-    // last two sets lie far beyond the range of doubles.
+    // Small sets run on one thread (where their number is not a multiple of the logarithms'
+    // vector width, ln k1 is taken with the differences' logarithms: 23 points on every path, 20
+    // with eight at a time); the sets of 1000 points and more split the per-point work between
+    // two threads, and run again unsplit (one pass, as a small set). The last two sets lie far
+    // beyond the range of doubles.
     const auto scaled = [](DataSet d, long double factor) {  // the same law on stimuli `factor` times larger
         for (long double& s : d.stimulus) s *= factor;
         for (long double& r : d.rating) r *= std::pow(factor, 0.6L);
@@ -218,6 +219,7 @@ TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
     const DataSet sets[] = {AnalysisTestData::SixPoints(),
                             Generated(40, 1, 0.5L),
                             Generated(23, 6, 0.7L),
+                            Generated(20, 9, 0.6L),
                             Generated(1000, 2, -3.0L),
                             Generated(1001, 7, -1.0L),
                             Generated(300, 3, 0.9L),
