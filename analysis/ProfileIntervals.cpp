@@ -160,9 +160,7 @@ public:
     // Σ(x − x̄)² = Σ(x − c)² − (Σ(x − c))² / N and Σ(x − x̄)(y − ȳ) = Σ(x − c)(y − ȳ). Where theta1
     // lies so far below the stimuli that their logarithms share most of their digits (every
     // z = (S − MinStimulus) / e^u small), x − u = ln(1 + z) comes from its series, so that the
-    // differences keep theirs. The points go in blocks of kBlock, each summed on its own and the
-    // blocks' sums added in order, so that the blocks of a large set can be shared between two
-    // cores without changing a bit.
+    // differences keep theirs. The points go in blocks (BlockSums).
     bool Sums(long double u, TSums& t) {
         const long double gap = ExtExp(u), perGap = 1.0L / gap;
         // Every difference lies between gap and (largest S − MinStimulus) + gap.
@@ -173,35 +171,15 @@ public:
         const long double c = series                            ? LogOnePlusSeries(meanOffset * perGap)
                               : std::isfinite(meanOffset + gap) ? Platform::ExtLog(meanOffset + gap)
                                                                 : Platform::ExtLog(offset_[0] + gap);
-        const auto blocks = [&](int first, int last) {
-            for (int b = first; b < last; ++b) {
-                const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
-                long double* x = x_.data();
-                if (series) {
-                    for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
-                } else {
-                    for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
-                    Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
-                }
-                long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-                for (int i = begin; i < end; ++i) {
-                    const long double xc = x[i] - c;
-                    s1 += xc;
-                    s2 += xc * xc;
-                    s3 += xc * yc_[i];
-                }
-                block_[b] = {s1, s2, s3};
+        long double* x = x_.data();
+        const auto [s1, s2, s3] = BlockSums(x, yc_.data(), c, block_, [&](int begin, int end) {
+            if (series) {
+                for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
+            } else {
+                for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
+                Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
             }
-        };
-        long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-        const auto add = [&](int first, int last) {
-            for (int b = first; b < last; ++b) {
-                s1 += block_[b][0];
-                s2 += block_[b][1];
-                s3 += block_[b][2];
-            }
-        };
-        Kernels::SplitWork(static_cast<int>(block_.size()), kMinimumToSplit / kBlock, blocks, add);
+        });
         t.xbar = base + c + s1 / N();
         t.cxx = s2 - s1 * s1 / N();
         t.cxy = s3;
@@ -240,31 +218,11 @@ public:
         const double g = static_cast<double>(gap);
         const double c = std::log(static_cast<double>(offsetSum_ / N() + gap));
         // In blocks, as Sums (the bound below holds for any order of the additions).
-        const auto blocks = [&](int first, int last) {
-            for (int b = first; b < last; ++b) {
-                const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
-                double* x = xQuick_.data();
-                for (int i = begin; i < end; ++i) x[i] = offsetDouble_[i] + g;
-                Platform::QuickLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
-                double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-                for (int i = begin; i < end; ++i) {
-                    const double xc = x[i] - c;
-                    s1 += xc;
-                    s2 += xc * xc;
-                    s3 += xc * ycDouble_[i];
-                }
-                quickBlock_[b] = {s1, s2, s3};
-            }
-        };
-        double s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        const auto add = [&](int first, int last) {
-            for (int b = first; b < last; ++b) {
-                s1 += quickBlock_[b][0];
-                s2 += quickBlock_[b][1];
-                s3 += quickBlock_[b][2];
-            }
-        };
-        Kernels::SplitWork(static_cast<int>(block_.size()), kMinimumToSplit / kBlock, blocks, add);
+        double* x = xQuick_.data();
+        const auto [s1, s2, s3] = BlockSums(x, ycDouble_.data(), c, quickBlock_, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) x[i] = offsetDouble_[i] + g;
+            Platform::QuickLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
+        });
         const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
         q.sums = {c + s1 / N(), cxx, cxy};
         // Each x within delta of the extended logarithm: its ulp and the roundings of the
@@ -459,6 +417,35 @@ public:
     }
 
 private:
+    // Σ(x − c), Σ(x − c)² and Σ(x − c)·w[i] over the points, in blocks of kBlock: fill(begin, end)
+    // forms a block's x, the block is summed on its own into `sums` and the blocks' sums are
+    // added in order, so that a large set's blocks can be shared between two cores without
+    // changing a bit.
+    template <class T, class Fill>
+    std::array<T, 3> BlockSums(const T* x, const T* w, T c, std::vector<std::array<T, 3>>& sums, const Fill& fill) {
+        const auto blocks = [&](int first, int last) {
+            for (int b = first; b < last; ++b) {
+                const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
+                fill(begin, end);
+                T s1 = 0, s2 = 0, s3 = 0;
+                for (int i = begin; i < end; ++i) {
+                    const T xc = x[i] - c;
+                    s1 += xc;
+                    s2 += xc * xc;
+                    s3 += xc * w[i];
+                }
+                sums[b] = {s1, s2, s3};
+            }
+        };
+        std::array<T, 3> total{};
+        const auto add = [&](int first, int last) {
+            for (int b = first; b < last; ++b)
+                for (int k = 0; k < 3; ++k) total[k] += sums[b][k];
+        };
+        Kernels::SplitWork(static_cast<int>(sums.size()), kMinimumToSplit / kBlock, blocks, add);
+        return total;
+    }
+
     // Whether the logarithms at a gap of 1 / perGap come from their series (see Sums).
     bool Series(long double perGap) const { return largestOffset_ * perGap < kSeriesBelow; }
 
