@@ -173,10 +173,12 @@ public:
                                                                 : Platform::ExtLog(offset_[0] + gap);
         long double* x = x_.data();
         const auto [s1, s2, s3] = BlockSums(x, yc_.data(), c, block_, [&](int begin, int end) {
+            // Copies the stores into x cannot be taken to change: no 80-bit reload per point.
+            const long double g = gap, perG = perGap;
             if (series) {
-                for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
+                for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perG);
             } else {
-                for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
+                for (int i = begin; i < end; ++i) x[i] = offset_[i] + g;
                 Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
             }
         });
@@ -220,7 +222,8 @@ public:
         // In blocks, as Sums (the bound below holds for any order of the additions).
         double* x = xQuick_.data();
         const auto [s1, s2, s3] = BlockSums(x, ycDouble_.data(), c, quickBlock_, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i) x[i] = offsetDouble_[i] + g;
+            const double gCopy = g;  // as in Sums
+            for (int i = begin; i < end; ++i) x[i] = offsetDouble_[i] + gCopy;
             Platform::QuickLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
         });
         const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
