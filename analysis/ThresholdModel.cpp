@@ -23,6 +23,33 @@ std::atomic<bool> gPlain{false};
 // split between two cores (the sums stay sequential, in data order).
 constexpr int kMinimumToSplit = 512;
 
+// SSESide: the range of doubles it keeps to (differences, k and Beta neither near underflow nor
+// near overflow), the error of a logarithm of QuickLogArray with the roundings of its argument
+// (relative to |ln d| + 1), the unit roundoff of doubles, and the factor by which its bound
+// exceeds the error analysis below.
+constexpr long double kDoubleLow = 1e-290L, kDoubleHigh = 1e290L;
+constexpr long double kQuickLogError = 2e-15L;
+constexpr long double kDoubleEpsilon = 0x1p-53L;
+constexpr long double kBoundSafety = 4.0L;
+
+// Σ (a[i] − (x[i]·beta + c))² over i < n in doubles, in eight running sums (the order of the
+// additions does not matter where this is used), with the widest vectors of the processor.
+__attribute__((target_clones("avx512f", "avx2", "default"))) double QuickSquares(const double* a, const double* x,
+                                                                                 double beta, double c, int n) {
+    double q[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j) {
+            const double r = a[i + j] - (x[i + j] * beta + c);
+            q[j] += r * r;
+        }
+    for (; i < n; ++i) {
+        const double r = a[i] - (x[i] * beta + c);
+        q[0] += r * r;
+    }
+    return ((q[0] + q[1]) + (q[2] + q[3])) + ((q[4] + q[5]) + (q[6] + q[7]));
+}
+
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
 // values are finite, so an infinity or a NaN can only come from an overflow).
 long double CheckedSum(long double sum) {
@@ -56,6 +83,20 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
         stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
     }
     lnKInLastBlock_ = n_ % Platform::ExtLogArrayWidth() != 0;
+    offsetDouble_.clear();
+    logRatingDouble_.clear();
+    logRatingMax_ = 0.0;
+    for (int i = 0; i < n_; ++i) {
+        offsetDouble_.push_back(static_cast<double>(stimulus_[i] - stimulusMin_));
+        logRatingDouble_.push_back(static_cast<double>(logRating[i]));
+        logRatingMax_ = std::max(logRatingMax_, std::fabs(logRatingDouble_.back()) * (1.0 + 1e-15));
+        if (stimulus_[i] == stimulusMin_) smallest_ = i;
+        if (stimulus_[i] == stimulusMax_) largest_ = i;
+    }
+    offsetMax_ = stimulusMax_ - stimulusMin_;
+    const std::size_t width = 8;  // the widest block of QuickLogArray
+    quickD_.assign((static_cast<std::size_t>(n_) + width) / width * width, 1.0);
+    quickLogD_.assign(quickD_.size(), 0.0);
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
     recent_.fill({});
@@ -100,6 +141,49 @@ long double TThresholdModel::SSE(long double k, long double Beta, long double th
     recent_[nextRecent_] = {params, sse};
     nextRecent_ = (nextRecent_ + 1) % recent_.size();
     return sse;
+}
+
+// In double precision, with d = (S − smallest S) + (smallest S − theta), each of the three
+// roundings relative (the terms are positive), ln d and ln k from QuickLogArray, and Beta rounded
+// to a double, each residual lies within
+//   delta = QuickLogError·((max|ln d| + 1)·|Beta| + |ln k| + 1) + 8ε·(max|ln R| + max|ln d|·|Beta| + |ln k|)
+// of the extended one (the logarithms' errors carried through Beta, then the roundings of the
+// doubles and of the operations, each within ε of a term no larger than those). With Q = Σ r²
+// in doubles, |Σ r_ext² − Q| ≤ 2·delta·Σ|r| + N·delta² ≤ 2·delta·√(N·Q) + N·delta², and the
+// roundings of the squares and of both sums stay below 4·(N + 2)·ε·Q. The largest |ln d| is at
+// the smallest or the largest difference (ln is monotone, QuickLogArray within an ulp of it).
+int TThresholdModel::SSESide(long double k, long double Beta, long double theta, long double level) {
+    if (logRating_ == nullptr || !DifferencesValid(theta)) return 0;
+    const TParams params(k, Beta, theta);
+    for (const TRecentSSE& recent : recent_)
+        if (recent.params == params) return recent.sse > level ? 1 : recent.sse < level ? -1 : 0;
+    const long double gap = stimulusMin_ - theta;  // the smallest difference
+    if (!(gap > kDoubleLow && offsetMax_ + gap < kDoubleHigh && k > kDoubleLow && k < kDoubleHigh &&
+          std::fabs(Beta) < kDoubleHigh))
+        return 0;
+    // d for every point and k after them, in an array whose length the logarithms' blocks fill
+    // (the rest holds ones), and their logarithms.
+    const double g = static_cast<double>(gap), beta = static_cast<double>(Beta);
+    double *d = quickD_.data(), *logD = quickLogD_.data();
+    const double *offset = offsetDouble_.data(), *logRating = logRatingDouble_.data();
+    for (int i = 0; i < n_; ++i) d[i] = offset[i] + g;
+    d[n_] = static_cast<double>(k);
+    Platform::QuickLogArray(d, logD, quickD_.size());
+    const double lnK = logD[n_];
+    const double Q = QuickSquares(logRating, logD, beta, lnK, n_);
+    // The bound in doubles: its own roundings are far inside kBoundSafety.
+    const double maxLogD = std::max(std::fabs(logD[smallest_]), std::fabs(logD[largest_])) * (1.0 + 1e-14);
+    const double N = n_, b = std::fabs(beta), a = std::fabs(lnK), e = static_cast<double>(kDoubleEpsilon);
+    const double delta =
+        static_cast<double>(kBoundSafety) * (static_cast<double>(kQuickLogError) * ((maxLogD + 1.0) * b + a + 1.0) +
+                                             8.0 * e * (logRatingMax_ + maxLogD * b + a));
+    const double error = static_cast<double>(kBoundSafety) *
+                         (2.0 * delta * std::sqrt(N * Q) + N * delta * delta + 4.0 * (N + 2.0) * e * Q);
+    // Far below the extended range's end, the extended sum cannot overflow.
+    if (!(Q + error < static_cast<double>(kDoubleHigh))) return 0;
+    if (Q - error > level) return 1;
+    if (Q + error < level) return -1;
+    return 0;
 }
 
 TThresholdModel::TParams::TParams(long double k, long double Beta, long double theta) {
@@ -185,6 +269,12 @@ long double TThresholdModel::Objective(const TVector& z) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     return SSE(k1, Beta1, theta1);
+}
+
+int TThresholdModel::ObjectiveSide(const TVector& z, long double level) {
+    long double k1, Beta1, theta1;
+    ZToParams(z, k1, Beta1, theta1);
+    return SSESide(k1, Beta1, theta1, level);
 }
 
 void TThresholdModel::Gradient(const TVector& z, TVector& g) {

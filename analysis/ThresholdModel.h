@@ -7,7 +7,9 @@
 // Two arithmetics give bit-identical results: the plain one takes every logarithm afresh at
 // each place the formulas name it; the fast one (after UseLogRatings) reads ln Rating from
 // model 1, takes the logarithms of the differences several at a time and splits the per-point
-// work of large data sets over two cores, while every sum still runs in data order.
+// work of large data sets over two cores, while every sum still runs in data order; it also
+// tells the minimiser on which side of a value the objective lies where sums in double
+// precision, with a bound on their error, suffice (ObjectiveSide).
 #pragma once
 
 #include <array>
@@ -48,6 +50,12 @@ public:
     long double Objective(const TVector& z);
     void Gradient(const TVector& z, TVector& g);
 
+    // The side of `level` on which Objective(z) lies, where the fast arithmetic can tell it
+    // without the extended sum: +1 above, −1 below, 0 where it cannot tell (always 0 in the plain
+    // arithmetic). From the model's recent sums, else from the sum in double precision and a
+    // bound on its distance from the extended one. Raises what Objective raises before its sum.
+    int ObjectiveSide(const TVector& z, long double level);
+
 private:
     long double SSEPlain(long double k, long double Beta, long double theta) const;
     long double SSEFast(long double k, long double Beta, long double theta);
@@ -56,6 +64,7 @@ private:
     void GradientFast(const TVector& z, TVector& g);
     void AddGradientTerms(long double Beta1, long double lnK1, int begin, int end, long double& s1, long double& s2,
                           long double& s3) const;
+    int SSESide(long double k, long double Beta, long double theta, long double level);
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
     long double LogDifferencesAndLnK(long double theta, long double k);
@@ -89,6 +98,13 @@ private:
     std::vector<long double> d_, logD_, m_, term2_, term3_;
     // Whether ln k comes with the differences' logarithms (LogDifferencesAndLnK).
     bool lnKInLastBlock_ = false;
+    // SSESide's data: S − smallest S and ln Rating as doubles, the largest of each (the first in
+    // extended), a point of the smallest and one of the largest stimulus, and room for d and k
+    // and their logarithms.
+    std::vector<double> offsetDouble_, logRatingDouble_, quickD_, quickLogD_;
+    long double offsetMax_ = 0.0L;
+    double logRatingMax_ = 0.0;
+    int smallest_ = 0, largest_ = 0;
     // The last SSEs of the fast arithmetic: the minimiser's line searches come back to points they
     // have just evaluated (about one call in eight, mostly one or two calls later).
     std::array<TRecentSSE, 8> recent_{};

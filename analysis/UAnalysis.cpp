@@ -148,7 +148,15 @@ void TAnalysisRun::FitThresholdFunction() {
         ++out_.GradientCalls;
         model_.Gradient(x, g);
     };
-    UOptMultDim::MinimizeCG(objective, gradient, 3, z, kXTol, kFTol);
+    // Where the minimiser needs only the side of a value on which the objective lies, the model
+    // tells it from cheaper sums when it can; each answer stands for a call.
+    const auto side = [&](const TVector& x, int, long double level, UOptMultDim::TUsableSides usable) {
+        int s = model_.ObjectiveSide(x, level);
+        if (s > 0 && usable == UOptMultDim::TUsableSides::BelowOnly) s = 0;
+        if (s != 0) ++out_.ObjectiveCalls;
+        return s;
+    };
+    UOptMultDim::MinimizeCG(objective, gradient, side, 3, z, kXTol, kFTol);
 
     model_.ZToParams(z, out_.EstK1, out_.EstBeta1, out_.EstTheta1);
     BlankLine();

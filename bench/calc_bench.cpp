@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
     std::printf("ratio: one objective evaluation / one pass of N logl; budget: 0.35 x (obj + 2 grad) x logl pass\n");
     std::printf("logs: (obj + grad) passes of the fast logarithm over the N points; x logs: calc / logs\n");
     std::printf(
-        "(the analysis itself takes about a tenth fewer passes: a point evaluated again comes from the\n"
-        " model's recent sums)\n");
+        "(the analysis itself takes fewer passes: a point evaluated again comes from the model's recent\n"
+        " sums, and where the minimiser only needs the side of a value on which the objective lies, sums\n"
+        " in double precision tell it at most points)\n");
 
     // Two analyses of the last set: one after the other, then at once on two threads.
     const UAnalysis::TDataSet& largest = sets.back().points;

@@ -56,8 +56,9 @@ std::string IntText(int value) {
     return std::string(buf, res.ptr);
 }
 
-// One line search: the fixed context (objective, n, base point, direction, tolerances) and
-// the caller's result variables, shared by LineValue, ParabolicStep and CallGolden.
+// One line search: the fixed context (objective, n, base point, direction, tolerances, the
+// objective's cheaper judgement if any) and the caller's result variables, shared by
+// LineValue, ParabolicStep and CallGolden.
 struct TLineSearch {
     TObjective Objective;
     int n;
@@ -68,12 +69,22 @@ struct TLineSearch {
     long double& Opt_t;  // step
     long double& FPred;  // predicted minimum or marker
     long double& FNew;   // φ at the step
+    const TObjectiveOrder* Order = nullptr;
 
-    // φ(t) = Objective(p), p[i] = t·d[i] + x0[i].
-    long double LineValue(long double t) const {
+    // p[i] = t·d[i] + x0[i].
+    TVector Point(long double t) const {
         TVector p = x0;
         for (int i = 1; i <= n; ++i) p[i] = Add(Mul(t, d[i]), x0[i]);
-        return Finite(Objective(p, n));
+        return p;
+    }
+
+    // φ(t) = Objective(p).
+    long double LineValue(long double t) const { return Finite(Objective(Point(t), n)); }
+
+    // The side of `level` on which φ(t) lies, where Order tells it without φ(t): +1 above
+    // (only where `usable` allows it), −1 below; 0 where it cannot tell or there is no Order.
+    int Side(long double t, long double level, TUsableSides usable = TUsableSides::Both) const {
+        return Order != nullptr ? (*Order)(Point(t), n, level, usable) : 0;
     }
 
     // The vertex v of the parabola through the three bracket points into Opt_t, its value
@@ -162,18 +173,26 @@ struct TLineSearch {
         long double tL = 0.0L, tM = 0.0L, tR = 0.0L;
         const long double f0 = LineValue(0.0L);
         long double fL = f0, fM = 0.0L, fR = 0.0L;
-        // Bracketing: halve the trial step until φ falls below φ(0) on either side.
-        long double fPlus = 0.0L, fMinus = 0.0L;
+        // Bracketing: halve the trial step until φ falls below φ(0) on either side. Only the
+        // sides of φ(0) on which the two values lie are used, so a side that Order tells is
+        // not evaluated.
+        bool plusAtMost = false;  // φ(Opt_t) ≤ φ(0)
         bool fixedBracket = false;
-        do {
+        for (;;) {
             Opt_t = Opt_t * 0.5L;
             if (Opt_t < XTol) {
                 fixedBracket = true;
                 break;
             }
-            fPlus = LineValue(Opt_t);
-            fMinus = LineValue(-Opt_t);
-        } while (!(fPlus < f0 || fMinus < f0));
+            const int plusSide = Side(Opt_t, f0);
+            const long double fPlus = plusSide == 0 ? LineValue(Opt_t) : 0.0L;
+            const int minusSide = Side(-Opt_t, f0);
+            const long double fMinus = minusSide == 0 ? LineValue(-Opt_t) : 0.0L;
+            plusAtMost = plusSide == 0 ? fPlus <= f0 : plusSide < 0;
+            const bool plusBelow = plusSide == 0 ? fPlus < f0 : plusSide < 0;
+            const bool minusBelow = minusSide == 0 ? fMinus < f0 : minusSide < 0;
+            if (plusBelow || minusBelow) break;
+        }
         if (fixedBracket) {
             // The fixed bracket −100·XTol, 0, 100·XTol, evaluated in that order.
             tL = -Mul(100.0L, XTol);
@@ -182,15 +201,18 @@ struct TLineSearch {
             fL = LineValue(tL);
             fM = LineValue(tM);
             fR = LineValue(tR);
-        } else if (fPlus <= f0) {
-            // Doubling: tR from the trial step until φ rises above φ(tM).
+        } else if (plusAtMost) {
+            // Doubling: tR from the trial step until φ rises above φ(tM). A step at which Order
+            // tells that φ is still below φ(tM) needs no value.
             tM = Opt_t;
             fM = LineValue(tM);
             tR = tM;
-            do {
+            for (;;) {
                 tR = Mul(2.0L, tR);
+                if (Side(tR, fM, TUsableSides::BelowOnly) < 0) continue;
                 fR = LineValue(tR);
-            } while (!(fR > fM));
+                if (fR > fM) break;
+            }
         } else {
             Opt_t = BackwardOnly;
             return;
@@ -246,37 +268,9 @@ struct TLineSearch {
     }
 };
 
-}  // namespace
-
-void TraceMessage(const std::string& text) {
-    if (Trace.sink != nullptr) Trace.sink(text);
-}
-
-void SetTraceSink(TTraceSink sink, TRealFormatter formatReal) {
-    Trace.sink = sink;
-    Trace.formatReal = formatReal;
-}
-
-void LineSearch(TObjective Objective, int n, const TVector& x0, const TVector& d, long double& Opt_t,
-                long double& FPred, long double& FNew, long double XTol, long double FTol) {
-    TLineSearch search{Objective, n, x0, d, XTol, FTol, Opt_t, FPred, FNew};
-    search.Run();
-}
-
-void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t, long double& FPred,
-                long double& FNew, long double XTol, long double FTol) {
-    const auto objective = [Objective](const TVector& z, int m) { return Objective(z, m); };
-    LineSearch(objective, n, x0, d, Opt_t, FPred, FNew, XTol, FTol);
-}
-
-void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z, long double XTol,
-                long double FTol) {
-    const auto objective = [Objective](const TVector& x, int m) { return Objective(x, m); };
-    const auto gradient = [Gradient](const TVector& x, int m, TVector& g) { Gradient(x, m, g); };
-    MinimizeCG(objective, gradient, n, z, XTol, FTol);
-}
-
-void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol) {
+// The conjugate-gradient cycles, with the objective's judgement Order if any.
+void Minimize(TObjective Objective, TGradient Gradient, const TObjectiveOrder* Order, int n, TVector& z,
+              long double XTol, long double FTol) {
     int istep = 1;                             // position in the cycle, 1 = steepest descent
     long double Opt_t = 0.0L;                  // step length
     long double f0 = Finite(Objective(z, n));  // objective at z
@@ -311,7 +305,7 @@ void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, lon
             istep = 1;
             continue;
         }
-        LineSearch(Objective, n, z, d, Opt_t, FPred, FNew, XTol, FTol);
+        TLineSearch{Objective, n, z, d, XTol, FTol, Opt_t, FPred, FNew, Order}.Run();
         // No decrease forward along d.
         if (!(Opt_t > 0.0L)) {
             if (istep == 1) return;
@@ -350,6 +344,45 @@ void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, lon
             istep = istep + 1;
         }
     }
+}
+
+}  // namespace
+
+void TraceMessage(const std::string& text) {
+    if (Trace.sink != nullptr) Trace.sink(text);
+}
+
+void SetTraceSink(TTraceSink sink, TRealFormatter formatReal) {
+    Trace.sink = sink;
+    Trace.formatReal = formatReal;
+}
+
+void LineSearch(TObjective Objective, int n, const TVector& x0, const TVector& d, long double& Opt_t,
+                long double& FPred, long double& FNew, long double XTol, long double FTol) {
+    TLineSearch search{Objective, n, x0, d, XTol, FTol, Opt_t, FPred, FNew};
+    search.Run();
+}
+
+void LineSearch(TObjectiveFunc Objective, int n, TVector x0, TVector d, long double& Opt_t, long double& FPred,
+                long double& FNew, long double XTol, long double FTol) {
+    const auto objective = [Objective](const TVector& z, int m) { return Objective(z, m); };
+    LineSearch(objective, n, x0, d, Opt_t, FPred, FNew, XTol, FTol);
+}
+
+void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector& z, long double XTol,
+                long double FTol) {
+    const auto objective = [Objective](const TVector& x, int m) { return Objective(x, m); };
+    const auto gradient = [Gradient](const TVector& x, int m, TVector& g) { Gradient(x, m, g); };
+    MinimizeCG(objective, gradient, n, z, XTol, FTol);
+}
+
+void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol) {
+    Minimize(Objective, Gradient, nullptr, n, z, XTol, FTol);
+}
+
+void MinimizeCG(TObjective Objective, TGradient Gradient, TObjectiveOrder Order, int n, TVector& z, long double XTol,
+                long double FTol) {
+    Minimize(Objective, Gradient, &Order, n, z, XTol, FTol);
 }
 
 }  // namespace UOptMultDim

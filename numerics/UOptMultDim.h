@@ -34,6 +34,22 @@ void MinimizeCG(TObjectiveFunc Objective, TGradientProc Gradient, int n, TVector
                 long double FTol);
 void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, long double XTol, long double FTol);
 
+// A cheaper judgement of the objective against a level: +1 where Objective(z, n) surely lies
+// above `level`, −1 where it surely lies below, 0 where it cannot tell. `usable` says which
+// answers the minimiser can use: an answer it allows takes the place of an evaluation of
+// Objective at z (a count of calls may count it as one); an answer it does not allow must be
+// given as 0. A nonzero answer vouches that Objective(z, n) returns a finite value and raises
+// nothing; whatever Objective(z, n) raises before its value is known, the judgement raises too.
+enum class TUsableSides { Both, BelowOnly };
+using TObjectiveOrder = Kernels::TFunctionRef<int(const TVector& z, int n, long double level, TUsableSides usable)>;
+
+// MinimizeCG with such a judgement: the same steps and the same z, bit for bit. Where a line
+// search needs only the side of a value on which the objective lies at a point (the bracketing
+// steps, and the doubling steps while the objective still falls), it asks Order first and
+// evaluates Objective there only when Order cannot tell.
+void MinimizeCG(TObjective Objective, TGradient Gradient, TObjectiveOrder Order, int n, TVector& z, long double XTol,
+                long double FTol);
+
 // Minimises φ(t) = Objective(x0 + t·d) and returns the step in Opt_t (in: the trial step,
 // halved before its first use). Opt_t = −1e4930 when the objective falls only backward at the
 // first trial step that shows a decrease. FPred: the last parabola's predicted minimum or a

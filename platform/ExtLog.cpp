@@ -337,6 +337,37 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
     _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
 }
 
+// QuickLogArray eight at a time: the formula of the AVX2 path (the same operations, the same
+// bits) in 512-bit registers.
+inline D QuickLog(U bits) {
+    const U j = Srl<1>(AddU(And(Srl<41>(bits), DupU(0x7FF)), DupU(1)));
+    const U k = Srl<11>(AddU(j, DupU(2048 - kHalveFrom)));
+    const D E = AsD(AddU(AddU(Srl<52>(bits), k), DupU(0x4338000000000000ULL - 1023))) - Dup(0x1.8p52);
+    const D m = AsD(Or(And(bits, DupU(0x000FFFFFFFFFFFFFULL)), DupU(0x3FF0000000000000ULL)));
+    const D r = _mm512_fmsub_pd(m, Gather(kInvC, j), Dup(1.0));
+    D p = Dup(0.2);
+    p = p * r - Dup(0.25);
+    p = p * r + Dup(1.0 / 3.0);
+    p = p * r - Dup(0.5);
+    p = p * (r * r);  // ln(1 + r) − r
+    return (E * Dup(kLn2Hi) + Gather(kLogHi, j)) + (r + (p + (E * Dup(kLn2Lo) + Gather(kLogLo, j))));
+}
+
+// Blocks with an argument QuickLog does not take go to the C library's logarithm, as in AVX2.
+void QuickArray(const double* x, double* y, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const U bits = _mm512_loadu_si512(x + i);
+        const U biased = Srl<52>(bits);  // with the sign bit: 1..2046 for positive normal doubles
+        if (AnyM(OrM(EqU(biased, DupU(0)), _mm512_cmpgt_epu64_mask(biased, DupU(2046))))) [[unlikely]] {
+            for (std::size_t k = i; k < i + 8; ++k) y[k] = std::log(x[k]);
+            continue;
+        }
+        _mm512_storeu_pd(y + i, QuickLog(bits));
+    }
+    if (i < n) avx2::QuickArray(x + i, y + i, n - i);
+}
+
 void Array(const long double* x, long double* y, std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) Block(x + i, y + i);
@@ -439,6 +470,10 @@ int ExtLogArrayWidth() {
 
 void QuickLogArray(const double* x, double* y, std::size_t n) {
 #if MAGEST_EXTLOG_X86
+    if (Cpu().avx512 && Cpu().avx2) {
+        avx512::QuickArray(x, y, n);
+        return;
+    }
     if (Cpu().avx2) {
         avx2::QuickArray(x, y, n);
         return;

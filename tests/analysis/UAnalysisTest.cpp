@@ -1,6 +1,6 @@
 // The whole analysis: model 1, model 2 and the comparison on the worked example, the faults at
 // their steps with the report lines written before them, and the fast arithmetic against the
-// plain one, bit for bit.
+// plain one, bit for bit, with the sides of a level that it tells from sums in doubles.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -334,4 +334,74 @@ TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
     EXPECT_NE(fresh(data.rating, logRating, k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
     model.UseLogRatings(logOther.data());
     EXPECT_EQ(model.SSE(k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
+}
+
+TEST(ThresholdModelSide, NeverContradictsTheExtendedSumAndTellsWhatIsClear) {
+    // The side of a level on which the objective lies, told from sums in double precision, at
+    // levels ever closer to the extended sum: never the wrong side, and a side for every level
+    // at least 1e-6 (relative) away where the data lie within the range of doubles. Points with
+    // k1, Beta1 and the distance of theta1 below the smallest stimulus from tiny to large; data
+    // sets of 6 to 1000 points, one with stimuli of a million and ratings of 1e-200, one beyond
+    // the range of doubles (nothing told there).
+    const auto scaled = [](DataSet d, long double stimulusFactor, long double ratingFactor) {
+        for (long double& s : d.stimulus) s *= stimulusFactor;
+        for (long double& r : d.rating) r *= ratingFactor;
+        return d;
+    };
+    const struct {
+        DataSet data;
+        bool inDoubles;
+    } cases[] = {{AnalysisTestData::SixPoints(), true},
+                 {Generated(24, 11, 0.5L), true},
+                 {Generated(1000, 12, -3.0L), true},
+                 {scaled(Generated(37, 13, 0.9L), 1e3L, 1e-200L), true},
+                 {scaled(Generated(23, 14, 0.5L), 1e400L, 1.0L), false}};
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data.stimulus.size());
+        const int n = static_cast<int>(c.data.stimulus.size());
+        std::vector<long double> logRating;
+        for (const long double r : c.data.rating) logRating.push_back(std::log(r));
+        const long double minStimulus = *std::min_element(c.data.stimulus.begin(), c.data.stimulus.end());
+        // One model gives the sums, the other the sides (so that none comes from its recent sums).
+        UAnalysis::TThresholdModel exact(c.data.stimulus.data(), c.data.rating.data(), n),
+            judge(c.data.stimulus.data(), c.data.rating.data(), n);
+        for (auto* model : {&exact, &judge}) {
+            model->UseLogRatings(logRating.data());
+            model->SetMinStimulus(minStimulus);
+        }
+        int told = 0, asked = 0;
+        for (int p = 0; p < 200; ++p) {
+            UTypeDefMat::TVector z;
+            z[1] = 3.0L * unit(random);
+            z[2] = 2.0L * unit(random);
+            z[3] = std::pow(10.0L, 4.0L * unit(random)) * std::sqrt(minStimulus);
+            const long double sse = exact.Objective(z);
+            for (int j = 0; j <= 16; ++j)
+                for (const int sign : {-1, 1}) {
+                    const long double level = j == 0 ? sse : sse * (1.0L + sign * std::pow(10.0L, -j));
+                    const int side = judge.ObjectiveSide(z, level);
+                    ASSERT_TRUE(side == 0 || (side > 0 ? sse > level : sse < level))
+                        << "side " << side << " of " << level << " for " << sse << " at j = " << j;
+                    if (j >= 1 && j <= 6) {
+                        ++asked;
+                        told += side != 0;
+                    }
+                }
+        }
+        EXPECT_EQ(told, c.inDoubles ? asked : 0);
+    }
+    // The plain arithmetic never tells.
+    const DataSet six = AnalysisTestData::SixPoints();
+    std::vector<long double> logSix;
+    for (const long double r : six.rating) logSix.push_back(std::log(r));
+    UAnalysis::SetPlainArithmetic(true);
+    UAnalysis::TThresholdModel plain(six.stimulus.data(), six.rating.data(), 6);
+    plain.UseLogRatings(logSix.data());
+    UAnalysis::SetPlainArithmetic(false);
+    plain.SetMinStimulus(10);
+    UTypeDefMat::TVector z;
+    z[1] = z[2] = z[3] = 1;
+    EXPECT_EQ(plain.ObjectiveSide(z, 0.0L), 0);
 }

@@ -1,7 +1,8 @@
 // LineSearch and MinimizeCG, step for step: small instrumented objectives record every point the
 // search asks for, scripted gradients steer the minimiser into each of its branches, and the
 // trace shows when the golden-section fallback and the restarts happen. Then the minimiser on
-// the classic test functions, and the floating-point faults that must reach the caller.
+// the classic test functions, with and without a cheaper judgement of the objective, and the
+// floating-point faults that must reach the caller.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -673,4 +674,74 @@ TEST_F(MinimizeCGTest, ZeroPreviousGradientIsADivisionByZero) {
     }
     EXPECT_NEAR(z[1], -1e-3000L, 1e-3012L);
     EXPECT_EQ(probe.gradientAt.size(), 2u);
+}
+
+// With a judgement of the objective against a level, the minimiser must take the same steps: at
+// each point where it evaluated the objective without one, it now either evaluates it or has a
+// usable answer there, in the same order, and ends at the same z with the same trace. The
+// judgement here is exact (the function itself) but says it cannot tell at every third point,
+// and gives +1 only where the search can use it; a judgement that never tells changes nothing.
+TEST_F(MinimizeCGTest, WithAJudgementTakesTheSameStepsAndEvaluatesOnlyWhereItCannotTell) {
+    struct Case {
+        const char* name;
+        long double (*f)(const TVector&);
+        void (*grad)(const TVector&, TVector&);
+        int n;
+        TVector start;
+    };
+    const Case kCases[] = {
+        {"Rosenbrock", Rosenbrock, RosenbrockGradient, 2, Vec({-1.2L, 1})},
+        {"Rosenbrock 3", Rosenbrock3, Rosenbrock3Gradient, 3, Vec({-1.2L, 1, 1})},
+        {"Wood", Wood, WoodGradient, 4, Vec({-3, -1, -3, -1})},
+        {"bowl", Bowl, BowlGradient, 3, Vec({5, 5, 5})},
+    };
+    for (const Case& c : kCases)
+        for (const bool tells : {true, false}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(tells ? "judgement that tells" : "judgement that never tells");
+            probe = {};
+            UseGradient(c.f, c.grad);
+            TVector plainZ = c.start;
+            Minimize(c.n, plainZ);
+            const std::vector<TVector> plainPoints = probe.objectiveAt;
+            const std::vector<std::string> plainTrace = probe.trace;
+
+            probe = {};
+            UseGradient(c.f, c.grad);
+            std::vector<TVector> points;  // evaluated or answered, in order
+            size_t evaluated = 0, asked = 0;
+            const auto objective = [&](const TVector& z, int n) {
+                points.push_back(z);
+                ++evaluated;
+                return ProbeObjective(z, n);
+            };
+            const auto gradient = [](const TVector& z, int n, TVector& g) { ProbeGradient(z, n, g); };
+            const auto order = [&](const TVector& z, int, long double level, TUsableSides usable) {
+                if (!tells || ++asked % 3 == 0) return 0;
+                const long double f = c.f(z);
+                const int side = f > level ? 1 : f < level ? -1 : 0;
+                if (side == 0 || (side > 0 && usable == TUsableSides::BelowOnly)) return 0;
+                points.push_back(z);
+                return side;
+            };
+            TVector z = c.start;
+            MinimizeCG(objective, gradient, order, c.n, z, kXTol, kFTol);
+            EXPECT_EQ(z, plainZ);
+            EXPECT_EQ(probe.trace, plainTrace);
+            EXPECT_EQ(points, plainPoints);
+            if (tells)
+                EXPECT_LT(evaluated, plainPoints.size());
+            else
+                EXPECT_EQ(evaluated, plainPoints.size());
+        }
+}
+
+// A fault at a point the judgement was asked about reaches the caller as without it.
+TEST_F(MinimizeCGTest, WithAJudgementAFunctionThatFallsForeverStillEndsInOverflow) {
+    UseGradient(Slope, SlopeGradient);
+    const auto objective = [](const TVector& z, int n) { return ProbeObjective(z, n); };
+    const auto gradient = [](const TVector& z, int n, TVector& g) { ProbeGradient(z, n, g); };
+    const auto order = [](const TVector& z, int, long double level, TUsableSides) { return Slope(z) < level ? -1 : 0; };
+    TVector z = Vec({0, 0});
+    EXPECT_THROW(MinimizeCG(objective, gradient, order, 2, z, kXTol, kFTol), Platform::EOverflow);
 }

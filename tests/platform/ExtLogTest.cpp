@@ -279,8 +279,8 @@ TEST(LnArray, GivesLnOfEachValueOrRaisesLnsErrorOfTheFirstItRejects) {
 
 TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
     // Arguments over the doubles' range and next to 1, where the logarithm is smallest and its
-    // relative error hardest to keep; lengths with every tail of the four-wide vectors; the
-    // element after the last untouched.
+    // relative error hardest to keep; lengths with every tail of the four- and eight-wide
+    // vectors; the element after the last untouched.
     std::mt19937_64 rng(47);
     std::vector<double> source;
     for (int i = 0; i < 2000; ++i)
@@ -291,7 +291,7 @@ TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
     source.insert(source.begin() + 1, {1.0, DBL_MAX});
     source.insert(source.begin() + 6, 0x1.8p-1060);
     for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
-                                std::size_t{6}, std::size_t{7}, source.size()}) {
+                                std::size_t{6}, std::size_t{7}, std::size_t{9}, std::size_t{13}, source.size()}) {
         std::vector<double> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
         std::vector<double> guarded(n + 1, -7.0);
         Platform::QuickLogArray(x.data(), guarded.data(), n);
