@@ -31,23 +31,68 @@ constexpr long double kDoubleLow = 1e-290L, kDoubleHigh = 1e290L;
 constexpr long double kQuickLogError = 2e-15L;
 constexpr long double kDoubleEpsilon = 0x1p-53L;
 constexpr long double kBoundSafety = 4.0L;
+// SSESide takes ln d and ln k from those at its reference parameters by the series of
+// ln(1 + x) to x⁵/5 where every |x| stays below this (the rest is below 2^-62·|x|).
+constexpr double kSeriesBelow = 0.999 / 1024.0;
 
-// Σ (a[i] − (x[i]·beta + c))² over i < n in doubles, in eight running sums (the order of the
-// additions does not matter where this is used), with the widest vectors of the processor.
-__attribute__((target_clones("avx512f", "avx2", "default"))) double QuickSquares(const double* a, const double* x,
-                                                                                 double beta, double c, int n) {
+// ln(1 + x) by its series to x⁵/5.
+inline double LogOnePlus(double x) { return x * (1.0 - x * (0.5 - x * (1.0 / 3.0 - x * (0.25 - x * 0.2)))); }
+
+// Σ (a[i] − (x(i)·beta + c))² over i < n in doubles, in eight running sums (the order of the
+// additions does not matter where this is used).
+template <class X>
+inline double Squares(const double* a, const X& x, double beta, double c, int n) {
     double q[8] = {};
     int i = 0;
     for (; i + 8 <= n; i += 8)
         for (int j = 0; j < 8; ++j) {
-            const double r = a[i + j] - (x[i + j] * beta + c);
+            const double r = a[i + j] - (x(i + j) * beta + c);
             q[j] += r * r;
         }
     for (; i < n; ++i) {
-        const double r = a[i] - (x[i] * beta + c);
+        const double r = a[i] - (x(i) * beta + c);
         q[0] += r * r;
     }
     return ((q[0] + q[1]) + (q[2] + q[3])) + ((q[4] + q[5]) + (q[6] + q[7]));
+}
+
+// Squares with x(i) = logX[i] + ln(1 + shift·perX[i]), or x(i) = logX[i] where perX is null.
+inline double QuickSquaresOf(const double* a, const double* logX, const double* perX, double shift, double beta,
+                             double c, int n) {
+    if (perX == nullptr)
+        return Squares(
+            a, [&](int i) { return logX[i]; }, beta, c, n);
+    return Squares(
+        a, [&](int i) { return logX[i] + LogOnePlus(shift * perX[i]); }, beta, c, n);
+}
+
+using TQuickSquares = double (*)(const double*, const double*, const double*, double, double, double, int);
+
+// QuickSquaresOf on the widest vectors of the processor, chosen once (a plain pointer: the
+// resolvers of functions cloned per processor run before ThreadSanitizer is ready).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512f"))) double QuickSquaresAvx512(const double* a, const double* logX, const double* perX,
+                                                             double shift, double beta, double c, int n) {
+    return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
+}
+__attribute__((target("avx2"))) double QuickSquaresAvx2(const double* a, const double* logX, const double* perX,
+                                                        double shift, double beta, double c, int n) {
+    return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
+}
+TQuickSquares WidestQuickSquares() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return QuickSquaresAvx512;
+    if (__builtin_cpu_supports("avx2")) return QuickSquaresAvx2;
+    return QuickSquaresOf;
+}
+#else
+TQuickSquares WidestQuickSquares() { return QuickSquaresOf; }
+#endif
+
+double QuickSquares(const double* a, const double* logX, const double* perX, double shift, double beta, double c,
+                    int n) {
+    static const TQuickSquares widest = WidestQuickSquares();
+    return widest(a, logX, perX, shift, beta, c, n);
 }
 
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
@@ -97,6 +142,8 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
     const std::size_t width = 8;  // the widest block of QuickLogArray
     quickD_.assign((static_cast<std::size_t>(n_) + width) / width * width, 1.0);
     quickLogD_.assign(quickD_.size(), 0.0);
+    quickPerD_.assign(quickD_.size(), 0.0);
+    quickReference_ = false;
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
     recent_.fill({});
@@ -161,18 +208,41 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
     if (!(gap > kDoubleLow && offsetMax_ + gap < kDoubleHigh && k > kDoubleLow && k < kDoubleHigh &&
           std::fabs(Beta) < kDoubleHigh))
         return 0;
-    // d for every point and k after them, in an array whose length the logarithms' blocks fill
-    // (the rest holds ones), and their logarithms.
-    const double g = static_cast<double>(gap), beta = static_cast<double>(Beta);
-    double *d = quickD_.data(), *logD = quickLogD_.data();
-    const double *offset = offsetDouble_.data(), *logRating = logRatingDouble_.data();
-    for (int i = 0; i < n_; ++i) d[i] = offset[i] + g;
-    d[n_] = static_cast<double>(k);
-    Platform::QuickLogArray(d, logD, quickD_.size());
-    const double lnK = logD[n_];
-    const double Q = QuickSquares(logRating, logD, beta, lnK, n_);
+    const double beta = static_cast<double>(Beta);
+    double Q, lnK, logSmallest, logLargest;
+    double* logD = quickLogD_.data();
+    const double *perD = quickPerD_.data(), *logRating = logRatingDouble_.data();
+    // Near the reference parameters, ln d and ln k from theirs: ln(S − theta) = ln(S − theta_ref) +
+    // ln(1 + (theta_ref − theta) / (S − theta_ref)), each x no larger than the one at the smallest
+    // stimulus; ln k likewise.
+    const long double shift = quickTheta_ - theta, shiftK = k - quickK_;
+    if (quickReference_ && std::fabs(shift) < kSeriesBelow * quickGap_ && std::fabs(shiftK) < kSeriesBelow * quickK_) {
+        const double x = static_cast<double>(shift);
+        lnK = logD[n_] + LogOnePlus(static_cast<double>(shiftK) * perD[n_]);
+        Q = QuickSquares(logRating, logD, perD, x, beta, lnK, n_);
+        logSmallest = logD[smallest_] + LogOnePlus(x * perD[smallest_]);
+        logLargest = logD[largest_] + LogOnePlus(x * perD[largest_]);
+    } else {
+        // d for every point and k after them, in an array whose length the logarithms' blocks
+        // fill (the rest holds ones); their logarithms and reciprocals become the reference.
+        const double g = static_cast<double>(gap);
+        double* d = quickD_.data();
+        const double* offset = offsetDouble_.data();
+        for (int i = 0; i < n_; ++i) d[i] = offset[i] + g;
+        d[n_] = static_cast<double>(k);
+        Platform::QuickLogArray(d, logD, quickD_.size());
+        for (int i = 0; i <= n_; ++i) quickPerD_[static_cast<std::size_t>(i)] = 1.0 / d[i];
+        quickReference_ = true;
+        quickTheta_ = theta;
+        quickK_ = k;
+        quickGap_ = gap;
+        lnK = logD[n_];
+        Q = QuickSquares(logRating, logD, nullptr, 0.0, beta, lnK, n_);
+        logSmallest = logD[smallest_];
+        logLargest = logD[largest_];
+    }
     // The bound in doubles: its own roundings are far inside kBoundSafety.
-    const double maxLogD = std::max(std::fabs(logD[smallest_]), std::fabs(logD[largest_])) * (1.0 + 1e-14);
+    const double maxLogD = std::max(std::fabs(logSmallest), std::fabs(logLargest)) * (1.0 + 1e-14) + 1e-15;
     const double N = n_, b = std::fabs(beta), a = std::fabs(lnK), e = static_cast<double>(kDoubleEpsilon);
     const double delta =
         static_cast<double>(kBoundSafety) * (static_cast<double>(kQuickLogError) * ((maxLogD + 1.0) * b + a + 1.0) +

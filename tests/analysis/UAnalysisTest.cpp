@@ -340,9 +340,10 @@ TEST(ThresholdModelSide, NeverContradictsTheExtendedSumAndTellsWhatIsClear) {
     // The side of a level on which the objective lies, told from sums in double precision, at
     // levels ever closer to the extended sum: never the wrong side, and a side for every level
     // at least 1e-6 (relative) away where the data lie within the range of doubles. Points with
-    // k1, Beta1 and the distance of theta1 below the smallest stimulus from tiny to large; data
-    // sets of 6 to 1000 points, one with stimuli of a million and ratings of 1e-200, one beyond
-    // the range of doubles (nothing told there).
+    // k1, Beta1 and the distance of theta1 below the smallest stimulus from tiny to large, each
+    // followed by points a little way from it (whose logarithms come from the first point's by
+    // their series); data sets of 6 to 1000 points, one with stimuli of a million and ratings of
+    // 1e-200, one beyond the range of doubles (nothing told there).
     const auto scaled = [](DataSet d, long double stimulusFactor, long double ratingFactor) {
         for (long double& s : d.stimulus) s *= stimulusFactor;
         for (long double& r : d.rating) r *= ratingFactor;
@@ -372,11 +373,16 @@ TEST(ThresholdModelSide, NeverContradictsTheExtendedSumAndTellsWhatIsClear) {
             model->SetMinStimulus(minStimulus);
         }
         int told = 0, asked = 0;
-        for (int p = 0; p < 200; ++p) {
-            UTypeDefMat::TVector z;
-            z[1] = 3.0L * unit(random);
-            z[2] = 2.0L * unit(random);
-            z[3] = std::pow(10.0L, 4.0L * unit(random)) * std::sqrt(minStimulus);
+        UTypeDefMat::TVector z;
+        for (int p = 0; p < 400; ++p) {
+            if (p % 4 == 0) {
+                z[1] = 3.0L * unit(random);
+                z[2] = 2.0L * unit(random);
+                z[3] = std::pow(10.0L, 4.0L * unit(random)) * std::sqrt(minStimulus);
+            } else {
+                const long double step = std::pow(10.0L, -3.0L - 4.0L * std::fabs(unit(random)));
+                for (int i = 1; i <= 3; ++i) z[i] *= 1.0L + step * unit(random);
+            }
             const long double sse = exact.Objective(z);
             for (int j = 0; j <= 16; ++j)
                 for (const int sign : {-1, 1}) {
