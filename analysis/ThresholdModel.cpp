@@ -32,7 +32,8 @@ constexpr long double kQuickLogError = 2e-15L;
 constexpr long double kDoubleEpsilon = 0x1p-53L;
 constexpr long double kBoundSafety = 4.0L;
 // SSESide takes ln d and ln k from those at its reference parameters by the series of
-// ln(1 + x) to x⁵/5 where every |x| stays below this (the rest is below 2^-62·|x|).
+// ln(1 + x) to x⁵/5 where every |x| stays below this (what the series leaves out is below
+// 2^-52·|x| ≤ 2^-62).
 constexpr double kSeriesBelow = 0.999 / 1024.0;
 
 // ln(1 + x) by its series to x⁵/5.
@@ -199,6 +200,9 @@ long double TThresholdModel::SSE(long double k, long double Beta, long double th
 // in doubles, |Σ r_ext² − Q| ≤ 2·delta·Σ|r| + N·delta² ≤ 2·delta·√(N·Q) + N·delta², and the
 // roundings of the squares and of both sums stay below 4·(N + 2)·ε·Q. The largest |ln d| is at
 // the smallest or the largest difference (ln is monotone, QuickLogArray within an ulp of it).
+// QuickLogError is about six times what an ulp and the roundings of d cost a logarithm; a
+// logarithm from the reference's by the series adds the errors of x (a few ε·|x|, |x| < 2^-10)
+// and of the series, well inside it.
 int TThresholdModel::SSESide(long double k, long double Beta, long double theta, long double level) {
     if (logRating_ == nullptr || !DifferencesValid(theta)) return 0;
     const TParams params(k, Beta, theta);
