@@ -235,24 +235,7 @@ void Array(const long double* x, long double* y, std::size_t n) {
     }
 }
 
-// QuickLogArray for four positive normal doubles x = m · 2^(e − 1023), m in [1, 2): the same
-// table, in plain double precision. With c = 1 + j/1024 the table point nearest m (its tail
-// moved to the next binade as in LogParts), ln x = (e − 1023 + k)·ln 2 + L_j + ln(1 + r),
-// r = m·C_j − 1 with one rounding (|r| ≤ 2^-11), ln(1 + r) by its series to r⁵/5 (the rest is
-// below 2^-66 of r). The large parts are added first, the small ones after: within an ulp.
-inline D QuickLog(U bits) {
-    const U j = Srl<1>(AddU(And(Srl<41>(bits), DupU(0x7FF)), DupU(1)));
-    const U k = Srl<11>(AddU(j, DupU(2048 - kHalveFrom)));
-    const D E = AsD(AddU(AddU(Srl<52>(bits), k), DupU(0x4338000000000000ULL - 1023))) - Dup(0x1.8p52);
-    const D m = AsD(Or(And(bits, DupU(0x000FFFFFFFFFFFFFULL)), DupU(0x3FF0000000000000ULL)));
-    const D r = _mm256_fmsub_pd(m, Gather(kInvC, j), Dup(1.0));
-    D p = Dup(0.2);
-    p = p * r - Dup(0.25);
-    p = p * r + Dup(1.0 / 3.0);
-    p = p * r - Dup(0.5);
-    p = p * (r * r);  // ln(1 + r) − r
-    return (E * Dup(kLn2Hi) + Gather(kLogHi, j)) + (r + (p + (E * Dup(kLn2Lo) + Gather(kLogLo, j))));
-}
+#include "platform/QuickLogKernel.inc"
 
 // Zero, denormal, negative, infinite and NaN arguments, which QuickLog does not take, go to the
 // C library's logarithm with the rest of their block of four.
@@ -337,21 +320,7 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
     _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
 }
 
-// QuickLogArray eight at a time: the formula of the AVX2 path (the same operations, the same
-// bits) in 512-bit registers.
-inline D QuickLog(U bits) {
-    const U j = Srl<1>(AddU(And(Srl<41>(bits), DupU(0x7FF)), DupU(1)));
-    const U k = Srl<11>(AddU(j, DupU(2048 - kHalveFrom)));
-    const D E = AsD(AddU(AddU(Srl<52>(bits), k), DupU(0x4338000000000000ULL - 1023))) - Dup(0x1.8p52);
-    const D m = AsD(Or(And(bits, DupU(0x000FFFFFFFFFFFFFULL)), DupU(0x3FF0000000000000ULL)));
-    const D r = _mm512_fmsub_pd(m, Gather(kInvC, j), Dup(1.0));
-    D p = Dup(0.2);
-    p = p * r - Dup(0.25);
-    p = p * r + Dup(1.0 / 3.0);
-    p = p * r - Dup(0.5);
-    p = p * (r * r);  // ln(1 + r) − r
-    return (E * Dup(kLn2Hi) + Gather(kLogHi, j)) + (r + (p + (E * Dup(kLn2Lo) + Gather(kLogLo, j))));
-}
+#include "platform/QuickLogKernel.inc"
 
 // Blocks with an argument QuickLog does not take go to the C library's logarithm, as in AVX2.
 void QuickArray(const double* x, double* y, std::size_t n) {

@@ -423,24 +423,21 @@ protected:
     }
 };
 
-}  // namespace
-
-// Several start points for each function; the system's tolerances XTol = 1e-7, FTol = 1e-14.
-// Source of the minima: the functions' definitions. Tolerances: Rosenbrock's and Wood's curved
-// valleys stop the search within 1e-6 of the minimum, the bowl within 1e-12.
-TEST_F(MinimizeCGTest, FindsTheKnownMinimaOfClassicTestFunctions) {
-    struct Case {
-        const char* name;
-        long double (*f)(const TVector&);
-        void (*grad)(const TVector&, TVector&);
-        int n;
-        TVector start;
-        TVector minimum;
-        long double tolerance;
-    };
+// The classic test functions from several start points each, with their minima and how close
+// the search must come to them.
+struct ClassicCase {
+    const char* name;
+    long double (*f)(const TVector&);
+    void (*grad)(const TVector&, TVector&);
+    int n;
+    TVector start;
+    TVector minimum;
+    long double tolerance;
+};
+std::vector<ClassicCase> ClassicCases() {
     const TVector ones = Vec({1, 1, 1, 1});
     const TVector bowlMin = Vec({1, -2, 0.5L});
-    const Case kCases[] = {
+    return {
         {"Rosenbrock from (-1.2, 1)", Rosenbrock, RosenbrockGradient, 2, Vec({-1.2L, 1}), ones, 1e-6L},
         {"Rosenbrock from (2, 2)", Rosenbrock, RosenbrockGradient, 2, Vec({2, 2}), ones, 1e-6L},
         {"Rosenbrock from (-1, -1)", Rosenbrock, RosenbrockGradient, 2, Vec({-1, -1}), ones, 1e-6L},
@@ -453,7 +450,15 @@ TEST_F(MinimizeCGTest, FindsTheKnownMinimaOfClassicTestFunctions) {
         {"bowl from (5, 5, 5)", Bowl, BowlGradient, 3, Vec({5, 5, 5}), bowlMin, 1e-12L},
         {"bowl from (-3, 7, 1)", Bowl, BowlGradient, 3, Vec({-3, 7, 1}), bowlMin, 1e-12L},
     };
-    for (const Case& c : kCases) {
+}
+
+}  // namespace
+
+// Several start points for each function; the system's tolerances XTol = 1e-7, FTol = 1e-14.
+// Source of the minima: the functions' definitions. Tolerances: Rosenbrock's and Wood's curved
+// valleys stop the search within 1e-6 of the minimum, the bowl within 1e-12.
+TEST_F(MinimizeCGTest, FindsTheKnownMinimaOfClassicTestFunctions) {
+    for (const ClassicCase& c : ClassicCases()) {
         SCOPED_TRACE(c.name);
         probe = {};
         UseGradient(c.f, c.grad);
@@ -682,20 +687,7 @@ TEST_F(MinimizeCGTest, ZeroPreviousGradientIsADivisionByZero) {
 // judgement here is exact (the function itself) but says it cannot tell at every third point,
 // and gives +1 only where the search can use it; a judgement that never tells changes nothing.
 TEST_F(MinimizeCGTest, WithAJudgementTakesTheSameStepsAndEvaluatesOnlyWhereItCannotTell) {
-    struct Case {
-        const char* name;
-        long double (*f)(const TVector&);
-        void (*grad)(const TVector&, TVector&);
-        int n;
-        TVector start;
-    };
-    const Case kCases[] = {
-        {"Rosenbrock", Rosenbrock, RosenbrockGradient, 2, Vec({-1.2L, 1})},
-        {"Rosenbrock 3", Rosenbrock3, Rosenbrock3Gradient, 3, Vec({-1.2L, 1, 1})},
-        {"Wood", Wood, WoodGradient, 4, Vec({-3, -1, -3, -1})},
-        {"bowl", Bowl, BowlGradient, 3, Vec({5, 5, 5})},
-    };
-    for (const Case& c : kCases)
+    for (const ClassicCase& c : ClassicCases())
         for (const bool tells : {true, false}) {
             SCOPED_TRACE(c.name);
             SCOPED_TRACE(tells ? "judgement that tells" : "judgement that never tells");
