@@ -108,6 +108,8 @@ long double Plateau(long double t) { return t <= 1.5L ? 1.0L : (t <= 8.0L ? 0.0L
 // Level up to 1.5, then falling for ever or stepping down to a level.
 long double LevelThenFalling(long double t) { return t <= 1.5L ? 0.0L : -(t - 1.5L); }
 long double LevelThenLower(long double t) { return t <= 1.5L ? 0.0L : -1.0L; }
+// Level at 1 beyond ±0.3, inside it 1 + t·(t − 0.25): a tie on both sides at 0.5, forward at 0.25.
+long double LevelWithAWell(long double t) { return std::fabs(t) > 0.3L ? 1.0L : 1.0L + t * (t - 0.25L); }
 
 }  // namespace
 
@@ -173,6 +175,16 @@ TEST_F(LineSearchTest, ForwardTieWithBackwardDecreaseDoublesForward) {
     EXPECT_EQ(std::vector<long double>(line.points.begin(), line.points.begin() + 6),
               (std::vector<long double>{0, 0.5L, -0.5L, 0.5L, 1, 2}));
     EXPECT_GT(r.step, 0.0L);
+}
+
+// A tie with φ(0) is no fall: ties on both sides (0.5) and a forward tie with a rise behind (0.25)
+// halve the trial step on, until 0.125 falls; then the parabola through 0, 0.125, 0.25.
+TEST_F(LineSearchTest, TiesWithTheBaseValueHalveTheTrialStepOn) {
+    const SearchResult r = Search(LevelWithAWell, 1.0L, 1e-3L, kFTol);
+    const std::vector<long double> expected = {0, 0.5L, -0.5L, 0.25L, -0.25L, 0.125L, -0.125L, 0.125L, 0.25L, 0.125L};
+    EXPECT_EQ(line.points, expected);
+    EXPECT_EQ(r.step, 0.125L);
+    EXPECT_EQ(r.FNew, LevelWithAWell(0.125L));
 }
 
 // A parabola that cannot be used leaves its marker in FPred and sends the search to CallGolden,
