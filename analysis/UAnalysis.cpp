@@ -152,7 +152,9 @@ void TAnalysisRun::FitThresholdFunction() {
     // tells it from cheaper sums when it can; each answer stands for a call.
     const auto side = [&](const TVector& x, int, long double level, UOptMultDim::TUsableSides usable) {
         int s = model_.ObjectiveSide(x, level);
-        if (s > 0 && usable == UOptMultDim::TUsableSides::BelowOnly) s = 0;
+        if ((s > 0 && usable == UOptMultDim::TUsableSides::BelowOnly) ||
+            (s < 0 && usable == UOptMultDim::TUsableSides::AboveOnly))
+            s = 0;
         if (s != 0) ++out_.ObjectiveCalls;
         return s;
     };

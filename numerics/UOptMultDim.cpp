@@ -127,21 +127,30 @@ struct TLineSearch {
         long double a = 0.0L;  // left end
         const long double fa = LineValue(0.0L);
         // Halve t from 1000·XTol until φ falls below φ(0) or t drops below XTol.
+        // A step at which Order tells that φ stays above φ(0) needs no value.
         long double t = Mul(1000.0L, XTol);
-        long double ft;
-        do {
+        long double ft = 0.0L;
+        for (;;) {
             t = t * 0.5L;
+            if (Side(t, fa, TUsableSides::AboveOnly) > 0) {
+                if (t < XTol) break;
+                continue;
+            }
             ft = LineValue(t);
-        } while (!(ft < fa || t < XTol));
+            if (ft < fa || t < XTol) break;
+        }
         long double step = 0.0L;
         if (!(t < XTol)) {
-            // Double b from t until φ rises above φ(t).
+            // Double b from t until φ rises above φ(t); only the side of φ(t) on which φ(b) lies
+            // is used.
             long double b = t;  // right end
-            long double fb;
-            do {
+            for (;;) {
                 b = Mul(2.0L, b);
-                fb = LineValue(b);
-            } while (!(fb > ft));
+                const int side = Side(b, ft);
+                if (side > 0) break;
+                if (side < 0) continue;
+                if (LineValue(b) > ft) break;
+            }
             // Golden sections of [a, b]; the carried interior point keeps its value.
             long double x1 = a + Golden * (b - a);
             long double x2 = b - Golden * (b - a);

@@ -40,12 +40,13 @@ void MinimizeCG(TObjective Objective, TGradient Gradient, int n, TVector& z, lon
 // Objective at z (a count of calls may count it as one); an answer it does not allow must be
 // given as 0. A nonzero answer vouches that Objective(z, n) returns a finite value and raises
 // nothing; whatever Objective(z, n) raises before its value is known, the judgement raises too.
-enum class TUsableSides { Both, BelowOnly };
+enum class TUsableSides { Both, BelowOnly, AboveOnly };
 using TObjectiveOrder = Kernels::TFunctionRef<int(const TVector& z, int n, long double level, TUsableSides usable)>;
 
 // MinimizeCG with such a judgement: the same steps and the same z, bit for bit. Where a line
 // search needs only the side of a value on which the objective lies at a point (the bracketing
-// steps, and the doubling steps while the objective still falls), it asks Order first and
+// steps, the doubling steps while the objective still falls, and in the golden-section fallback
+// the halving steps while it stays above and the doubling steps), it asks Order first and
 // evaluates Objective there only when Order cannot tell.
 void MinimizeCG(TObjective Objective, TGradient Gradient, TObjectiveOrder Order, int n, TVector& z, long double XTol,
                 long double FTol);

@@ -724,7 +724,9 @@ TEST_F(MinimizeCGTest, WithAJudgementTakesTheSameStepsAndEvaluatesOnlyWhereItCan
                 if (!tells || ++asked % 3 == 0) return 0;
                 const long double f = c.f(z);
                 const int side = f > level ? 1 : f < level ? -1 : 0;
-                if (side == 0 || (side > 0 && usable == TUsableSides::BelowOnly)) return 0;
+                if (side == 0 || (side > 0 && usable == TUsableSides::BelowOnly) ||
+                    (side < 0 && usable == TUsableSides::AboveOnly))
+                    return 0;
                 points.push_back(z);
                 return side;
             };
