@@ -59,12 +59,11 @@ constexpr long double kImprovement = 1e-12L;
 constexpr int kMinimumToSplit = 512;
 constexpr int kBlock = 256;
 
-// QuickThetaSSE: the range of doubles it keeps to (differences neither near underflow nor near
-// overflow), the relative error of one of its logarithms with the roundings of its argument,
-// and the unit roundoff of its sums.
-constexpr long double kDoubleLow = 1e-290L, kDoubleHigh = 1e290L;
-constexpr long double kQuickLogError = 2e-15L;
-constexpr long double kDoubleEpsilon = 0x1p-53L;
+// QuickThetaSSE's range of doubles, the error of one of its logarithms and its sums' roundoff.
+using Platform::kDoubleEpsilon;
+using Platform::kQuickHigh;
+using Platform::kQuickLogError;
+using Platform::kQuickLow;
 
 // ln(1 + z) for 0 ≤ z < kSeriesBelow by its series, whose first omitted term z⁸/8 lies below
 // 2⁻⁷³ · z there.
@@ -210,7 +209,7 @@ public:
             return q;
         }
         const long double gap = ExtExp(u);
-        const bool inDoubles = gap > kDoubleLow && largestOffset_ + gap < kDoubleHigh;
+        const bool inDoubles = gap > kQuickLow && largestOffset_ + gap < kQuickHigh;
         if (!inDoubles || Series(1.0L / gap)) {
             q.exact = true;
             q.defined = Sums(u, q.sums);

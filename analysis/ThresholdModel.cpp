@@ -23,13 +23,13 @@ std::atomic<bool> gPlain{false};
 // split between two cores (the sums stay sequential, in data order).
 constexpr int kMinimumToSplit = 512;
 
-// SSESide: the range of doubles it keeps to (differences, k and Beta neither near underflow nor
-// near overflow), the error of a logarithm of QuickLogArray with the roundings of its argument
-// (relative to |ln d| + 1), the unit roundoff of doubles, and the factor by which its bound
-// exceeds the error analysis below.
-constexpr long double kDoubleLow = 1e-290L, kDoubleHigh = 1e290L;
-constexpr long double kQuickLogError = 2e-15L;
-constexpr long double kDoubleEpsilon = 0x1p-53L;
+// SSESide: the range of doubles it keeps to (differences, k and Beta), the error of one of its
+// logarithms (relative to |ln d| + 1), the unit roundoff of doubles, and the factor by which its
+// bound exceeds the error analysis below.
+using Platform::kDoubleEpsilon;
+using Platform::kQuickHigh;
+using Platform::kQuickLogError;
+using Platform::kQuickLow;
 constexpr long double kBoundSafety = 4.0L;
 // SSESide takes ln d and ln k from those at its reference parameters by the series of
 // ln(1 + x) to x⁵/5 where every |x| stays below this (what the series leaves out is below
@@ -69,8 +69,9 @@ inline double QuickSquaresOf(const double* a, const double* logX, const double* 
 
 using TQuickSquares = double (*)(const double*, const double*, const double*, double, double, double, int);
 
-// QuickSquaresOf on the widest vectors of the processor, chosen once (a plain pointer: the
-// resolvers of functions cloned per processor run before ThreadSanitizer is ready).
+// QuickSquaresOf on the widest vectors of the processor (as the logarithms found them), chosen
+// once (a plain pointer: the resolvers of functions cloned per processor run before
+// ThreadSanitizer is ready).
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx512f"))) double QuickSquaresAvx512(const double* a, const double* logX, const double* perX,
                                                              double shift, double beta, double c, int n) {
@@ -81,10 +82,8 @@ __attribute__((target("avx2"))) double QuickSquaresAvx2(const double* a, const d
     return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
 }
 TQuickSquares WidestQuickSquares() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f")) return QuickSquaresAvx512;
-    if (__builtin_cpu_supports("avx2")) return QuickSquaresAvx2;
-    return QuickSquaresOf;
+    const int width = Platform::ExtLogArrayWidth();
+    return width == 8 ? QuickSquaresAvx512 : width == 4 ? QuickSquaresAvx2 : QuickSquaresOf;
 }
 #else
 TQuickSquares WidestQuickSquares() { return QuickSquaresOf; }
@@ -183,8 +182,7 @@ long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
     if (logRating_ == nullptr) return SSEPlain(k, Beta, theta);
     const TParams params(k, Beta, theta);
-    for (const TRecentSSE& recent : recent_)
-        if (recent.params == params) return recent.sse;
+    if (const long double* recent = RecentSSE(params)) return *recent;
     const long double sse = SSEFast(k, Beta, theta);
     recent_[nextRecent_] = {params, sse};
     nextRecent_ = (nextRecent_ + 1) % recent_.size();
@@ -205,12 +203,11 @@ long double TThresholdModel::SSE(long double k, long double Beta, long double th
 // and of the series, well inside it.
 int TThresholdModel::SSESide(long double k, long double Beta, long double theta, long double level) {
     if (logRating_ == nullptr || !DifferencesValid(theta)) return 0;
-    const TParams params(k, Beta, theta);
-    for (const TRecentSSE& recent : recent_)
-        if (recent.params == params) return recent.sse > level ? 1 : recent.sse < level ? -1 : 0;
+    if (const long double* recent = RecentSSE(TParams(k, Beta, theta)))
+        return *recent > level ? 1 : *recent < level ? -1 : 0;
     const long double gap = stimulusMin_ - theta;  // the smallest difference
-    if (!(gap > kDoubleLow && offsetMax_ + gap < kDoubleHigh && k > kDoubleLow && k < kDoubleHigh &&
-          std::fabs(Beta) < kDoubleHigh))
+    if (!(gap > kQuickLow && offsetMax_ + gap < kQuickHigh && k > kQuickLow && k < kQuickHigh &&
+          std::fabs(Beta) < kQuickHigh))
         return 0;
     const double beta = static_cast<double>(Beta);
     double Q, lnK, logSmallest, logLargest;
@@ -254,10 +251,16 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
     const double error = static_cast<double>(kBoundSafety) *
                          (2.0 * delta * std::sqrt(N * Q) + N * delta * delta + 4.0 * (N + 2.0) * e * Q);
     // Far below the extended range's end, the extended sum cannot overflow.
-    if (!(Q + error < static_cast<double>(kDoubleHigh))) return 0;
+    if (!(Q + error < static_cast<double>(kQuickHigh))) return 0;
     if (Q - error > level) return 1;
     if (Q + error < level) return -1;
     return 0;
+}
+
+const long double* TThresholdModel::RecentSSE(const TParams& params) const {
+    for (const TRecentSSE& recent : recent_)
+        if (recent.params == params) return &recent.sse;
+    return nullptr;
 }
 
 TThresholdModel::TParams::TParams(long double k, long double Beta, long double theta) {

@@ -85,6 +85,8 @@ private:
         TParams params;
         long double sse = 0.0L;
     };
+    // The recent SSE of these parameters, or null.
+    const long double* RecentSSE(const TParams& params) const;
 
     const long double* stimulus_;
     const long double* rating_;

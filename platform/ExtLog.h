@@ -30,6 +30,14 @@ int ExtLogArrayWidth();
 // values to a known error.
 void QuickLogArray(const double* x, double* y, std::size_t n);
 
+// For such searches: the range of doubles they keep to (arguments neither near underflow nor
+// near overflow), a bound on the error of one of QuickLogArray's logarithms together with a few
+// roundings of its argument, relative to |ln x| + 1 (an ulp and those roundings cost less than a
+// sixth of it), and the unit roundoff of doubles.
+inline constexpr long double kQuickLow = 1e-290L, kQuickHigh = 1e290L;
+inline constexpr long double kQuickLogError = 2e-15L;
+inline constexpr long double kDoubleEpsilon = 0x1p-53L;
+
 // The ways of computing ExtLogArray: one argument at a time without and with fused multiply-add,
 // and four or eight at a time with AVX2 or AVX-512. For tests and benchmarks that compare them.
 enum class ExtLogPath { Portable, Fma, Avx2, Avx512 };
