@@ -151,24 +151,39 @@ struct TLineSearch {
                 if (side < 0) continue;
                 if (LineValue(b) > ft) break;
             }
-            // Golden sections of [a, b]; the carried interior point keeps its value.
+            // Golden sections of [a, b]; the carried interior point keeps its value. A new point
+            // is only compared with the carried one, and dropped when it is not lower: where
+            // Order tells that it lies above, its value is never needed. `known` holds the
+            // comparison so told: +1 φ(x2) < φ(x1), −1 not, 0 compare the values. As the
+            // section narrows the two values come too close for Order to tell them apart, so
+            // after two points in a row that it did not tell it is no longer asked.
+            int untold = 0;
+            const auto above = [&](long double t, long double level) {
+                if (untold >= 2) return false;
+                const bool told = Side(t, level, TUsableSides::AboveOnly) > 0;
+                untold = told ? 0 : untold + 1;
+                return told;
+            };
             long double x1 = a + Golden * (b - a);
             long double x2 = b - Golden * (b - a);
             long double f1 = LineValue(x1);
-            long double f2 = LineValue(x2);
+            int known = above(x2, f1) ? -1 : 0;
+            long double f2 = known == 0 ? LineValue(x2) : 0.0L;
             do {
-                if (f2 < f1) {
+                if (known != 0 ? known > 0 : f2 < f1) {
                     a = x1;
                     x1 = x2;
                     f1 = f2;
                     x2 = x1 + Golden * (b - x1);
-                    f2 = LineValue(x2);
+                    known = above(x2, f1) ? -1 : 0;
+                    if (known == 0) f2 = LineValue(x2);
                 } else {
                     b = x2;
                     x2 = x1;
                     f2 = f1;
                     x1 = a + Golden * (b - a);
-                    f1 = LineValue(x1);
+                    known = above(x1, f2) ? 1 : 0;
+                    if (known == 0) f1 = LineValue(x1);
                 }
             } while (!(std::fabs(b - a) < Mul(XTol, b) || b < XTol));
             step = Add(a, b) * 0.5L;
