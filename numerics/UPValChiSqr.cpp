@@ -2,6 +2,9 @@
 #include "numerics/UPValChiSqr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/CheckedMath.h"
 #include "platform/Fpu.h"
@@ -18,6 +21,69 @@ constexpr long double SplitWidth = 1.0L;
 // Checked sum: an overflow raises its error instead of travelling on as an infinity (possible
 // only for a df so large that the unnormalised density leaves the extended range).
 inline long double Add(long double a, long double b) { return Platform::Finite(a + b); }
+
+// NormalKernel with the values at negative points kept for the positive ones. The quadrature
+// over [−r, r] takes its points on [0, r] as the exact mirror images of those on [−r, 0] (the
+// nodes are symmetric, and a rounded sum or product changes sign with its operands), and the
+// kernel is even in floating point too ((−t)·(−t) = t·t), so the value at t > 0 is the one
+// taken at −t: the same bits, half the exponentials. The points come in rules of nine (one
+// GaussLegendre9 each), and a rule on [0, r] takes the points of its mirror image on [−r, 0]
+// in reverse order: it is found once, by its first point, and then read backwards. A point
+// that is not the one expected is evaluated.
+class TMirroredNormalKernel {
+public:
+    long double operator()(long double t) {
+        const bool first = position_ == 0;
+        position_ = position_ == 8 ? 0 : position_ + 1;
+        if (t > 0.0L) {
+            if (first) next_ = FindRule(-t);
+            if (next_ != 0 && kept_[next_ - 1].t == -t) return kept_[--next_].value;
+            next_ = 0;
+            return NormalKernel(t);
+        }
+        const long double value = NormalKernel(t);
+        if (t < 0.0L) {
+            kept_.push_back({t, value});
+            if (position_ == 0) KeepRule();  // the rule's last point
+        }
+        return value;
+    }
+
+private:
+    struct TKept {
+        long double t, value;
+    };
+
+    // The slot of rules_ for the rule whose last point is t, or the empty one where it would go
+    // (open addressing, the significand's bits mixed by a multiplication).
+    std::size_t Slot(long double t) const {
+        std::uint64_t bits;
+        std::memcpy(&bits, &t, sizeof bits);
+        const std::size_t mask = rules_.size() - 1;
+        std::size_t i = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 40) & mask;
+        while (rules_[i] != 0 && kept_[rules_[i] - 1].t != t) i = (i + 1) & mask;
+        return i;
+    }
+
+    // One past the kept point t that ends a rule, or 0.
+    std::size_t FindRule(long double t) const { return rules_[Slot(t)]; }
+
+    // Indexes the rule that the last kept point ends.
+    void KeepRule() {
+        if (4 * (++ruleCount_) > rules_.size()) {
+            rules_.assign(rules_.size() * 2, 0);
+            for (std::size_t end = 9; end < kept_.size(); end += 9)
+                if (const std::size_t slot = Slot(kept_[end - 1].t); rules_[slot] == 0) rules_[slot] = end;
+        }
+        if (const std::size_t slot = Slot(kept_.back().t); rules_[slot] == 0) rules_[slot] = kept_.size();
+    }
+
+    int position_ = 0;      // of the next point in its rule
+    std::size_t next_ = 0;  // one past the kept point the next positive one should mirror, or 0
+    std::size_t ruleCount_ = 0;
+    std::vector<TKept> kept_;                                        // the negative points and their values
+    std::vector<std::size_t> rules_ = std::vector<std::size_t>(32);  // one past a rule's last kept point, 0 empty
+};
 
 }  // namespace
 
@@ -109,7 +175,7 @@ long double ChiSquareProbability(int df, long double x) {
     }
     // ∫ from −√x to √x of e^(−t²/2) dt / √(2π)
     const long double r = Platform::Sqrt(x);
-    const auto normal = [](long double t) { return NormalKernel(t); };
+    TMirroredNormalKernel normal;
     const long double I = AdaptiveIntegral(TIntegrandRef(normal), -r, r);
     return Platform::Div(I, Platform::Sqrt(2.0L * Pi));
 }

@@ -132,6 +132,24 @@ TEST(ChiSquareCDF, AgreesWithClosedFormsForOneAndTwoDegreesOfFreedom) {
     EXPECT_TRUE(RelativelyClose(ChiSquareCDF(2, 200.0L), -std::expm1(-100.0L), kReference));
 }
 
+// df = 1 reuses the kernel's value at −t for +t; the probability must keep the bits of the
+// quadrature that evaluates every point, from a single rule (tiny x) to thousands of points,
+// and where points underflow to 0 or come out denormal.
+TEST(ChiSquareCDF, OneDegreeOfFreedomKeepsTheBitsOfTheFullQuadrature) {
+    const auto full = [](long double x) {
+        const auto normal = [](long double t) { return NormalKernel(t); };
+        const long double r = std::sqrt(x);
+        return AdaptiveIntegral(TIntegrandRef(normal), -r, r) / std::sqrt(2.0L * Pi);
+    };
+    std::vector<long double> xs = {1e-4000L,           1e-30L, 1e-6L, 0.01L, 0.5L, 1.0L,
+                                   3.841458820694124L, 5.0L,   20.0L, 1e3L,  1e5L, 3e7L};
+    for (long double x = 0.013L; x < 3000.0L; x *= 1.37L) xs.push_back(x);
+    for (const long double x : xs) {
+        const long double expected = full(x);
+        EXPECT_EQ(ChiSquareProbability(1, x), expected) << "x " << x;
+    }
+}
+
 // df = 3..10: the regularised lower incomplete gamma P(df/2, x/2), computed with mpmath at
 // 40 significant digits (mpmath.gammainc(df/2, 0, x/2, regularized=True)), shown to 25. The
 // difference between the decimal x and its extended value is far below the tolerance.
