@@ -5,6 +5,11 @@
 
 namespace Platform {
 
+void RaiseNotFinite(long double x) {
+    if (std::isnan(x)) throw EInvalidOp();
+    throw EOverflow();
+}
+
 long double Ln(long double x) {
     if (std::isnan(x) || x < 0.0L) throw EInvalidOp();
     if (x == 0.0L) throw EZeroDivide();

@@ -13,11 +13,15 @@ static_assert(std::numeric_limits<long double>::digits == 64, "magest needs the 
 
 namespace Platform {
 
+// Raises the error of a value that is not finite: an infinity is an overflow, a NaN an invalid
+// operation. Out of line, so that the checks below stay small enough to be inlined everywhere.
+[[noreturn]] void RaiseNotFinite(long double x);
+
 // x itself when finite; an infinity is an overflow, a NaN an invalid operation.
 inline long double Finite(long double x) {
-    if (std::isfinite(x)) return x;
-    if (std::isnan(x)) throw EInvalidOp();
-    throw EOverflow();
+    if (std::isfinite(x)) [[likely]]
+        return x;
+    RaiseNotFinite(x);
 }
 
 // Natural logarithm, rounded to nearest (Platform::ExtLog): ln 0 is a division by zero, a
