@@ -143,7 +143,7 @@ void TThresholdModel::UseLogRatings(const long double* logRating) {
     quickD_.assign((static_cast<std::size_t>(n_) + width) / width * width, 1.0);
     quickLogD_.assign(quickD_.size(), 0.0);
     quickPerD_.assign(quickD_.size(), 0.0);
-    quickReference_ = false;
+    quickReference_ = quickPerDReady_ = false;
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
     recent_.fill({});
@@ -210,7 +210,7 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
           std::fabs(Beta) < kQuickHigh))
         return 0;
     const double beta = static_cast<double>(Beta);
-    double Q, lnK, logSmallest, logLargest;
+    double Q, lnK, maxLogD;
     double* logD = quickLogD_.data();
     const double *perD = quickPerD_.data(), *logRating = logRatingDouble_.data();
     // Near the reference parameters, ln d and ln k from theirs: ln(S − theta) = ln(S − theta_ref) +
@@ -218,42 +218,55 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
     // stimulus; ln k likewise.
     const long double shift = quickTheta_ - theta, shiftK = k - quickK_;
     if (quickReference_ && std::fabs(shift) < kSeriesBelow * quickGap_ && std::fabs(shiftK) < kSeriesBelow * quickK_) {
+        // The reciprocals when the reference first serves (most references never do).
+        if (!quickPerDReady_) {
+            const double* d = quickD_.data();
+            double* per = quickPerD_.data();
+            for (int i = 0; i <= n_; ++i) per[i] = 1.0 / d[i];
+            quickPerDReady_ = true;
+        }
         const double x = static_cast<double>(shift);
         lnK = logD[n_] + LogOnePlus(static_cast<double>(shiftK) * perD[n_]);
         Q = QuickSquares(logRating, logD, perD, x, beta, lnK, n_);
-        logSmallest = logD[smallest_] + LogOnePlus(x * perD[smallest_]);
-        logLargest = logD[largest_] + LogOnePlus(x * perD[largest_]);
+        // |ln(1 + y)| ≤ |y| / (1 − |y|), and |y| is largest at the smallest difference.
+        maxLogD = quickMaxLogD_ + std::fabs(x) * perD[smallest_] * 1.001;
     } else {
         // d for every point and k after them, in an array whose length the logarithms' blocks
-        // fill (the rest holds ones); their logarithms and reciprocals become the reference.
+        // fill (the rest holds ones); their logarithms become the reference.
         const double g = static_cast<double>(gap);
         double* d = quickD_.data();
         const double* offset = offsetDouble_.data();
         for (int i = 0; i < n_; ++i) d[i] = offset[i] + g;
         d[n_] = static_cast<double>(k);
         Platform::QuickLogArray(d, logD, quickD_.size());
-        for (int i = 0; i <= n_; ++i) quickPerD_[static_cast<std::size_t>(i)] = 1.0 / d[i];
         quickReference_ = true;
+        quickPerDReady_ = false;
         quickTheta_ = theta;
         quickK_ = k;
         quickGap_ = gap;
+        quickMaxLogD_ = std::max(std::fabs(logD[smallest_]), std::fabs(logD[largest_]));
         lnK = logD[n_];
         Q = QuickSquares(logRating, logD, nullptr, 0.0, beta, lnK, n_);
-        logSmallest = logD[smallest_];
-        logLargest = logD[largest_];
+        maxLogD = quickMaxLogD_;
     }
     // The bound in doubles: its own roundings are far inside kBoundSafety.
-    const double maxLogD = std::max(std::fabs(logSmallest), std::fabs(logLargest)) * (1.0 + 1e-14) + 1e-15;
+    maxLogD = maxLogD * (1.0 + 1e-14) + 1e-15;
     const double N = n_, b = std::fabs(beta), a = std::fabs(lnK), e = static_cast<double>(kDoubleEpsilon);
     const double delta =
         static_cast<double>(kBoundSafety) * (static_cast<double>(kQuickLogError) * ((maxLogD + 1.0) * b + a + 1.0) +
                                              8.0 * e * (logRatingMax_ + maxLogD * b + a));
-    const double error = static_cast<double>(kBoundSafety) *
-                         (2.0 * delta * std::sqrt(N * Q) + N * delta * delta + 4.0 * (N + 2.0) * e * Q);
-    // Far below the extended range's end, the extended sum cannot overflow.
-    if (!(Q + error < static_cast<double>(kQuickHigh))) return 0;
-    if (Q - error > level) return 1;
-    if (Q + error < level) return -1;
+    // The error bound S·(2·delta·√(N·Q) + N·delta² + 4·(N + 2)·ε·Q), S = kBoundSafety, as a
+    // part `fixed` and the square of the part with the root, so that no root is taken: a side is
+    // told where |Q − level| − fixed is positive and its square exceeds that. Within these
+    // limits the whole bound stays far below the range of doubles, and the extended sum, within
+    // it of Q, far below the extended range's end.
+    if (!(Q < 1e200 && delta < 1e20)) return 0;
+    const double S = static_cast<double>(kBoundSafety);
+    const double fixed = S * (N * delta * delta + 4.0 * (N + 2.0) * e * Q);
+    const double rootSquared = 4.0 * S * S * delta * delta * N * Q;
+    const long double above = (Q - level) - fixed, below = (level - Q) - fixed;
+    if (above > 0.0L && above * above > rootSquared) return 1;
+    if (below > 0.0L && below * below > rootSquared) return -1;
     return 0;
 }
 

@@ -102,11 +102,13 @@ private:
     bool lnKInLastBlock_ = false;
     // SSESide's data: S − smallest S and ln Rating as doubles, the largest of each (the first in
     // extended), a point of the smallest and one of the largest stimulus, room for d and k, and
-    // the reference: the logarithms and reciprocals of d and k at the last theta and k whose
-    // logarithms it took, and the smallest d there.
+    // the reference: d and k at the last theta and k whose logarithms it took, their logarithms
+    // and reciprocals (these once the reference serves), the smallest d there and the largest
+    // |ln d|.
     std::vector<double> offsetDouble_, logRatingDouble_, quickD_, quickLogD_, quickPerD_;
-    bool quickReference_ = false;
+    bool quickReference_ = false, quickPerDReady_ = false;
     long double quickTheta_ = 0.0L, quickK_ = 0.0L, quickGap_ = 0.0L;
+    double quickMaxLogD_ = 0.0;
     long double offsetMax_ = 0.0L;
     double logRatingMax_ = 0.0;
     int smallest_ = 0, largest_ = 0;
