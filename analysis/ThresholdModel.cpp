@@ -319,7 +319,12 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
         }
     };
     const auto consume = [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) sum = term2_[i] + sum;
+        // On a local: through the captured reference every addition would be stored and read
+        // back (the terms might share its memory, as far as the compiler can tell).
+        long double s = sum;
+        const long double* term = term2_.data();
+        for (int i = begin; i < end; ++i) s = term[i] + s;
+        sum = s;
     };
     const auto whole = [&](int begin, int end) {
         LogDifferences(theta, begin, end);
@@ -426,11 +431,16 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
         }
     };
     const auto consume = [&](int begin, int end) {
+        long double t1 = s1, t2 = s2, t3 = s3;  // on locals, as in SSEFast
+        const long double *logRating = logRating_, *m = m_.data(), *term2 = term2_.data(), *term3 = term3_.data();
         for (int i = begin; i < end; ++i) {
-            s1 = (s1 + logRating_[i]) - m_[i];
-            s2 = term2_[i] + s2;
-            s3 = term3_[i] + s3;
+            t1 = (t1 + logRating[i]) - m[i];
+            t2 = term2[i] + t2;
+            t3 = term3[i] + t3;
         }
+        s1 = t1;
+        s2 = t2;
+        s3 = t3;
     };
     const auto whole = [&](int begin, int end) {
         LogDifferences(theta1, begin, end);
