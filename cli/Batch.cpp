@@ -46,15 +46,14 @@ public:
 // load's input/output error, ELoadFailed, or the conversion's message. `notes` gets the warning
 // of a header that suggests other columns.
 UAnalysis::TDataSet ReadDataSet(const std::string& path, std::vector<std::string>& notes) {
-    const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
-    if (!contents.Complete) throw ELoadFailed(Tables::LoadFailureHint(contents));
-    if (std::string warning = Tables::HeaderWarning(contents); !warning.empty())
-        notes.push_back("warning: " + std::move(warning));
     UAnalysis::TDataSet data;
-    const int converted = Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, data.Stimulus, data.Rating);
-    if (converted != 0)
-        throw Platform::Exception(
-            Tables::ConversionMessage(converted, static_cast<int>(contents.Rows.size()), UAnalysis::MaxData));
+    const Tables::TConvertedDataFile file =
+        Tables::ReadAndConvertDataFile(path, UAnalysis::MaxData, data.Stimulus, data.Rating);
+    if (!file.Contents.Complete) throw ELoadFailed(Tables::LoadFailureHint(file.Contents));
+    if (std::string warning = Tables::HeaderWarning(file.Contents); !warning.empty())
+        notes.push_back("warning: " + std::move(warning));
+    if (file.Converted != 0)
+        throw Platform::Exception(Tables::ConversionMessage(file.Converted, file.RowCount, UAnalysis::MaxData));
     return data;
 }
 

@@ -150,18 +150,16 @@ TStudyData StudyFromDataFiles(const std::vector<std::string>& paths, TNonPositiv
     TGrouping grouping;
     for (const std::string& path : paths) {
         try {
-            const Tables::TDataFileContents contents = Tables::ReadDataFile(path);
-            if (!contents.Complete) {
-                const std::string hint = Tables::LoadFailureHint(contents);
+            UAnalysis::TDataSet data;
+            const Tables::TConvertedDataFile file =
+                Tables::ReadAndConvertDataFile(path, UAnalysis::MaxData, data.Stimulus, data.Rating);
+            if (!file.Contents.Complete) {
+                const std::string hint = Tables::LoadFailureHint(file.Contents);
                 throw Platform::Exception(std::string(Tables::LoadFailedMessage) +
                                           (hint.empty() ? "" : " (" + hint + ")"));
             }
-            UAnalysis::TDataSet data;
-            const int converted =
-                Tables::ConvertDataRows(contents.Rows, UAnalysis::MaxData, data.Stimulus, data.Rating);
-            if (converted != 0)
-                throw Platform::Exception(
-                    Tables::ConversionMessage(converted, static_cast<int>(contents.Rows.size()), UAnalysis::MaxData));
+            if (file.Converted != 0)
+                throw Platform::Exception(Tables::ConversionMessage(file.Converted, file.RowCount, UAnalysis::MaxData));
             TObserverData& o = grouping.Of(ObserverOfFile(path), {});
             for (std::size_t i = 0; i < data.Stimulus.size(); ++i) {
                 // Row i is on line i + 2 (the header is line 1).

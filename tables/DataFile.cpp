@@ -66,46 +66,98 @@ bool SplitPlainLine(std::string_view line, std::string_view& stimulus, std::stri
     return true;
 }
 
-}  // namespace
-
-TDataFileContents ReadDataFile(const std::string& path) {
+// Reads the data file at `path` as ReadDataFile describes, into `contents` but for its rows:
+// reserve(rows) is told how many rows to make room for once the file is open, and each row's
+// cells go to add(stimulus, rating) as the line is read (a line that fails after it was read
+// with the cells it got before the failure, the others empty).
+template <class Reserve, class AddRow>
+void ReadDataLines(const std::string& path, TDataFileContents& contents, const Reserve& reserve, const AddRow& add) {
     // Opening and the header line: their input/output error goes to the caller.
     Platform::TextFileReader file;
     file.Reset(path);
-    TDataFileContents contents;
     contents.HeaderItems = Platform::SplitCommaText(HeaderText(file.ReadLn()));
-
     // Room for the rows at once (a data line takes at least six bytes, most take more), so that
     // a large file's rows are not moved as they grow; at most a million rows ahead.
-    contents.Rows.reserve(std::min<std::size_t>(file.SizeHint() / 8, std::size_t{1} << 20));
+    reserve(std::min<std::size_t>(file.SizeHint() / 8, std::size_t{1} << 20));
+
     int line = 1;
-    std::string text;
+    std::string text, stimulusText, ratingText;
     std::vector<std::string> items;
     try {
         do {
             ++line;
             file.ReadLn(text);
             if (std::string_view stimulus, rating; SplitPlainLine(text, stimulus, rating)) {
-                TDataRow& row = contents.Rows.emplace_back();
-                row.Stimulus.assign(stimulus);
-                row.Rating.assign(rating);
+                add(stimulus, rating);
                 continue;
             }
             contents.SemicolonsInData = contents.SemicolonsInData || text.find(';') != std::string::npos;
             Platform::SplitCommaText(text, 3, items);  // items 1, 2 used
-            TDataRow& row = contents.Rows.emplace_back();
-            DecodeItem(items, 1, row.Stimulus);
-            DecodeItem(items, 2, row.Rating);
+            stimulusText.clear();
+            ratingText.clear();
+            try {
+                DecodeItem(items, 1, stimulusText);
+                DecodeItem(items, 2, ratingText);
+            } catch (...) {
+                add(stimulusText, ratingText);
+                throw;
+            }
+            add(stimulusText, ratingText);
         } while (!file.Eof());
         file.Close();
     } catch (const std::exception& e) {
         // One outcome whatever the cause; the file closes as it goes out of scope.
         contents.FailedLine = line;
         contents.Failure = e.what();
-        return contents;
+        return;
     }
     contents.Complete = true;
+}
+
+}  // namespace
+
+TDataFileContents ReadDataFile(const std::string& path) {
+    TDataFileContents contents;
+    ReadDataLines(
+        path, contents, [&](std::size_t rows) { contents.Rows.reserve(rows); },
+        [&](std::string_view stimulus, std::string_view rating) {
+            contents.Rows.push_back({std::string(stimulus), std::string(rating)});
+        });
     return contents;
+}
+
+TConvertedDataFile ReadAndConvertDataFile(const std::string& path, int maxRows, std::vector<long double>& stimulus,
+                                          std::vector<long double>& rating) {
+    TConvertedDataFile file;
+    stimulus.clear();
+    rating.clear();
+    const auto reserve = [&](std::size_t rows) {
+        rows = std::min(rows, static_cast<std::size_t>(std::max(maxRows, 0)));
+        stimulus.reserve(rows);
+        rating.reserve(rows);
+    };
+    // The conversion stops at the first row that fails, or beyond maxRows (then nothing is kept).
+    ReadDataLines(path, file.Contents, reserve, [&](std::string_view stimulusText, std::string_view ratingText) {
+        const int row = ++file.RowCount;
+        if (file.Converted != 0 || row > maxRows) return;
+        long double value = 0.0L;
+        if (!Platform::TextToFloat(stimulusText, value)) {
+            file.Converted = row;
+            return;
+        }
+        stimulus.push_back(value);
+        if (!Platform::TextToFloat(ratingText, value)) {
+            file.Converted = row;
+            return;
+        }
+        rating.push_back(value);
+    });
+    if (file.RowCount > maxRows) {
+        file.Converted = TooManyRows;
+        stimulus.clear();
+        rating.clear();
+    }
+    return file;
 }
 
 std::string LoadFailureHint(const TDataFileContents& contents) {

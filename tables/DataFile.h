@@ -62,6 +62,21 @@ inline constexpr int TooManyRows = -1;
 int ConvertDataRows(const std::vector<TDataRow>& rows, int maxRows, std::vector<long double>& stimulus,
                     std::vector<long double>& rating);
 
+// A data file read and converted in one pass (ReadAndConvertDataFile): what ReadDataFile gives,
+// without the rows' texts (Rows stays empty), the number of rows read, and, where the read is
+// complete, what ConvertDataRows gives for those rows.
+struct TConvertedDataFile {
+    TDataFileContents Contents;
+    int RowCount = 0;
+    int Converted = 0;
+};
+
+// ReadDataFile and ConvertDataRows together, the cells converted as each line is read and not
+// kept: for large files, which it reads in about half the time. `stimulus` and `rating` get
+// what ConvertDataRows would store.
+TConvertedDataFile ReadAndConvertDataFile(const std::string& path, int maxRows, std::vector<long double>& stimulus,
+                                          std::vector<long double>& rating);
+
 // The message for a result of ConvertDataRows other than 0: "Invalid Value at i = N", or the
 // refusal of too many rows.
 std::string ConversionMessage(int result, int rowCount, int maxRows);

@@ -121,6 +121,50 @@ TEST(ConvertDataRows, StoresThePointsBeforeTheFirstBadCellAndNamesItsRow) {
               "Too many data rows: 3 (at most 2 can be calculated)");
 }
 
+// The one-pass read gives what the read and the conversion give one after the other: the
+// outcome of the read, the number of rows, the conversion's result and the values it stores,
+// for complete files, reads that fail (on the line, its cells or a conversion before it), a
+// bad cell, and more rows than may be converted.
+TEST(ReadAndConvertDataFile, GivesWhatTheReadAndTheConversionGive) {
+    Platform::SetDecimalSeparator('.');
+    const char* files[] = {
+        "No,S,R\r\n1,10,2.5\r\n2, 20 ,3\r\n",
+        "No,S,R\r\n1,10,2\r\n2,20,3",
+        "No,S,R\r\n1,10,2\r\n2,20,x\r\n3,30,4\r\n",
+        "No,S,R\r\n1,10,2\r\n2,y,3\r\n",
+        "No,S,R\r\n1,10,2\r\n2,20\r\n",
+        "No,S,R\r\n1,x,2\r\n2,20\r\n",
+        "No,S,R\r\n1,\x81\x20,2\r\n",
+        "No,S,R\r\n",
+        "\"Stimulus\",\"Rating\"\n10,2\n20,3\n",
+        "No,S,R\r\n1,\"1,5\",2\r\n2,\"2\",\"3\"\r\n3,4;5,6\r\n",
+        "No,S,R\r\n1,1,1\r\n2,2,2\r\n3,3,3\r\n4,4,4\r\n",
+        "No,S,R\r\n1,1,1\r\n2,x,2\r\n3,3,3\r\n4,4,4\r\n",
+    };
+    TestSupport::TempDir dir;
+    for (const char* bytes : files)
+        for (const int maxRows : {3, 10}) {
+            SCOPED_TRACE(bytes);
+            SCOPED_TRACE(maxRows);
+            const std::string path = Write(dir, bytes);
+            const auto contents = Tables::ReadDataFile(path);
+            std::vector<long double> s, r, oneS = {99}, oneR = {99};
+            const int converted = Tables::ConvertDataRows(contents.Rows, maxRows, s, r);
+            const auto file = Tables::ReadAndConvertDataFile(path, maxRows, oneS, oneR);
+            EXPECT_EQ(file.Contents.Complete, contents.Complete);
+            EXPECT_EQ(file.Contents.FailedLine, contents.FailedLine);
+            EXPECT_EQ(file.Contents.Failure, contents.Failure);
+            EXPECT_EQ(file.Contents.HeaderItems, contents.HeaderItems);
+            EXPECT_EQ(file.Contents.SemicolonsInData, contents.SemicolonsInData);
+            EXPECT_TRUE(file.Contents.Rows.empty());
+            EXPECT_EQ(file.RowCount, static_cast<int>(contents.Rows.size()));
+            if (!contents.Complete) continue;
+            EXPECT_EQ(file.Converted, converted);
+            EXPECT_EQ(oneS, s);
+            EXPECT_EQ(oneR, r);
+        }
+}
+
 TEST(HeaderWarning, SaysWhenTheHeaderSuggestsOtherColumnsThanTheLoadTakes) {
     struct Case {
         const char* name;
