@@ -320,6 +320,147 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
     _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
 }
 
+// The value c that DifferencesBlock takes from its arguments: |c|'s significand and biased
+// exponent in every lane, and c itself for the blocks that go through the x87 unit.
+struct TSubtrahend {
+    long double value;
+    U sig, bexp;
+    bool negative;
+};
+
+// (sig, bexp) of x[k] − c for k < 8, each rounded to extended (to nearest, ties to even) as the
+// x87 subtraction rounds it, in the lanes' order of Block; c normal and nonzero, every x[k] − c
+// positive and finite. False where a lane leaves this to the x87 unit: an argument that is not a
+// positive normal number, a difference outside the normal range, or one that cancels beyond 64
+// bits.
+//
+// The operand with the smaller exponent (c where c > 0) is aligned to the other in a 128-bit
+// window: its bits above the window's low word (`bHi`), in it (`bLo`), and whether any lie below
+// it (`lost`). For c > 0 that part is subtracted from x, one unit more where bits were lost, so
+// that the exact difference lies strictly above the window's value by less than a unit; for
+// c < 0 it is added, and the exact sum lies above the window by less than a unit where bits were
+// lost. Either way the window holds at least 62 bits below the rounding position once the
+// result is normalised, so those bits and `lost` decide the rounding.
+inline bool DifferencesBlock(const long double* x, const TSubtrahend& c, U& sig, U& bexp) {
+    const U v0 = _mm512_loadu_si512(x);
+    const U v1 = _mm512_loadu_si512(x + 4);
+    const U xs = _mm512_unpacklo_epi64(v0, v1);
+    const U xse = _mm512_unpackhi_epi64(v0, v1);
+    const U xe = And(xse, DupU(0x7FFF));
+    M fallback = OrM(EqU(xe, DupU(0)), _mm512_test_epi64_mask(xse, DupU(0x8000)));  // x ≤ 0 or not normal
+    // a: the operand with the larger exponent (x where c > 0: x > c), b the other.
+    const M xLarger = _mm512_cmpge_epu64_mask(xe, c.bexp);
+    const U aSig = c.negative ? SelectU(xLarger, xs, c.sig) : xs;
+    const U bSig = c.negative ? SelectU(xLarger, c.sig, xs) : c.sig;
+    const U aExp = c.negative ? SelectU(xLarger, xe, c.bexp) : xe;
+    const U sh = c.negative ? SelectU(xLarger, SubU(xe, c.bexp), SubU(c.bexp, xe)) : SubU(xe, c.bexp);
+    if (!c.negative)  // x > c is this path's premise: the exponents tell where they differ
+        fallback =
+            OrM(OrM(fallback, static_cast<M>(~xLarger)), _mm512_mask_cmple_epu64_mask(EqU(xe, c.bexp), xs, c.sig));
+    // Shift counts of 64 or more (negative ones wrap to such) give 0.
+    const U bHi = _mm512_srlv_epi64(bSig, sh);
+    const U bLo = Or(_mm512_sllv_epi64(bSig, SubU(DupU(64), sh)), _mm512_srlv_epi64(bSig, SubU(sh, DupU(64))));
+    const M lost = OrM(_mm512_test_epi64_mask(_mm512_sllv_epi64(bSig, SubU(DupU(128), sh)), DupU(~0ULL)),
+                       _mm512_cmpge_epu64_mask(sh, DupU(128)));
+    U hi, lo, e;
+    M rest = lost;
+    if (!c.negative) {
+        // x − b: bLo < 2^63 wherever bits were lost (then sh > 64), so adding the unit cannot carry.
+        const U sub = _mm512_mask_add_epi64(bLo, lost, bLo, DupU(1));
+        const U rLo = SubU(DupU(0), sub);
+        const U rHi =
+            _mm512_mask_sub_epi64(SubU(xs, bHi), _mm512_test_epi64_mask(sub, DupU(~0ULL)), SubU(xs, bHi), DupU(1));
+        fallback = OrM(fallback, EqU(rHi, DupU(0)));
+        const U lz = _mm512_lzcnt_epi64(rHi);
+        hi = Or(_mm512_sllv_epi64(rHi, lz), _mm512_srlv_epi64(rLo, SubU(DupU(64), lz)));
+        lo = _mm512_sllv_epi64(rLo, lz);
+        e = SubU(aExp, lz);
+    } else {
+        // a + b, shifted down a place where it carries out of 64 bits.
+        const U rHi = AddU(aSig, bHi);
+        // (Only gaps below 64 carry, where bLo's lowest bit is 0: nothing is lost by the shift.)
+        const M carry = _mm512_cmplt_epu64_mask(rHi, aSig);
+        hi = SelectU(carry, Or(Srl<1>(rHi), DupU(1ULL << 63)), rHi);
+        lo = SelectU(carry, Or(Srl<1>(bLo), Sll<63>(rHi)), bLo);
+        e = _mm512_mask_add_epi64(aExp, carry, aExp, DupU(1));
+    }
+    // Round to nearest, ties to even; a significand that rounds up past 64 bits becomes 2^63 with
+    // the exponent one higher.
+    rest = OrM(rest, _mm512_test_epi64_mask(lo, DupU(~0ULL >> 1)));
+    const M up = AndM(NegU(lo), OrM(rest, _mm512_test_epi64_mask(hi, DupU(1))));
+    hi = _mm512_mask_add_epi64(hi, up, hi, DupU(1));
+    const M wrapped = AndM(up, EqU(hi, DupU(0)));
+    hi = _mm512_mask_mov_epi64(hi, wrapped, DupU(1ULL << 63));
+    e = _mm512_mask_add_epi64(e, wrapped, e, DupU(1));
+    // Exponents 1 .. 32766 only (below 1 the value would be a denormal: e wraps above 32766).
+    fallback = OrM(fallback, _mm512_cmpgt_epu64_mask(SubU(e, DupU(1)), DupU(32765)));
+    sig = hi;
+    bexp = e;
+    return !AnyM(fallback);
+}
+
+// y[k] = ExtLog(x[k] − c) for k < 8 (c as in DifferencesBlock).
+__attribute__((noinline)) void LogDifferencesBlock(const long double* x, const TSubtrahend& c, long double* y) {
+    U sig, bexp;
+    if (!DifferencesBlock(x, c, sig, bexp)) [[unlikely]] {
+        long double d[8];
+        for (int k = 0; k < 8; ++k) d[k] = x[k] - c.value;
+        Block(d, y);
+        return;
+    }
+    D hi, lo, lo2;
+    LogParts(sig, bexp, hi, lo, lo2);
+    U se;
+    RoundToExtendedFast(hi, lo, lo2, sig, se);
+    _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
+    _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+}
+
+// The differences themselves, for the tests (ExtLogDetail::Differences).
+void DifferencesArray(const long double* x, long double c, long double* d, std::size_t n) {
+    std::uint64_t cSig, cSe;
+    Decode(c, cSig, cSe);
+    const std::uint64_t cExp = cSe & 0x7FFF;
+    const TSubtrahend sub{c, DupU(cSig), DupU(cExp), (cSe & 0x8000) != 0};
+    std::size_t i = 0;
+    for (; i + 8 <= n && cExp != 0 && cExp != 0x7FFF; i += 8) {
+        U sig, bexp;
+        if (!DifferencesBlock(x + i, sub, sig, bexp)) {
+            for (int k = 0; k < 8; ++k) d[i + k] = x[i + k] - c;
+            continue;
+        }
+        _mm512_storeu_si512(d + i, _mm512_unpacklo_epi64(sig, bexp));
+        _mm512_storeu_si512(d + i + 4, _mm512_unpackhi_epi64(sig, bexp));
+    }
+    for (; i < n; ++i) d[i] = x[i] - c;
+}
+
+// ExtLogOfDifferences eight at a time: the differences of the whole blocks formed in the vector
+// registers, the last block's through the x87 unit (with `extra` after them).
+void LogDifferencesArray(const long double* x, long double c, long double* y, std::size_t n, const long double* extra) {
+    std::uint64_t cSig, cSe;
+    Decode(c, cSig, cSe);
+    const std::uint64_t cExp = cSe & 0x7FFF;
+    std::size_t i = 0;
+    if (cExp != 0 && cExp != 0x7FFF) {  // c normal and nonzero
+        const TSubtrahend sub{c, DupU(cSig), DupU(cExp), (cSe & 0x8000) != 0};
+        for (; i + 8 <= n; i += 8) LogDifferencesBlock(x + i, sub, y + i);
+    }
+    for (; i + 8 <= n; i += 8) {
+        long double d[8];
+        for (int k = 0; k < 8; ++k) d[k] = x[i + k] - c;
+        Block(d, y + i);
+    }
+    const std::size_t rest = n - i + (extra != nullptr ? 1 : 0);
+    if (rest == 0) return;
+    long double d[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L};
+    for (std::size_t k = i; k < n; ++k) d[k - i] = x[k] - c;
+    if (extra != nullptr) d[n - i] = *extra;
+    long double t[8];
+    Block(d, t);
+    for (std::size_t k = 0; k < rest; ++k) y[i + k] = t[k];
+}
+
 #include "platform/QuickLogKernel.inc"
 
 // Blocks with an argument QuickLog does not take go to the C library's logarithm, as in AVX2.
@@ -451,6 +592,18 @@ void QuickLogArray(const double* x, double* y, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
 
+void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n, const long double* extra) {
+#if MAGEST_EXTLOG_X86
+    if (Cpu().avx512) {
+        avx512::LogDifferencesArray(x, c, y, n, extra);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) y[i] = x[i] - c;
+    if (extra != nullptr) y[n] = *extra;
+    ExtLogArray(y, y, n + (extra != nullptr ? 1 : 0));
+}
+
 bool ExtLogPathAvailable(ExtLogPath path) {
     switch (path) {
         case ExtLogPath::Portable:
@@ -472,6 +625,13 @@ long double RoundToExtended(double hi, double lo, double lo2) {
     std::uint64_t sig = 0, se = 0;
     portable::RoundToExtended(hi, lo, lo2, sig, se);
     return Encode(sig, se);
+}
+
+void Differences(const long double* x, long double c, long double* d, std::size_t n) {
+#if MAGEST_EXTLOG_X86
+    if (Cpu().avx512) return avx512::DifferencesArray(x, c, d, n);
+#endif
+    for (std::size_t i = 0; i < n; ++i) d[i] = x[i] - c;
 }
 
 void Parts(long double x, double& hi, double& lo, double& lo2) {

@@ -20,6 +20,15 @@ long double ExtLog(long double x);
 // widest vector instructions of the machine. y may be x itself.
 void ExtLogArray(const long double* x, long double* y, std::size_t n);
 
+// y[i] = ExtLog(x[i] − c) for i < n, each difference rounded to extended as the subtraction
+// x[i] − c rounds it (to nearest, with the precision control at extended), and y[n] =
+// ExtLog(*extra) where extra is given; every difference and *extra must be positive and finite.
+// The same bits as ExtLogArray of the differences; where the processor has AVX-512 the
+// differences are formed exactly in the vector registers instead of one at a time in the x87
+// unit and through memory. y may not overlap x.
+void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n,
+                         const long double* extra = nullptr);
+
 // How many arguments ExtLogArray takes at a time on this processor (1, 4 or 8): the last block of
 // an array whose length is not a multiple of it has room that costs nothing.
 int ExtLogArrayWidth();
@@ -54,6 +63,10 @@ namespace ExtLogDetail {
 // an ulp of lo; lo2 then only breaks exact ties of hi + lo. Exposed so that its binade edges and
 // ties can be tested directly.
 long double RoundToExtended(double hi, double lo, double lo2);
+
+// The differences x[i] − c as ExtLogOfDifferences forms them on this processor, in whole blocks
+// of eight; for testing them against the x87 subtraction.
+void Differences(const long double* x, long double c, long double* d, std::size_t n);
 
 // The unrounded result that every path computes for a positive finite x before that last step:
 // ln x ≈ hi + lo + lo2. For measuring the accuracy of the method itself.

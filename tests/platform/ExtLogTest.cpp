@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/CheckedMath.h"
@@ -240,6 +242,101 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
         }
         EXPECT_EQ(guarded[n], -7.0L) << "wrote past the end, n = " << n;
     }
+}
+
+// The differences x − c that ExtLogOfDifferences forms in the vector registers must be the x87
+// unit's, bit for bit (the x87 unit rounds to nearest, ties to even, at extended precision):
+// c above 0 and below, exponent gaps from 0 to far beyond the 128-bit window (around 1, 63, 64,
+// 65, 127, 128 especially), significands that make exact ties and their neighbours,
+// cancellation, sums that carry into a new binade, differences that round up into the next
+// binade, and negative arguments and results at the bottom of the normal range (left to the x87
+// unit).
+// The bits of an extended value, as sign-and-exponent:significand in hexadecimal.
+std::string Bits(long double v) {
+    std::uint64_t sig = 0, se = 0;
+    Platform::ToBits(v, sig, se);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04llx:%016llx", static_cast<unsigned long long>(se),
+                  static_cast<unsigned long long>(sig));
+    return text;
+}
+
+TEST(ExtLogOfDifferences, FormsTheDifferencesOfTheX87UnitBitForBit) {
+    // Significands at and next to the binade's ends and to its middle, sparse ones, and random
+    // ones; each pair of them at each exponent gap, for c > 0 (x above c), and for c < 0 with x
+    // above |c| and below it.
+    std::vector<std::uint64_t> sigs = {1ULL << 63,
+                                       (1ULL << 63) + 1,
+                                       (1ULL << 63) + 2,
+                                       (1ULL << 63) + 3,
+                                       0xC000000000000000ULL,
+                                       0xC000000000000001ULL,
+                                       0xBFFFFFFFFFFFFFFFULL,
+                                       ~0ULL,
+                                       ~0ULL - 1,
+                                       0x8000000000000800ULL,
+                                       0x8000000000000400ULL,
+                                       0xAAAAAAAAAAAAAAAAULL};
+    std::mt19937_64 rng(41);
+    for (int k = 0; k < 6; ++k) sigs.push_back(rng() | (1ULL << 63));
+    const unsigned gaps[] = {0, 1, 2, 3, 11, 62, 63, 64, 65, 66, 75, 126, 127, 128, 129, 130, 400};
+    std::vector<long double> x, c;
+    for (const int kind : {0, 1, 2})
+        for (const unsigned gap : gaps)
+            for (const std::uint64_t xs : sigs)
+                for (const std::uint64_t cs : sigs) {
+                    const unsigned cExp = 16383 + 200, xExp = kind == 2 ? cExp - gap : cExp + gap;
+                    const long double xv = FromBits(xs, xExp), cv = FromBits(cs, cExp | (kind == 0 ? 0u : 0x8000u));
+                    if (kind == 0 && !(xv > cv)) continue;
+                    x.push_back(xv);
+                    c.push_back(cv);
+                }
+    // Random ones, and lanes left to the x87 unit: results below the normal range, negative x
+    // (with c below it), a difference cancelling to one bit.
+    for (int k = 0; k < 4000; ++k) {
+        const unsigned cExp = 16383 - 40 + static_cast<unsigned>(rng() % 80);
+        const long double cv = FromBits(sigs[rng() % sigs.size()] | (rng() % 2 == 0 ? rng() : 0), cExp);
+        x.push_back(FromBits(sigs[rng() % sigs.size()], cExp + static_cast<unsigned>(rng() % 140)));
+        c.push_back(k % 2 == 0 || !(x.back() > cv) ? -cv : cv);
+    }
+    x.push_back(FromBits((1ULL << 63) + 5, 3));
+    c.push_back(FromBits((1ULL << 63) + 4, 3));
+    x.push_back(-1.0L);
+    c.push_back(-3.0L);
+    x.push_back(FromBits((1ULL << 63) + 1, 16383));
+    c.push_back(1.0L);
+    // One c per call: each value's difference in its own block of eight.
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        std::vector<long double> block(8, x[i]), d(8);
+        Platform::ExtLogDetail::Differences(block.data(), c[i], d.data(), block.size());
+        const long double expected = x[i] - c[i];
+        ASSERT_TRUE(SameBits(d[0], expected) && SameBits(d[7], expected))
+            << "x = " << Bits(x[i]) << ", c = " << Bits(c[i]) << ": " << Bits(d[0]) << " for " << Bits(expected);
+    }
+}
+
+// The logarithms of the differences, with ln of an extra value after them, for every length
+// around the blocks, c of both signs and 0: ExtLogArray of the x87 differences.
+TEST(ExtLogOfDifferences, GivesExtLogArrayOfTheDifferences) {
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const long double c : {0.8L, -3.25L, 0.0L, 1e-4000L, 999.999L})
+        for (std::size_t n = 0; n <= 20; ++n)
+            for (const bool withExtra : {false, true}) {
+                std::vector<long double> x(n);
+                for (auto& v : x) v = 1000.0L + 1e6L * static_cast<long double>(unit(rng));
+                const long double extra = 2.5L;
+                std::vector<long double> expected(n + 1), y(n + 2, -7.0L);
+                for (std::size_t i = 0; i < n; ++i) expected[i] = x[i] - c;
+                expected[n] = extra;
+                const std::size_t count = n + (withExtra ? 1 : 0);
+                ExtLogArray(expected.data(), expected.data(), count);
+                Platform::ExtLogOfDifferences(x.data(), c, y.data(), n, withExtra ? &extra : nullptr);
+                for (std::size_t i = 0; i < count; ++i)
+                    ASSERT_TRUE(SameBits(y[i], expected[i]))
+                        << "c " << static_cast<double>(c) << ", n " << n << ", i " << i;
+                EXPECT_EQ(y[count], -7.0L) << "wrote past the end, n = " << n;
+            }
 }
 
 TEST(LnArray, GivesLnOfEachValueOrRaisesLnsErrorOfTheFirstItRejects) {
