@@ -177,8 +177,9 @@ public:
             if (series) {
                 for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perG);
             } else {
-                for (int i = begin; i < end; ++i) x[i] = offset_[i] + g;
-                Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
+                // ln(offset + gap), each sum rounded as offset − (−gap) is.
+                Platform::ExtLogOfDifferences(offset_.data() + begin, -g, x + begin,
+                                              static_cast<std::size_t>(end - begin));
             }
         });
         t.xbar = base + c + s1 / N();
