@@ -36,7 +36,8 @@ public:
     ~THelper() {
         {
             std::lock_guard lock(mutex_);
-            quit_ = true;
+            quit_.store(true, std::memory_order_relaxed);
+            generation_.fetch_add(1, std::memory_order_release);  // ends a watch at once
         }
         wake_.notify_one();
         thread_.join();
@@ -94,9 +95,9 @@ private:
             }
             if (generation_.load(std::memory_order_acquire) == seen) {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen || quit_; });
-                if (quit_) return;
+                wake_.wait(lock, [&] { return generation_.load(std::memory_order_relaxed) != seen; });
             }
+            if (quit_.load(std::memory_order_acquire)) return;
             seen = generation_.load(std::memory_order_acquire);
             int offered = kOffered;
             if (!state_.compare_exchange_strong(offered, kTaken, std::memory_order_acq_rel)) continue;
@@ -113,7 +114,7 @@ private:
     std::condition_variable wake_;
     std::atomic<unsigned> generation_{0};
     std::atomic<int> state_{kDone};
-    bool quit_ = false;
+    std::atomic<bool> quit_{false};
     const TRangeWork* work_ = nullptr;
     int begin_ = 0, end_ = 0;
     std::exception_ptr error_;
