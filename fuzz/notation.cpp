@@ -40,15 +40,6 @@ namespace {
 
 using FuzzSupport::Escaped;
 
-std::string Bits(long double v) {
-    std::uint64_t significand = 0, signExponent = 0;
-    Platform::ToBits(v, significand, signExponent);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04llX:%016llX", static_cast<unsigned long long>(signExponent),
-                  static_cast<unsigned long long>(significand));
-    return text;
-}
-
 // The value as the FPU reads the pattern: an arithmetic operation's result (an unnormal or a
 // pseudo-infinity becomes a NaN, a pseudo-denormal its value).
 long double Canonical(long double raw) {
@@ -204,10 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long double v = Canonical(raw);
     const std::string text = Run(kind, raw, a, b);
     const std::string where = "notation " + std::to_string(static_cast<int>(kind)) + " (" + std::to_string(a) + ", " +
-                              std::to_string(b) + ") separator '" + separator + "' of " + Bits(raw) + " gave " +
-                              Escaped(text);
+                              std::to_string(b) + ") separator '" + separator + "' of " + Platform::BitsText(raw) +
+                              " gave " + Escaped(text);
 
-    FUZZ_CHECK(text == Run(kind, v, a, b), where + "; its canonical value " + Bits(v) + " gives another text");
+    FUZZ_CHECK(text == Run(kind, v, a, b),
+               where + "; its canonical value " + Platform::BitsText(v) + " gives another text");
 
     if (!std::isfinite(v)) {
         std::string expected = std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF");

@@ -298,6 +298,16 @@ inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table,
 inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
+// y[0..7] = ln of the eight normalised arguments (sig, bexp), lanes in the order of Block.
+inline void LogInto(U sig, U bexp, long double* y) {
+    D hi, lo, lo2;
+    LogParts(sig, bexp, hi, lo, lo2);
+    U se;
+    RoundToExtendedFast(hi, lo, lo2, sig, se);
+    _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
+    _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+}
+
 // x[0..7] to y[0..7]; the lanes run in the order 0, 4, 1, 5, 2, 6, 3, 7 between the unpackings.
 // Kept out of line: inlined into the loop it measured a quarter slower.
 __attribute__((noinline)) void Block(const long double* x, long double* y) {
@@ -312,12 +322,7 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
         sig = _mm512_mask_sllv_epi64(sig, denormal, sig, shift);
         bexp = _mm512_mask_sub_epi64(bexp, denormal, DupU(1), shift);
     }
-    D hi, lo, lo2;
-    LogParts(sig, bexp, hi, lo, lo2);
-    U se;
-    RoundToExtendedFast(hi, lo, lo2, sig, se);
-    _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
-    _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+    LogInto(sig, bexp, y);
 }
 
 // The value c that DifferencesBlock takes from its arguments: |c|'s significand and biased
@@ -408,12 +413,7 @@ __attribute__((noinline)) void LogDifferencesBlock(const long double* x, const T
         Block(d, y);
         return;
     }
-    D hi, lo, lo2;
-    LogParts(sig, bexp, hi, lo, lo2);
-    U se;
-    RoundToExtendedFast(hi, lo, lo2, sig, se);
-    _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
-    _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+    LogInto(sig, bexp, y);
 }
 
 // The differences themselves, for the tests (ExtLogDetail::Differences).

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 static_assert(std::numeric_limits<long double>::digits == 64, "magest needs the 80-bit extended real");
 
@@ -30,6 +32,17 @@ inline void ToBits(long double x, std::uint64_t& significand, std::uint64_t& sig
     std::memcpy(&significand, bytes, 8);
     std::memcpy(&top, bytes + 8, 2);
     signExponent = top;
+}
+
+// x's bits as text for messages: the sign-and-exponent field and the significand in hexadecimal,
+// "SSEE:SSSSSSSSSSSSSSSS".
+inline std::string BitsText(long double x) {
+    std::uint64_t significand = 0, signExponent = 0;
+    ToBits(x, significand, signExponent);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04llX:%016llX", static_cast<unsigned long long>(signExponent),
+                  static_cast<unsigned long long>(significand));
+    return text;
 }
 
 // Whether a and b have the same ten bytes (a NaN equals itself, +0 differs from −0).

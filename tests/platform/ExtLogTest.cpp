@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -29,6 +28,7 @@ using Platform::ExtLogPathAvailable;
 // The allowed distance from the C library's logl, which is itself within an ulp of ln x.
 constexpr long double kUlpsFromLogl = 1.0L;
 
+using Platform::BitsText;
 using Platform::FromBits;
 using Platform::SameBits;
 
@@ -251,15 +251,6 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
 // cancellation, sums that carry into a new binade, differences that round up into the next
 // binade, and negative arguments and results at the bottom of the normal range (left to the x87
 // unit).
-// The bits of an extended value, as sign-and-exponent:significand in hexadecimal.
-std::string Bits(long double v) {
-    std::uint64_t sig = 0, se = 0;
-    Platform::ToBits(v, sig, se);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04llx:%016llx", static_cast<unsigned long long>(se),
-                  static_cast<unsigned long long>(sig));
-    return text;
-}
 
 TEST(ExtLogOfDifferences, FormsTheDifferencesOfTheX87UnitBitForBit) {
     // Significands at and next to the binade's ends and to its middle, sparse ones, and random
@@ -311,7 +302,8 @@ TEST(ExtLogOfDifferences, FormsTheDifferencesOfTheX87UnitBitForBit) {
         Platform::ExtLogDetail::Differences(block.data(), c[i], d.data(), block.size());
         const long double expected = x[i] - c[i];
         ASSERT_TRUE(SameBits(d[0], expected) && SameBits(d[7], expected))
-            << "x = " << Bits(x[i]) << ", c = " << Bits(c[i]) << ": " << Bits(d[0]) << " for " << Bits(expected);
+            << "x = " << BitsText(x[i]) << ", c = " << BitsText(c[i]) << ": " << BitsText(d[0]) << " for "
+            << BitsText(expected);
     }
 }
 
