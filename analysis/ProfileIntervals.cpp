@@ -177,9 +177,15 @@ public:
             if (series) {
                 for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perG);
             } else {
-                // ln(offset + gap), each sum rounded as offset − (−gap) is.
-                Platform::ExtLogOfDifferences(offset_.data() + begin, -g, x + begin,
-                                              static_cast<std::size_t>(end - begin));
+                // ln(offset + gap); for a large set straight from the offsets (each sum rounded
+                // as offset − (−gap) is), for a small one through the x87 unit, as fast there.
+                const auto count = static_cast<std::size_t>(end - begin);
+                if (n_ >= kMinimumToSplit) {
+                    Platform::ExtLogOfDifferences(offset_.data() + begin, -g, x + begin, count);
+                } else {
+                    for (int i = begin; i < end; ++i) x[i] = offset_[i] + g;
+                    Platform::ExtLogArray(x + begin, x + begin, count);
+                }
             }
         });
         t.xbar = base + c + s1 / N();

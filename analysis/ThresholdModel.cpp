@@ -165,23 +165,19 @@ void TThresholdModel::LogDifferences(long double theta, int begin, int end, int 
     Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end + extra - begin));
 }
 
-// logD[i] := ln(Stimulus[i] − theta) for i in [begin, end), and logD[end] := ln *extra where
-// given, without keeping the differences (the sum of squares needs only their logarithms, which
-// then take them straight from the stimuli).
-void TThresholdModel::LogsOfDifferences(long double theta, int begin, int end, const long double* extra) {
-    Platform::ExtLogOfDifferences(stimulus_ + begin, theta, logD_.data() + begin, static_cast<std::size_t>(end - begin),
-                                  extra);
+// logD[i] := ln(Stimulus[i] − theta) for i in [begin, end), without keeping the differences:
+// the sum of squares of a large set needs only their logarithms, which then take them straight
+// from the stimuli (for a small one the x87 unit forms them as fast).
+void TThresholdModel::LogsOfDifferences(long double theta, int begin, int end) {
+    Platform::ExtLogOfDifferences(stimulus_ + begin, theta, logD_.data() + begin,
+                                  static_cast<std::size_t>(end - begin));
 }
 
-// The same for all the points (d kept where `keep`), and ln k with them where the logarithms'
-// last block has room for it (the number of points not a multiple of the blocks' width): there
-// it comes free, while on its own it costs about as much as a block. The same bits as Ln(k) for
-// the positive finite k that ZToParams gives.
-long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k, bool keep) {
-    if (!keep) {
-        LogsOfDifferences(theta, 0, n_, lnKInLastBlock_ ? &k : nullptr);
-        return lnKInLastBlock_ ? logD_[static_cast<std::size_t>(n_)] : Ln(k);
-    }
+// The same for all the points, and ln k with them where the logarithms' last block has room for
+// it (the number of points not a multiple of the blocks' width): there it comes free, while on
+// its own it costs about as much as a block. The same bits as Ln(k) for the positive finite k
+// that ZToParams gives.
+long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k) {
     if (!lnKInLastBlock_) {
         LogDifferences(theta, 0, n_);
         return Ln(k);
@@ -315,7 +311,7 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 // as it is formed. The same operations in the same order either way.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    if (n_ < kMinimumToSplit) return CheckedSum(AddSquares(Beta, LogDifferencesAndLnK(theta, k, false), 0, n_, 0.0L));
+    if (n_ < kMinimumToSplit) return CheckedSum(AddSquares(Beta, LogDifferencesAndLnK(theta, k), 0, n_, 0.0L));
     long double sum = 0.0L;
     const long double lnK = Ln(k);
     const auto compute = [&](int begin, int end) {
@@ -427,7 +423,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     if (n_ < kMinimumToSplit) {
-        AddGradientTerms(Beta1, LogDifferencesAndLnK(theta1, k1, true), 0, n_, s1, s2, s3);
+        AddGradientTerms(Beta1, LogDifferencesAndLnK(theta1, k1), 0, n_, s1, s2, s3);
         return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
     }
     const long double logK1 = Ln(k1);

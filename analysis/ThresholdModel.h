@@ -67,8 +67,8 @@ private:
     int SSESide(long double k, long double Beta, long double theta, long double level);
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end, int extra = 0);
-    void LogsOfDifferences(long double theta, int begin, int end, const long double* extra = nullptr);
-    long double LogDifferencesAndLnK(long double theta, long double k, bool keep);
+    void LogsOfDifferences(long double theta, int begin, int end);
+    long double LogDifferencesAndLnK(long double theta, long double k);
 
     // The parameters of an SSE by their bits (the same bits, the same sum).
     struct TParams {

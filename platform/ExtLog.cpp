@@ -13,6 +13,7 @@
 // the same uniquely defined value.
 #include "platform/ExtLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -436,29 +437,23 @@ void DifferencesArray(const long double* x, long double c, long double* d, std::
 }
 
 // ExtLogOfDifferences eight at a time: the differences of the whole blocks formed in the vector
-// registers, the last block's through the x87 unit (with `extra` after them).
-void LogDifferencesArray(const long double* x, long double c, long double* y, std::size_t n, const long double* extra) {
+// registers, the rest's (and every block's where c is zero or not normal) through the x87 unit.
+void LogDifferencesArray(const long double* x, long double c, long double* y, std::size_t n) {
     std::uint64_t cSig, cSe;
     Decode(c, cSig, cSe);
     const std::uint64_t cExp = cSe & 0x7FFF;
     std::size_t i = 0;
-    if (cExp != 0 && cExp != 0x7FFF) {  // c normal and nonzero
+    if (cExp != 0 && cExp != 0x7FFF) {
         const TSubtrahend sub{c, DupU(cSig), DupU(cExp), (cSe & 0x8000) != 0};
         for (; i + 8 <= n; i += 8) LogDifferencesBlock(x + i, sub, y + i);
     }
-    for (; i + 8 <= n; i += 8) {
-        long double d[8];
-        for (int k = 0; k < 8; ++k) d[k] = x[i + k] - c;
-        Block(d, y + i);
+    for (; i < n; i += 8) {
+        const std::size_t m = std::min<std::size_t>(8, n - i);
+        long double d[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L}, t[8];
+        for (std::size_t k = 0; k < m; ++k) d[k] = x[i + k] - c;
+        Block(d, t);
+        for (std::size_t k = 0; k < m; ++k) y[i + k] = t[k];
     }
-    const std::size_t rest = n - i + (extra != nullptr ? 1 : 0);
-    if (rest == 0) return;
-    long double d[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L};
-    for (std::size_t k = i; k < n; ++k) d[k - i] = x[k] - c;
-    if (extra != nullptr) d[n - i] = *extra;
-    long double t[8];
-    Block(d, t);
-    for (std::size_t k = 0; k < rest; ++k) y[i + k] = t[k];
 }
 
 #include "platform/QuickLogKernel.inc"
@@ -592,16 +587,15 @@ void QuickLogArray(const double* x, double* y, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
 }
 
-void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n, const long double* extra) {
+void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n) {
 #if MAGEST_EXTLOG_X86
     if (Cpu().avx512) {
-        avx512::LogDifferencesArray(x, c, y, n, extra);
+        avx512::LogDifferencesArray(x, c, y, n);
         return;
     }
 #endif
     for (std::size_t i = 0; i < n; ++i) y[i] = x[i] - c;
-    if (extra != nullptr) y[n] = *extra;
-    ExtLogArray(y, y, n + (extra != nullptr ? 1 : 0));
+    ExtLogArray(y, y, n);
 }
 
 bool ExtLogPathAvailable(ExtLogPath path) {

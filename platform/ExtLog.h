@@ -21,13 +21,11 @@ long double ExtLog(long double x);
 void ExtLogArray(const long double* x, long double* y, std::size_t n);
 
 // y[i] = ExtLog(x[i] − c) for i < n, each difference rounded to extended as the subtraction
-// x[i] − c rounds it (to nearest, with the precision control at extended), and y[n] =
-// ExtLog(*extra) where extra is given; every difference and *extra must be positive and finite.
-// The same bits as ExtLogArray of the differences; where the processor has AVX-512 the
-// differences are formed exactly in the vector registers instead of one at a time in the x87
-// unit and through memory. y may not overlap x.
-void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n,
-                         const long double* extra = nullptr);
+// x[i] − c rounds it (to nearest, with the precision control at extended); every difference must
+// be positive and finite. The same bits as ExtLogArray of the differences; where the processor
+// has AVX-512 the differences are formed exactly in the vector registers instead of one at a
+// time in the x87 unit and through memory. y may not overlap x.
+void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n);
 
 // How many arguments ExtLogArray takes at a time on this processor (1, 4 or 8): the last block of
 // an array whose length is not a multiple of it has room that costs nothing.

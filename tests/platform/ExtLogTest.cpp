@@ -307,28 +307,24 @@ TEST(ExtLogOfDifferences, FormsTheDifferencesOfTheX87UnitBitForBit) {
     }
 }
 
-// The logarithms of the differences, with ln of an extra value after them, for every length
-// around the blocks, c of both signs and 0: ExtLogArray of the x87 differences.
+// The logarithms of the differences for every length around the blocks, c of both signs, 0 and
+// denormal: ExtLogArray of the x87 differences.
 TEST(ExtLogOfDifferences, GivesExtLogArrayOfTheDifferences) {
     std::mt19937_64 rng(43);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (const long double c : {0.8L, -3.25L, 0.0L, 1e-4000L, 999.999L})
-        for (std::size_t n = 0; n <= 20; ++n)
-            for (const bool withExtra : {false, true}) {
-                std::vector<long double> x(n);
-                for (auto& v : x) v = 1000.0L + 1e6L * static_cast<long double>(unit(rng));
-                const long double extra = 2.5L;
-                std::vector<long double> expected(n + 1), y(n + 2, -7.0L);
-                for (std::size_t i = 0; i < n; ++i) expected[i] = x[i] - c;
-                expected[n] = extra;
-                const std::size_t count = n + (withExtra ? 1 : 0);
-                ExtLogArray(expected.data(), expected.data(), count);
-                Platform::ExtLogOfDifferences(x.data(), c, y.data(), n, withExtra ? &extra : nullptr);
-                for (std::size_t i = 0; i < count; ++i)
-                    ASSERT_TRUE(SameBits(y[i], expected[i]))
-                        << "c " << static_cast<double>(c) << ", n " << n << ", i " << i;
-                EXPECT_EQ(y[count], -7.0L) << "wrote past the end, n = " << n;
-            }
+        for (std::size_t n = 0; n <= 20; ++n) {
+            std::vector<long double> x(n);
+            for (auto& v : x) v = 1000.0L + 1e6L * static_cast<long double>(unit(rng));
+            std::vector<long double> expected(n), y(n + 1, -7.0L);
+            for (std::size_t i = 0; i < n; ++i) expected[i] = x[i] - c;
+            ExtLogArray(expected.data(), expected.data(), n);
+            Platform::ExtLogOfDifferences(x.data(), c, y.data(), n);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(SameBits(y[i], expected[i]))
+                    << "c " << static_cast<double>(c) << ", n " << n << ", i " << i;
+            EXPECT_EQ(y[n], -7.0L) << "wrote past the end, n = " << n;
+        }
 }
 
 TEST(LnArray, GivesLnOfEachValueOrRaisesLnsErrorOfTheFirstItRejects) {
