@@ -334,6 +334,16 @@ struct TSubtrahend {
     bool negative;
 };
 
+// c as DifferencesBlock takes it; false where c is zero or not normal, whose differences the
+// x87 unit forms.
+inline bool MakeSubtrahend(long double c, TSubtrahend& sub) {
+    std::uint64_t sig, se;
+    Decode(c, sig, se);
+    const std::uint64_t bexp = se & 0x7FFF;
+    sub = {c, DupU(sig), DupU(bexp), (se & 0x8000) != 0};
+    return bexp != 0 && bexp != 0x7FFF;
+}
+
 // (sig, bexp) of x[k] − c for k < 8, each rounded to extended (to nearest, ties to even) as the
 // x87 subtraction rounds it, in the lanes' order of Block; c normal and nonzero, every x[k] − c
 // positive and finite. False where a lane leaves this to the x87 unit: an argument that is not a
@@ -419,12 +429,10 @@ __attribute__((noinline)) void LogDifferencesBlock(const long double* x, const T
 
 // The differences themselves, for the tests (ExtLogDetail::Differences).
 void DifferencesArray(const long double* x, long double c, long double* d, std::size_t n) {
-    std::uint64_t cSig, cSe;
-    Decode(c, cSig, cSe);
-    const std::uint64_t cExp = cSe & 0x7FFF;
-    const TSubtrahend sub{c, DupU(cSig), DupU(cExp), (cSe & 0x8000) != 0};
+    TSubtrahend sub;
+    const bool vector = MakeSubtrahend(c, sub);
     std::size_t i = 0;
-    for (; i + 8 <= n && cExp != 0 && cExp != 0x7FFF; i += 8) {
+    for (; vector && i + 8 <= n; i += 8) {
         U sig, bexp;
         if (!DifferencesBlock(x + i, sub, sig, bexp)) {
             for (int k = 0; k < 8; ++k) d[i + k] = x[i + k] - c;
@@ -439,14 +447,10 @@ void DifferencesArray(const long double* x, long double c, long double* d, std::
 // ExtLogOfDifferences eight at a time: the differences of the whole blocks formed in the vector
 // registers, the rest's (and every block's where c is zero or not normal) through the x87 unit.
 void LogDifferencesArray(const long double* x, long double c, long double* y, std::size_t n) {
-    std::uint64_t cSig, cSe;
-    Decode(c, cSig, cSe);
-    const std::uint64_t cExp = cSe & 0x7FFF;
+    TSubtrahend sub;
     std::size_t i = 0;
-    if (cExp != 0 && cExp != 0x7FFF) {
-        const TSubtrahend sub{c, DupU(cSig), DupU(cExp), (cSe & 0x8000) != 0};
+    if (MakeSubtrahend(c, sub))
         for (; i + 8 <= n; i += 8) LogDifferencesBlock(x + i, sub, y + i);
-    }
     for (; i < n; i += 8) {
         const std::size_t m = std::min<std::size_t>(8, n - i);
         long double d[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L}, t[8];
