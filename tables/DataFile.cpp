@@ -66,6 +66,18 @@ bool SplitPlainLine(std::string_view line, std::string_view& stimulus, std::stri
     return true;
 }
 
+// One row's cells converted and appended (the stimulus before the rating is tried); false where
+// a cell does not convert.
+bool ConvertRow(std::string_view stimulusText, std::string_view ratingText, std::vector<long double>& stimulus,
+                std::vector<long double>& rating) {
+    long double value = 0.0L;
+    if (!Platform::TextToFloat(stimulusText, value)) return false;
+    stimulus.push_back(value);
+    if (!Platform::TextToFloat(ratingText, value)) return false;
+    rating.push_back(value);
+    return true;
+}
+
 // Reads the data file at `path` as ReadDataFile describes, into `contents` but for its rows:
 // reserve(rows) is told how many rows to make room for once the file is open, and each row's
 // cells go to add(stimulus, rating) as the line is read (a line that fails after it was read
@@ -139,18 +151,8 @@ TConvertedDataFile ReadAndConvertDataFile(const std::string& path, int maxRows, 
     // The conversion stops at the first row that fails, or beyond maxRows (then nothing is kept).
     ReadDataLines(path, file.Contents, reserve, [&](std::string_view stimulusText, std::string_view ratingText) {
         const int row = ++file.RowCount;
-        if (file.Converted != 0 || row > maxRows) return;
-        long double value = 0.0L;
-        if (!Platform::TextToFloat(stimulusText, value)) {
+        if (file.Converted == 0 && row <= maxRows && !ConvertRow(stimulusText, ratingText, stimulus, rating))
             file.Converted = row;
-            return;
-        }
-        stimulus.push_back(value);
-        if (!Platform::TextToFloat(ratingText, value)) {
-            file.Converted = row;
-            return;
-        }
-        rating.push_back(value);
     });
     if (file.RowCount > maxRows) {
         file.Converted = TooManyRows;
@@ -218,13 +220,8 @@ int ConvertDataRows(const std::vector<TDataRow>& rows, int maxRows, std::vector<
     stimulus.clear();
     rating.clear();
     if (rows.size() > static_cast<std::size_t>(maxRows)) return TooManyRows;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        long double value = 0.0L;
-        if (!Platform::TextToFloat(rows[i].Stimulus, value)) return static_cast<int>(i + 1);
-        stimulus.push_back(value);
-        if (!Platform::TextToFloat(rows[i].Rating, value)) return static_cast<int>(i + 1);
-        rating.push_back(value);
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!ConvertRow(rows[i].Stimulus, rows[i].Rating, stimulus, rating)) return static_cast<int>(i + 1);
     return 0;
 }
 
