@@ -1,8 +1,10 @@
 #include "numerics/kernels/SplitWork.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -25,11 +27,70 @@ void Pause() {
 #endif
 }
 
+// The elements of one split that nobody has claimed yet, [front, back), both ends in one word so
+// that the calling thread (from the front) and the helper (from the back) claim them under one
+// compare-and-swap. Each claim takes half of what is left, in multiples of the grain, at least
+// one grain: the two threads share the work however fast each turns out to be, and the first to
+// run out waits at most for one piece of the other's.
+class TClaims {
+public:
+    void Reset(int n, int grain) {
+        grain_ = grain;
+        ends_.store(Pack(0, n), std::memory_order_relaxed);
+    }
+
+    // The calling thread's next piece [begin, end), from the front; false when none is left.
+    bool Front(int& begin, int& end) {
+        std::uint64_t ends = ends_.load(std::memory_order_relaxed);
+        do {
+            const int front = Front(ends), back = Back(ends);
+            if (front >= back) return false;
+            begin = front;
+            end = std::min(back, front + Piece(back - front));
+        } while (!ends_.compare_exchange_weak(ends, Pack(end, Back(ends)), std::memory_order_relaxed));
+        return true;
+    }
+
+    // The helper's next piece, from the back; its first piece ends at n, and every boundary
+    // but n is a multiple of the grain.
+    bool Back(int& begin, int& end) {
+        std::uint64_t ends = ends_.load(std::memory_order_relaxed);
+        do {
+            const int front = Front(ends), back = Back(ends);
+            if (front >= back) return false;
+            end = back;
+            begin = std::max(front, (back - Piece(back - front)) / grain_ * grain_);
+        } while (!ends_.compare_exchange_weak(ends, Pack(Front(ends), begin), std::memory_order_relaxed));
+        return true;
+    }
+
+    // Leaves nothing more to claim.
+    void Close() {
+        std::uint64_t ends = ends_.load(std::memory_order_relaxed);
+        while (!ends_.compare_exchange_weak(ends, Pack(Back(ends), Back(ends)), std::memory_order_relaxed)) {
+        }
+    }
+
+    // Where the calling thread's pieces end and the helper's begin, once nothing is left.
+    int Meet() const { return Front(ends_.load(std::memory_order_relaxed)); }
+
+private:
+    static std::uint64_t Pack(int front, int back) {
+        return static_cast<std::uint32_t>(front) | std::uint64_t{static_cast<std::uint32_t>(back)} << 32;
+    }
+    static int Front(std::uint64_t ends) { return static_cast<int>(static_cast<std::uint32_t>(ends)); }
+    static int Back(std::uint64_t ends) { return static_cast<int>(ends >> 32); }
+    int Piece(int left) const { return std::max(grain_, (left / 2 + grain_ - 1) / grain_ * grain_); }
+
+    int grain_ = 1;
+    std::atomic<std::uint64_t> ends_{0};
+};
+
 // One helper thread for the life of the process. Calls come in bursts (a minimisation makes
 // hundreds in a row), so after each piece of work the helper keeps watching for the next one
 // for a short while before it sleeps; a wake-up from sleep costs more than the work itself.
-// A piece of work that the helper has not taken up by the time the caller needs it (the helper
-// asleep, or without a core on a busy machine) is done by the caller itself.
+// Whatever the helper has not claimed by the time the caller runs out of its own pieces (the
+// helper asleep, or without a core on a busy machine) the caller has done itself.
 class THelper {
 public:
     THelper() : thread_([this] { Run(); }) {}
@@ -43,11 +104,10 @@ public:
         thread_.join();
     }
 
-    // Offers compute(begin, end) to the helper.
-    void Offer(const TRangeWork& work, int begin, int end) {
+    // Offers the elements [0, n) to the helper, which computes pieces of them from the back.
+    void Offer(const TRangeWork& work, int n, int grain) {
         work_ = &work;
-        begin_ = begin;
-        end_ = end;
+        claims_.Reset(n, grain);
         error_ = nullptr;
         state_.store(kOffered, std::memory_order_release);
         {
@@ -57,24 +117,27 @@ public:
         wake_.notify_one();
     }
 
-    // Finishes the offered work: does it here when the helper has not taken it up, else waits
-    // for the helper. Raises the work's exception, if any.
-    void Finish() {
+    // The calling thread's next piece, from the front.
+    bool Claim(int& begin, int& end) { return claims_.Front(begin, end); }
+
+    // Once the caller has no piece left: waits for the helper's last piece, if it took the work
+    // up, and raises its error, if any. Returns where the helper's pieces begin.
+    int Finish() {
         int offered = kOffered;
-        if (state_.compare_exchange_strong(offered, kTakenBack, std::memory_order_acq_rel)) {
-            (*work_)(begin_, end_);
-            return;
+        if (!state_.compare_exchange_strong(offered, kTakenBack, std::memory_order_acq_rel)) {
+            for (int spins = 0; state_.load(std::memory_order_acquire) != kDone; ++spins)
+                if (spins < 2000)
+                    Pause();
+                else
+                    std::this_thread::yield();
+            if (error_) std::rethrow_exception(error_);
         }
-        for (int spins = 0; state_.load(std::memory_order_acquire) != kDone; ++spins)
-            if (spins < 2000)
-                Pause();
-            else
-                std::this_thread::yield();
-        if (error_) std::rethrow_exception(error_);
+        return claims_.Meet();
     }
 
     // Waits until the helper no longer touches the offered work (after an error elsewhere).
     void Abandon() noexcept {
+        claims_.Close();
         int offered = kOffered;
         if (state_.compare_exchange_strong(offered, kTakenBack, std::memory_order_acq_rel)) return;
         while (state_.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
@@ -101,8 +164,10 @@ private:
             seen = generation_.load(std::memory_order_acquire);
             int offered = kOffered;
             if (!state_.compare_exchange_strong(offered, kTaken, std::memory_order_acq_rel)) continue;
+            // After an error the helper claims nothing more: the caller computes the elements
+            // before it, whose errors come first.
             try {
-                (*work_)(begin_, end_);
+                for (int begin, end; claims_.Back(begin, end);) (*work_)(begin, end);
             } catch (...) {
                 error_ = std::current_exception();
             }
@@ -116,7 +181,7 @@ private:
     std::atomic<int> state_{kDone};
     std::atomic<bool> quit_{false};
     const TRangeWork* work_ = nullptr;
-    int begin_ = 0, end_ = 0;
+    TClaims claims_;
     std::exception_ptr error_;
     std::thread thread_;
 };
@@ -151,22 +216,23 @@ std::unique_lock<std::mutex> TakeHelper(int n, int minimumToSplit) {
     return owner;
 }
 
-// compute and consume over [0, n) split between the calling thread and the helper: the helper
-// computes the second half while the calling thread does the first by `first` (compute and
-// consume, or one pass of both).
-void Split(int n, TRangeWork compute, TRangeWork consume, TRangeWork first) {
-    const int half = n / 2;
+// compute and consume over [0, n) split between the calling thread and the helper: the calling
+// thread takes pieces from the front through `first` (compute and consume, or one pass of both)
+// while the helper computes pieces from the back; then the calling thread consumes the helper's.
+void Split(int n, int grain, TRangeWork compute, TRangeWork consume, TRangeWork first) {
     THelper& helper = Helper();
-    helper.Offer(compute, half, n);
+    helper.Offer(compute, n, grain);
     try {
-        first(0, half);
+        for (int begin, end; helper.Claim(begin, end);) first(begin, end);
     } catch (...) {
         helper.Abandon();  // the helper must be done with the caller's data before it goes
         throw;
     }
-    helper.Finish();
-    consume(half, n);
+    consume(helper.Finish(), n);
 }
+
+// The pieces a split is claimed in: a quarter of the smallest size that is split.
+int Grain(int minimumToSplit) { return std::max(1, minimumToSplit / 4); }
 
 }  // namespace
 
@@ -175,12 +241,14 @@ void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume
         compute(begin, end);
         consume(begin, end);
     };
-    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume, both);
+    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock())
+        return Split(n, Grain(minimumToSplit), compute, consume, both);
     both(0, n);
 }
 
 void SplitWork(int n, int minimumToSplit, TRangeWork compute, TRangeWork consume, TRangeWork whole) {
-    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock()) return Split(n, compute, consume, whole);
+    if (const auto owner = TakeHelper(n, minimumToSplit); owner.owns_lock())
+        return Split(n, Grain(minimumToSplit), compute, consume, whole);
     whole(0, n);
 }
 
