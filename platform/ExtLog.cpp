@@ -296,26 +296,33 @@ inline M OrM(M a, M b) { return static_cast<M>(a | b); }
 inline bool AnyM(M a) { return a != 0; }
 inline U SelectU(M m, U a, U b) { return _mm512_mask_blend_epi64(m, b, a); }
 inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table, 8); }
+// The 64-bit words of the first `count` of four extended reals (two words each).
+inline M LowWords(std::size_t count) { return count >= 4 ? M{0xFF} : static_cast<M>((1u << (2 * count)) - 1); }
 inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
-// y[0..7] = ln of the eight normalised arguments (sig, bexp), lanes in the order of Block.
-inline void LogInto(U sig, U bexp, long double* y) {
+// y[k] = ln of the eight normalised arguments (sig, bexp), lanes in the order of Block, for the
+// k of the first `count` (all eight by default).
+inline void LogInto(U sig, U bexp, long double* y, std::size_t count = 8) {
     D hi, lo, lo2;
     LogParts(sig, bexp, hi, lo, lo2);
     U se;
     RoundToExtendedFast(hi, lo, lo2, sig, se);
-    _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
-    _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+    if (count == 8) {
+        _mm512_storeu_si512(y, _mm512_unpacklo_epi64(sig, se));
+        _mm512_storeu_si512(y + 4, _mm512_unpackhi_epi64(sig, se));
+        return;
+    }
+    // Each result fills two 64-bit words: significand, then sign and exponent.
+    _mm512_mask_storeu_epi64(y, LowWords(count), _mm512_unpacklo_epi64(sig, se));
+    _mm512_mask_storeu_epi64(y + 4, LowWords(count > 4 ? count - 4 : 0), _mm512_unpackhi_epi64(sig, se));
 }
 
-// x[0..7] to y[0..7]; the lanes run in the order 0, 4, 1, 5, 2, 6, 3, 7 between the unpackings.
-// Kept out of line: inlined into the loop it measured a quarter slower.
-__attribute__((noinline)) void Block(const long double* x, long double* y) {
-    const U v0 = _mm512_loadu_si512(x);
-    const U v1 = _mm512_loadu_si512(x + 4);
-    U sig = _mm512_unpacklo_epi64(v0, v1);
-    U bexp = And(_mm512_unpackhi_epi64(v0, v1), DupU(0x7FFF));
+// The eight arguments loaded as v0 = x[0..3] and v1 = x[4..7], as normalised (sig, bexp) in the
+// lanes' order 0, 4, 1, 5, 2, 6, 3, 7 that the unpackings give.
+inline void Unpack(U v0, U v1, U& sig, U& bexp) {
+    sig = _mm512_unpacklo_epi64(v0, v1);
+    bexp = And(_mm512_unpackhi_epi64(v0, v1), DupU(0x7FFF));
     // Denormals: shift the significand up to its leading bit; the exponent becomes 1 − shift.
     const M denormal = EqU(bexp, DupU(0));
     if (denormal) [[unlikely]] {
@@ -323,7 +330,24 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
         sig = _mm512_mask_sllv_epi64(sig, denormal, sig, shift);
         bexp = _mm512_mask_sub_epi64(bexp, denormal, DupU(1), shift);
     }
+}
+
+// x[0..7] to y[0..7]. Kept out of line: inlined into the loop it measured a quarter slower.
+__attribute__((noinline)) void Block(const long double* x, long double* y) {
+    U sig, bexp;
+    Unpack(_mm512_loadu_si512(x), _mm512_loadu_si512(x + 4), sig, bexp);
     LogInto(sig, bexp, y);
+}
+
+// x[0..count−1] to y[0..count−1] for count < 8, loaded and stored under masks (the other lanes
+// take ln 1): copying the arguments through a buffer of eight made such a block cost more than
+// twice a whole one (the 64-byte loads of 10-byte stores cannot be forwarded).
+__attribute__((noinline)) void PartialBlock(const long double* x, long double* y, std::size_t count) {
+    const U one = _mm512_set_epi64(0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63);
+    U sig, bexp;
+    Unpack(_mm512_mask_loadu_epi64(one, LowWords(count), x),
+           _mm512_mask_loadu_epi64(one, LowWords(count > 4 ? count - 4 : 0), x + 4), sig, bexp);
+    LogInto(sig, bexp, y, count);
 }
 
 // The value c that DifferencesBlock takes from its arguments: |c|'s significand and biased
@@ -453,10 +477,12 @@ void LogDifferencesArray(const long double* x, long double c, long double* y, st
         for (; i + 8 <= n; i += 8) LogDifferencesBlock(x + i, sub, y + i);
     for (; i < n; i += 8) {
         const std::size_t m = std::min<std::size_t>(8, n - i);
-        long double d[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L}, t[8];
+        long double d[8];
         for (std::size_t k = 0; k < m; ++k) d[k] = x[i + k] - c;
-        Block(d, t);
-        for (std::size_t k = 0; k < m; ++k) y[i + k] = t[k];
+        if (m == 8)
+            Block(d, y + i);
+        else
+            PartialBlock(d, y + i, m);
     }
 }
 
@@ -480,13 +506,7 @@ void QuickArray(const double* x, double* y, std::size_t n) {
 void Array(const long double* x, long double* y, std::size_t n) {
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) Block(x + i, y + i);
-    if (i < n) {
-        long double tx[8] = {1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L, 1.0L};
-        long double ty[8];
-        for (std::size_t k = i; k < n; ++k) tx[k - i] = x[k];
-        Block(tx, ty);
-        for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
-    }
+    if (i < n) PartialBlock(x + i, y + i, n - i);
 }
 }  // namespace avx512
 }  // namespace
