@@ -1,5 +1,7 @@
 #include "analysis/UAnalysis.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "analysis/ThresholdModel.h"
@@ -80,9 +82,17 @@ void TAnalysisRun::FitPowerFunction() {
     out_.NumData = n_;
     logRating_.resize(static_cast<std::size_t>(n_));
     logStimulus_.resize(static_cast<std::size_t>(n_));
-    for (int i = 0; i < n_; ++i) {
-        logRating_[i] = Ln(r_[i]);  // the rating's logarithm before the stimulus's
-        logStimulus_[i] = Ln(s_[i]);
+    // Together where every value is positive and finite (the same bits); otherwise one at a time,
+    // the rating's logarithm before the stimulus's, so that the first value Ln rejects raises.
+    const auto positiveFinite = [](long double x) { return x > 0.0L && !std::isinf(x); };
+    if (std::all_of(r_.begin(), r_.end(), positiveFinite) && std::all_of(s_.begin(), s_.end(), positiveFinite)) {
+        Platform::LnArray(r_.data(), logRating_.data(), r_.size());
+        Platform::LnArray(s_.data(), logStimulus_.data(), s_.size());
+    } else {
+        for (int i = 0; i < n_; ++i) {
+            logRating_[i] = Ln(r_[i]);
+            logStimulus_[i] = Ln(s_[i]);
+        }
     }
     model_.UseLogRatings(logRating_.data());
     const auto X = [&](int p, int j) { return j == 1 ? 1.0L : logStimulus_[p]; };

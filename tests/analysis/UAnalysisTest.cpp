@@ -136,6 +136,27 @@ TEST_F(AnalysisRun, FaultsEndTheCalculationAtTheirStep) {
     }
 }
 
+TEST(Analyse, RaisesTheFirstLogarithmFaultPointByPointRatingFirst) {
+    // The analysis of values (as magest-batch runs it) takes model 1's logarithms point by point,
+    // each rating's before its stimulus's, whether or not it takes them together.
+    struct Case {
+        const char* name;
+        UAnalysis::TDataSet data;
+        bool zeroDivide;  // else an invalid operation
+    } cases[] = {
+        {"a negative stimulus before a later rating of 0", {{-10, 20, 40}, {2, 3, 0}}, false},
+        {"a rating of 0 before its own negative stimulus", {{10, -20, 40}, {2, 0, 4}}, true},
+        {"an infinite rating", {{10, 20, 40}, {2, HUGE_VALL, 4}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.zeroDivide)
+            EXPECT_THROW(UAnalysis::Analyse(c.data), Platform::EZeroDivide);
+        else
+            EXPECT_THROW(UAnalysis::Analyse(c.data), Platform::EInvalidOp);
+    }
+}
+
 TEST_F(AnalysisRun, FailedInversionLeavesTheEarlierResults) {
     Run(AnalysisTestData::SixPoints());
     ASSERT_EQ(error, "");
