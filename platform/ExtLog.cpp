@@ -204,36 +204,60 @@ inline D Gather(const double* table, U j) {
 inline D TwoProdErr(D a, D b, D p) { return _mm256_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
-// x[0..3] to y[0..3]. The loads and stores keep the lanes in the order 0, 2, 1, 3, which the
-// unpacking on both sides undoes. Kept out of line: inlined into the loop it measured slower.
-__attribute__((noinline)) void Block(const long double* x, long double* y) {
-    const U v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
-    const U v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2));
+// The logarithms of the four arguments loaded as v0 = x[0..1] and v1 = x[2..3], as the words to
+// store at y (w0) and at y + 2 (w1); false where one of them is a denormal. The lanes run in the
+// order 0, 2, 1, 3 between the unpackings, which undo each other.
+inline bool LogOfLoads(U v0, U v1, U& w0, U& w1) {
     U sig = _mm256_unpacklo_epi64(v0, v1);
     const U bexp = And(_mm256_unpackhi_epi64(v0, v1), DupU(0x7FFF));
-    if (AnyM(EqU(bexp, DupU(0)))) [[unlikely]] {
-        // Denormals: this block one argument at a time (the same arithmetic).
-        for (int i = 0; i < 4; ++i) y[i] = fma1::Log(x[i]);
-        return;
-    }
+    if (AnyM(EqU(bexp, DupU(0)))) [[unlikely]]
+        return false;
     D hi, lo, lo2;
     LogParts(sig, bexp, hi, lo, lo2);
     U se;
     RoundToExtendedFast(hi, lo, lo2, sig, se);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y), _mm256_unpacklo_epi64(sig, se));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + 2), _mm256_unpackhi_epi64(sig, se));
+    w0 = _mm256_unpacklo_epi64(sig, se);
+    w1 = _mm256_unpackhi_epi64(sig, se);
+    return true;
+}
+
+// x[0..3] to y[0..3]; a block with a denormal one argument at a time (the same arithmetic). Kept
+// out of line: inlined into the loop it measured slower.
+__attribute__((noinline)) void Block(const long double* x, long double* y) {
+    U w0, w1;
+    if (!LogOfLoads(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 2)), w0, w1)) {
+        for (int i = 0; i < 4; ++i) y[i] = fma1::Log(x[i]);
+        return;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y), w0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + 2), w1);
+}
+
+// x[0..count−1] to y[0..count−1] for count < 4, loaded and stored under masks (the other lanes
+// take ln 1) rather than copied through a buffer, whose 10-byte stores the vector loads cannot
+// take over.
+__attribute__((noinline)) void PartialBlock(const long double* x, long double* y, std::size_t count) {
+    // The 64-bit words of the first `count` arguments (two words each) in x[0..1] and x[2..3].
+    const U word = _mm256_set_epi64x(3, 2, 1, 0), words = DupU(2 * count);
+    const U m0 = _mm256_cmpgt_epi64(words, word), m1 = _mm256_cmpgt_epi64(words, AddU(word, DupU(4)));
+    const U one = _mm256_set_epi64x(0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63);
+    const auto* from = reinterpret_cast<const long long*>(x);
+    U w0, w1;
+    if (!LogOfLoads(SelectU(m0, _mm256_maskload_epi64(from, m0), one),
+                    SelectU(m1, _mm256_maskload_epi64(from + 4, m1), one), w0, w1)) {
+        for (std::size_t i = 0; i < count; ++i) y[i] = fma1::Log(x[i]);
+        return;
+    }
+    auto* to = reinterpret_cast<long long*>(y);
+    _mm256_maskstore_epi64(to, m0, w0);
+    _mm256_maskstore_epi64(to + 4, m1, w1);
 }
 
 void Array(const long double* x, long double* y, std::size_t n) {
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) Block(x + i, y + i);
-    if (i < n) {
-        long double tx[4] = {1.0L, 1.0L, 1.0L, 1.0L};
-        long double ty[4];
-        for (std::size_t k = i; k < n; ++k) tx[k - i] = x[k];
-        Block(tx, ty);
-        for (std::size_t k = i; k < n; ++k) y[k] = ty[k - i];
-    }
+    if (i < n) PartialBlock(x + i, y + i, n - i);
 }
 
 #include "platform/QuickLogKernel.inc"

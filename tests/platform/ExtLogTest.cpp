@@ -225,22 +225,33 @@ TEST(ExtLogArray, EveryAvailablePathGivesThePortableBits) {
     if (tried == 0) GTEST_SKIP() << "only the portable path runs on this processor";
 }
 
-TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlace) {
-    // Lengths around the vector widths (tails of 1..7), a denormal in a vector block, in place.
+TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlaceOnEveryPath) {
+    // Lengths around the vector widths (tails of 1..7), a denormal in a vector block and in a
+    // tail, in place, on the best path and on every other available one.
     const auto source = RandomWholeRange(40, 31);
-    for (std::size_t n = 0; n <= source.size(); ++n) {
-        std::vector<long double> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
-        if (n > 5) x[5] = 0x1p-16420L;
-        std::vector<long double> expected(n);
-        for (std::size_t i = 0; i < n; ++i) expected[i] = ExtLog(x[i]);
-        std::vector<long double> guarded(n + 1, -7.0L);
-        ExtLogArray(x.data(), guarded.data(), n);
-        ExtLogArray(x.data(), x.data(), n);
-        for (std::size_t i = 0; i < n; ++i) {
-            ASSERT_TRUE(SameBits(guarded[i], expected[i])) << "n = " << n << ", i = " << i;
-            ASSERT_TRUE(SameBits(x[i], expected[i])) << "in place, n = " << n << ", i = " << i;
+    const auto onPath = [](int path, const long double* x, long double* y, std::size_t n) {
+        if (path < 0)
+            ExtLogArray(x, y, n);
+        else
+            ExtLogArrayOn(static_cast<ExtLogPath>(path), x, y, n);
+    };
+    for (int path = -1; path <= static_cast<int>(ExtLogPath::Avx512); ++path) {
+        if (path >= 0 && !ExtLogPathAvailable(static_cast<ExtLogPath>(path))) continue;
+        for (std::size_t n = 0; n <= source.size(); ++n) {
+            std::vector<long double> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
+            if (n > 5) x[5] = 0x1p-16420L;
+            if (n > 34) x[34] = 0x1p-16440L;
+            std::vector<long double> expected(n);
+            for (std::size_t i = 0; i < n; ++i) expected[i] = ExtLog(x[i]);
+            std::vector<long double> guarded(n + 1, -7.0L);
+            onPath(path, x.data(), guarded.data(), n);
+            onPath(path, x.data(), x.data(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_TRUE(SameBits(guarded[i], expected[i])) << "path " << path << ", n = " << n << ", i = " << i;
+                ASSERT_TRUE(SameBits(x[i], expected[i])) << "in place, path " << path << ", n = " << n << ", i = " << i;
+            }
+            EXPECT_EQ(guarded[n], -7.0L) << "wrote past the end, path " << path << ", n = " << n;
         }
-        EXPECT_EQ(guarded[n], -7.0L) << "wrote past the end, n = " << n;
     }
 }
 
