@@ -11,6 +11,10 @@
 
 #include "platform/Fpu.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace Kernels {
 
 namespace {
@@ -20,6 +24,31 @@ std::atomic<bool> gEnabled{true};
 std::atomic<int> gRunning{0};
 // Held by the one caller that has the helper.
 std::mutex gHelperOwner;
+
+// The processor the calling thread runs on, or −1 where that is not known.
+int CurrentCpu() {
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
+
+// Moves the calling thread off processor `cpu`, then lets it run wherever it could before: two
+// threads that share a processor while another stands idle run at half speed until the
+// scheduler moves one of them, which in a virtual machine was seen to take milliseconds (a
+// quarter of the runs of a 10000-point analysis lost 5 to 10 ms so).
+void MoveOff(int cpu) {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    cpu_set_t others = allowed;
+    CPU_CLR(cpu, &others);
+    if (sched_setaffinity(0, sizeof others, &others) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+#else
+    (void)cpu;
+#endif
+}
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -107,6 +136,7 @@ public:
     // Offers the elements [0, n) to the helper, which computes pieces of them from the back.
     void Offer(const TRangeWork& work, int n, int grain) {
         work_ = &work;
+        callerCpu_ = CurrentCpu();
         claims_.Reset(n, grain);
         error_ = nullptr;
         state_.store(kOffered, std::memory_order_release);
@@ -164,6 +194,7 @@ private:
             seen = generation_.load(std::memory_order_acquire);
             int offered = kOffered;
             if (!state_.compare_exchange_strong(offered, kTaken, std::memory_order_acq_rel)) continue;
+            if (const int cpu = CurrentCpu(); cpu >= 0 && cpu == callerCpu_) MoveOff(cpu);
             // After an error the helper claims nothing more: the caller computes the elements
             // before it, whose errors come first.
             try {
@@ -181,6 +212,7 @@ private:
     std::atomic<int> state_{kDone};
     std::atomic<bool> quit_{false};
     const TRangeWork* work_ = nullptr;
+    int callerCpu_ = -1;  // where the caller ran when it offered the work
     TClaims claims_;
     std::exception_ptr error_;
     std::thread thread_;
