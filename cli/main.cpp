@@ -1,13 +1,16 @@
 // magest-batch: the command-line analyser. Reads the regional settings' decimal separator as
-// the window does at start-up, then hands the arguments and the standard streams to RunBatch.
+// the window does at start-up, then hands the arguments and the standard streams to RunBatch
+// (large freed blocks kept for reuse: Cli::KeepFreedMemory).
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/Batch.h"
+#include "cli/ProgramScopes.h"
 #include "platform/Locale.h"
 
 int main(int argc, char** argv) {
+    Cli::KeepFreedMemory();
     Platform::ReadDecimalSeparatorFromSystem();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return Batch::RunBatch(args, std::cout, std::cerr);

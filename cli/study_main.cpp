@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/ProgramScopes.h"
 #include "cli/Study.h"
 #include "platform/Locale.h"
 
 int main(int argc, char** argv) {
+    Cli::KeepFreedMemory();
     Platform::ReadDecimalSeparatorFromSystem();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return StudyCli::RunStudy(args, std::cout, std::cerr);
