@@ -306,9 +306,9 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 // The same sum with ln Rating read from model 1, ln k taken once, the logarithms of the
 // differences taken together; a difference that is not positive and finite goes the plain way,
 // which raises its error at its point. A large set whose work is split between two cores has
-// the helper form the squared residuals of the second half while this thread adds those of the
-// first as it forms them, then the helper's in data order; otherwise one pass adds each square
-// as it is formed. The same operations in the same order either way.
+// the helper form the squared residuals of the points it takes from the back while this thread
+// adds those of the front as it forms them, then the helper's in data order; otherwise one pass
+// adds each square as it is formed. The same operations in the same order either way.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
     if (n_ < kMinimumToSplit) return CheckedSum(AddSquares(Beta, LogDifferencesAndLnK(theta, k), 0, n_, 0.0L));
@@ -414,9 +414,9 @@ void TThresholdModel::GradientPlain(const TVector& z, TVector& g) const {
 }
 
 // The same three sums: d_i, ln d_i, m_i, r_i and the terms of the second and third sums formed
-// once per point, by the helper for the second half where a large set's work is split, then
-// each sum accumulated in data order; otherwise, and for the first half, in one pass, as in
-// SSEFast.
+// once per point, by the helper for the points it takes from the back where a large set's work
+// is split, then each sum accumulated in data order; otherwise, and for the front, in one pass,
+// as in SSEFast.
 void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
