@@ -70,27 +70,21 @@ public:
 
     // The calling thread's next piece [begin, end), from the front; false when none is left.
     bool Front(int& begin, int& end) {
-        std::uint64_t ends = ends_.load(std::memory_order_relaxed);
-        do {
-            const int front = Front(ends), back = Back(ends);
-            if (front >= back) return false;
+        return Take([&](int front, int back) {
             begin = front;
             end = std::min(back, front + Piece(back - front));
-        } while (!ends_.compare_exchange_weak(ends, Pack(end, Back(ends)), std::memory_order_relaxed));
-        return true;
+            return Pack(end, back);
+        });
     }
 
     // The helper's next piece, from the back; its first piece ends at n, and every boundary
     // but n is a multiple of the grain.
     bool Back(int& begin, int& end) {
-        std::uint64_t ends = ends_.load(std::memory_order_relaxed);
-        do {
-            const int front = Front(ends), back = Back(ends);
-            if (front >= back) return false;
+        return Take([&](int front, int back) {
             end = back;
             begin = std::max(front, (back - Piece(back - front)) / grain_ * grain_);
-        } while (!ends_.compare_exchange_weak(ends, Pack(Front(ends), begin), std::memory_order_relaxed));
-        return true;
+            return Pack(front, begin);
+        });
     }
 
     // Leaves nothing more to claim.
@@ -110,6 +104,18 @@ private:
     static int Front(std::uint64_t ends) { return static_cast<int>(static_cast<std::uint32_t>(ends)); }
     static int Back(std::uint64_t ends) { return static_cast<int>(ends >> 32); }
     int Piece(int left) const { return std::max(grain_, (left / 2 + grain_ - 1) / grain_ * grain_); }
+
+    // Claims a piece under one compare-and-swap: cut(front, back) chooses it at one end of what
+    // is left and gives the ends of the rest.
+    template <class Cut>
+    bool Take(const Cut& cut) {
+        std::uint64_t ends = ends_.load(std::memory_order_relaxed), rest;
+        do {
+            if (Front(ends) >= Back(ends)) return false;
+            rest = cut(Front(ends), Back(ends));
+        } while (!ends_.compare_exchange_weak(ends, rest, std::memory_order_relaxed));
+        return true;
+    }
 
     int grain_ = 1;
     std::atomic<std::uint64_t> ends_{0};
