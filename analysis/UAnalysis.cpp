@@ -13,6 +13,7 @@
 #include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/Errors.h"
+#include "platform/ExtLog.h"
 #include "platform/Fpu.h"
 
 namespace UAnalysis {
@@ -82,12 +83,13 @@ void TAnalysisRun::FitPowerFunction() {
     out_.NumData = n_;
     logRating_.resize(static_cast<std::size_t>(n_));
     logStimulus_.resize(static_cast<std::size_t>(n_));
-    // Together where every value is positive and finite (the same bits); otherwise one at a time,
-    // the rating's logarithm before the stimulus's, so that the first value Ln rejects raises.
+    // Together where every value is positive and finite (the bits of Ln); otherwise one at a
+    // time, the rating's logarithm before the stimulus's, so that the first value Ln rejects
+    // raises.
     const auto positiveFinite = [](long double x) { return x > 0.0L && !std::isinf(x); };
     if (std::all_of(r_.begin(), r_.end(), positiveFinite) && std::all_of(s_.begin(), s_.end(), positiveFinite)) {
-        Platform::LnArray(r_.data(), logRating_.data(), r_.size());
-        Platform::LnArray(s_.data(), logStimulus_.data(), s_.size());
+        Platform::ExtLogArray(r_.data(), logRating_.data(), r_.size());
+        Platform::ExtLogArray(s_.data(), logStimulus_.data(), s_.size());
     } else {
         for (int i = 0; i < n_; ++i) {
             logRating_[i] = Ln(r_[i]);

@@ -46,8 +46,9 @@ using TObjectiveOrder = Kernels::TFunctionRef<int(const TVector& z, int n, long 
 // MinimizeCG with such a judgement: the same steps and the same z, bit for bit. Where a line
 // search needs only the side of a value on which the objective lies at a point (the bracketing
 // steps, the doubling steps while the objective still falls, and in the golden-section fallback
-// the halving steps while it stays above and the doubling steps), it asks Order first and
-// evaluates Objective there only when Order cannot tell.
+// the halving steps while it stays above, the doubling steps and each section's new point
+// against the one it carries), it asks Order first and evaluates Objective there only when Order
+// cannot tell.
 void MinimizeCG(TObjective Objective, TGradient Gradient, TObjectiveOrder Order, int n, TVector& z, long double XTol,
                 long double FTol);
 

@@ -320,8 +320,10 @@ inline M OrM(M a, M b) { return static_cast<M>(a | b); }
 inline bool AnyM(M a) { return a != 0; }
 inline U SelectU(M m, U a, U b) { return _mm512_mask_blend_epi64(m, b, a); }
 inline D Gather(const double* table, U j) { return _mm512_i64gather_pd(j, table, 8); }
-// The 64-bit words of the first `count` of four extended reals (two words each).
+// The 64-bit words of the first `count` extended reals (two words each) among x[0..3], and among
+// x[4..7].
 inline M LowWords(std::size_t count) { return count >= 4 ? M{0xFF} : static_cast<M>((1u << (2 * count)) - 1); }
+inline M HighWords(std::size_t count) { return LowWords(count > 4 ? count - 4 : 0); }
 inline D TwoProdErr(D a, D b, D p) { return _mm512_fmsub_pd(a, b, p); }
 #include "platform/ExtLogKernel.inc"
 
@@ -339,7 +341,7 @@ inline void LogInto(U sig, U bexp, long double* y, std::size_t count = 8) {
     }
     // Each result fills two 64-bit words: significand, then sign and exponent.
     _mm512_mask_storeu_epi64(y, LowWords(count), _mm512_unpacklo_epi64(sig, se));
-    _mm512_mask_storeu_epi64(y + 4, LowWords(count > 4 ? count - 4 : 0), _mm512_unpackhi_epi64(sig, se));
+    _mm512_mask_storeu_epi64(y + 4, HighWords(count), _mm512_unpackhi_epi64(sig, se));
 }
 
 // The eight arguments loaded as v0 = x[0..3] and v1 = x[4..7], as normalised (sig, bexp) in the
@@ -369,8 +371,8 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
 __attribute__((noinline)) void PartialBlock(const long double* x, long double* y, std::size_t count) {
     const U one = _mm512_set_epi64(0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63);
     U sig, bexp;
-    Unpack(_mm512_mask_loadu_epi64(one, LowWords(count), x),
-           _mm512_mask_loadu_epi64(one, LowWords(count > 4 ? count - 4 : 0), x + 4), sig, bexp);
+    Unpack(_mm512_mask_loadu_epi64(one, LowWords(count), x), _mm512_mask_loadu_epi64(one, HighWords(count), x + 4), sig,
+           bexp);
     LogInto(sig, bexp, y, count);
 }
 
