@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "StudyFixture.h"
+#include "study/StudyFixture.h"
 #include "analysis/UAnalysis.h"
 #include "study/StudyAnalysis.h"
 #include "study/StudyData.h"

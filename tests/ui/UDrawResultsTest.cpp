@@ -5,7 +5,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "platform/Locale.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/widgets/RecordingCanvas.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../analysis/AnalysisTestData.h"
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "corpus/BadInputCorpus.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Forms.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UMain.h"

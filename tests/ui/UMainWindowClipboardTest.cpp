@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "platform/qt/QtControls.h"
 #include "ui/UMainWindow.h"
 

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QSet>
 
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "platform/Errors.h"
 #include "ui/UMainWindow.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "StudyFixture.h"
+#include "study/StudyFixture.h"
 #include "cli/Batch.h"
-#include "cli/BatchTestSupport.h"
-#include "cli/JsonReader.h"
+#include "BatchTestSupport.h"
+#include "JsonReader.h"
 #include "cli/Study.h"
 #include "support/JsonValue.h"
 #include "support/TempDir.h"

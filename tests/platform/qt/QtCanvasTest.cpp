@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QSvgGenerator>
 
-#include "QtTestApp.h"
+#include "support/QtTestApp.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtImage.h"
 

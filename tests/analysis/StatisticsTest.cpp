@@ -1,5 +1,5 @@
 // The statistics of the JSON output (analysis/UStatistics), each checked against a computation
-// made apart from the program: high-precision values from mpmath (tests/cli/
+// made apart from the program: high-precision values from mpmath (tests/analysis/
 // statistics_reference.py) and closed forms evaluated here in a different way from the module
 // (the regression's textbook formulas, a 3 × 3 inverse by cofactors, r² as Sxy²/(Sxx·Syy)).
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-# Reference values for the statistics tests of magest-batch (tests/cli/StatisticsTest.cpp),
+# Reference values for the statistics tests of magest-batch (tests/analysis/StatisticsTest.cpp),
 # computed with mpmath at 50 significant digits, independently of the program: model 1 by the
 # closed-form least-squares solution, model 2 by Newton's method on the gradient of the sum of
 # squared log residuals (to its exact minimum), the standard errors from s^2 (X'X)^-1 and
 # s^2 (J'J)^-1 by mpmath's matrix inverse, the tail by mpmath's erfc.
-# Run: python3 tests/cli/statistics_reference.py
+# Run: python3 tests/analysis/statistics_reference.py
 import mpmath as mp
 
 mp.mp.dps = 50
