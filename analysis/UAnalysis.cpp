@@ -200,7 +200,9 @@ void TAnalysisRun::FitThresholdFunction() {
 
 }  // namespace
 
-void Analyse(const TDataSet& data, TResults& results, TReportSink* report) {
+void Analyse(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options) {
+    if (options.ThresholdFit != TThresholdFit::Specified)
+        throw Platform::Exception("The global fit of the threshold model is not available in this build");
     if (data.Stimulus.size() != data.Rating.size())
         throw Platform::Exception("The data set has a different number of stimuli and ratings");
     Platform::SetExtendedPrecision();
@@ -208,6 +210,10 @@ void Analyse(const TDataSet& data, TResults& results, TReportSink* report) {
     TAnalysisRun run(data, results, report);
     run.FitPowerFunction();
     run.FitThresholdFunction();
+}
+
+void Analyse(const TDataSet& data, TResults& results, TReportSink* report) {
+    Analyse(data, results, report, TOptions{});
 }
 
 TResults Analyse(const TDataSet& data) {

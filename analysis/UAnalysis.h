@@ -55,10 +55,24 @@ public:
     virtual void WriteLine(std::string_view line) = 0;
 };
 
+// How model 2 is fitted. Specified: the conjugate-gradient minimiser from model 1's estimates, as
+// the window has always fitted it. Global: the least-squares minimum of the same objective over
+// the same domain (k1 ≥ 1e-5, Beta1 ≥ 1e-5, theta1 ≤ MinStimulus − 1e-5), through the profile
+// over theta1.
+enum class TThresholdFit { Specified, Global };
+
+// The choices of one analysis, passed as a value (nothing below the windows reads a
+// process-wide switch).
+struct TOptions {
+    TThresholdFit ThresholdFit = TThresholdFit::Specified;
+};
+
 // The whole analysis of `data`: model 1, model 2 and the comparison, each figure stored in
 // `results` as it is computed and the results block written to `report` (nothing is formatted
 // when it is null). Raises "Mat-Inverse Error" or a floating-point error (Platform::EMathError)
 // at the step where it happens, after the report lines of the steps before it.
+// The two forms without options use the defaults.
+void Analyse(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options);
 void Analyse(const TDataSet& data, TResults& results, TReportSink* report);
 TResults Analyse(const TDataSet& data);
 
