@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "study/StudyFixture.h"
-#include "cli/Batch.h"
 #include "BatchTestSupport.h"
 #include "JsonReader.h"
+#include "cli/Batch.h"
 #include "cli/Study.h"
+#include "study/StudyFixture.h"
 #include "support/JsonValue.h"
 #include "support/TempDir.h"
 

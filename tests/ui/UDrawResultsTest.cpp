@@ -5,10 +5,10 @@
 #include <QImage>
 #include <algorithm>
 
-#include "support/QtTestApp.h"
 #include "platform/Locale.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/widgets/RecordingCanvas.h"
+#include "support/QtTestApp.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
 

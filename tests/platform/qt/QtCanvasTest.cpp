@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QSvgGenerator>
 
-#include "support/QtTestApp.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtImage.h"
+#include "support/QtTestApp.h"
 
 namespace {
 
