@@ -5,10 +5,10 @@
 #include <QImage>
 #include <algorithm>
 
-#include "support/QtTestApp.h"
 #include "platform/Locale.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/widgets/RecordingCanvas.h"
+#include "support/QtTestApp.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
 
@@ -166,8 +166,7 @@ TEST_F(Drawing, RenderedImageHasBlackDotsOnWhite) {
 
 TEST(GraphWindow, FirstActivationLaysOutAndDrawsOnceAndClosingEndsTheProgram) {
     TForm1 main;
-    Form1 = &main;
-    TFormLS form(SixPointResults());
+    TFormLS form(SixPointResults(), &main);
     EXPECT_EQ(form.Caption(), "Least Squares Estimation");
     EXPECT_EQ(form.CloseButton.Left(), 184);
     EXPECT_EQ(form.Image1.Top(), 152);
@@ -191,5 +190,4 @@ TEST(GraphWindow, FirstActivationLaysOutAndDrawsOnceAndClosingEndsTheProgram) {
     form.CloseButtonClick();
     EXPECT_TRUE(form.Closed());
     EXPECT_TRUE(main.Closed());
-    Form1 = nullptr;
 }
