@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "../analysis/AnalysisTestData.h"
-#include "support/QtTestApp.h"
 #include "corpus/BadInputCorpus.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Forms.h"
+#include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/QtTestApp.h"
 #include "platform/widgets/Forms.h"
+#include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "ui/UMain.h"
 #include "ui/UMainWindow.h"

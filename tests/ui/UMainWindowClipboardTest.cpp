@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/QtTestApp.h"
 #include "platform/qt/QtControls.h"
+#include "support/QtTestApp.h"
 #include "ui/UMainWindow.h"
 
 namespace {

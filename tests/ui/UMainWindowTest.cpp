@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QSet>
 
-#include "support/QtTestApp.h"
 #include "platform/Errors.h"
+#include "support/QtTestApp.h"
 #include "ui/UMainWindow.h"
 
 namespace {
