@@ -1,5 +1,7 @@
 #include "ui/StartUp.h"
 
+#include <utility>
+
 #include "platform/Errors.h"
 #include "platform/Version.h"
 #include "tables/DataFile.h"
@@ -46,6 +48,14 @@ bool IsWindowDataFile(const std::string& path) {
     } catch (const Platform::EInOutError&) {
         return true;
     }
+}
+
+void OpenAtFirstActivation(Platform::TForm& form, std::function<void()> open) {
+    form.OnActivate = [activate = std::move(form.OnActivate), open = std::move(open), opened = false]() mutable {
+        if (activate) activate();
+        if (std::exchange(opened, true)) return;
+        open();
+    };
 }
 
 QIcon ApplicationIcon() {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QIcon>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/widgets/Forms.h"
 
 namespace StartUp {
 
@@ -31,6 +34,10 @@ std::string VersionLine();
 // command's rules and its header suggests no other columns. A file that cannot be opened counts
 // as one, so that the load command says what is wrong with it.
 bool IsWindowDataFile(const std::string& path);
+
+// Makes `open` run once, at the form's first activation and after the form's own activation
+// handler, so that a file opened at start meets the form as its start-up leaves it.
+void OpenAtFirstActivation(Platform::TForm& form, std::function<void()> open);
 
 // The program's icon at its two drawn sizes (48 and 256 pixels), for every window.
 QIcon ApplicationIcon();

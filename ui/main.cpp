@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/Locale.h"
@@ -30,16 +29,6 @@ bool DisplayAvailable() {
 // tells the main window's data files from other tables, which are the study window's to open; while
 // the program has no study window the load command takes those too and says why it cannot read them.
 void OpenFromCommandLine(TForm1& form, const std::string& file) { form.DropFile(file); }
-
-// Opens `file` at the main window's first activation, after the handler that sets the buttons for a
-// fresh start, so that a loaded file leaves the calculate button enabled as the load command does.
-void OpenAtFirstActivation(TForm1& form, const std::string& file) {
-    form.OnActivate = [&form, file, activate = std::move(form.OnActivate), opened = false]() mutable {
-        activate();
-        if (std::exchange(opened, true)) return;
-        OpenFromCommandLine(form, file);
-    };
-}
 
 }  // namespace
 
@@ -74,7 +63,10 @@ int main(int argc, char** argv) {
 
     TForm1 form;
     Form1 = &form;
-    if (!request.File.empty()) OpenAtFirstActivation(form, request.File);
+    // After the first activation's handler, which disables the calculate button of a fresh start,
+    // so that a loaded file leaves it enabled as the load command does.
+    if (!request.File.empty())
+        StartUp::OpenAtFirstActivation(form, [&form, &request] { OpenFromCommandLine(form, request.File); });
     TMainWindow window(form);
     window.show();
     window.activateWindow();

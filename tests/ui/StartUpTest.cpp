@@ -9,6 +9,7 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "ui/StartUp.h"
+#include "ui/UMain.h"
 
 using StartUp::TRequestKind;
 using TestSupport::TempDir;
@@ -68,6 +69,27 @@ TEST(StartUpFiles, TheGridTakesOnlyDataFilesOfTheWindowsFormat) {
         if (c.bytes != nullptr) WriteBytes(dir.File(c.name), c.bytes);
         EXPECT_EQ(StartUp::IsWindowDataFile(dir.File(c.name)), c.forGrid) << c.name;
     }
+}
+
+TEST(StartUpFiles, AFileOpenedAtStartLeavesTheCalculateButtonAsTheLoadCommandDoes) {
+    const TempDir dir;
+    const std::string file = dir.File("saved.csv");
+    WriteBytes(file, "Data-No,Stimulus,Rating\r\n1,10,2\r\n2,20,3.5\r\n");
+    MainActivated = 0;
+    TForm1 form;
+    int opened = 0;
+    StartUp::OpenAtFirstActivation(form, [&] {
+        ++opened;
+        form.LoadFile(file);
+    });
+    EXPECT_EQ(opened, 0);
+    form.OnActivate();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(form.StringGrid1.RowCount(), 3);
+    EXPECT_TRUE(form.CalcButton.Enabled());  // the start-up's disabling came first
+    form.OnActivate();
+    EXPECT_EQ(opened, 1);
+    MainActivated = 0;
 }
 
 TEST(StartUpIcon, TheWindowsIconHasBothDrawnSizes) {
