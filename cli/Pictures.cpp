@@ -11,8 +11,9 @@ namespace Cli {
 
 namespace {
 
-// The module is looked for beside the program's executable, then where the build made it (for
-// the tests, which run the programs' code from executables of their own). Loaded once and kept.
+// The module is looked for beside the program's executable, then in the installation's module
+// folder by its path from the program's folder, then where the build made it (for the tests, which
+// run the programs' code from executables of their own). Loaded once and kept.
 struct TLoaded {
     const TPictureModule* module = nullptr;
     std::string problem;
@@ -30,9 +31,13 @@ std::string ExecutableFolder() {
 TLoaded Load() {
     // Never a bare name: that would be looked for in the current folder or the loader's paths.
     const std::string folder = ExecutableFolder();
-    std::string candidates[] = {folder.empty() ? std::string() : folder + kPictureModuleFile,
+    std::string candidates[] = {
+        folder.empty() ? std::string() : folder + kPictureModuleFile,
+#ifdef MAGEST_PICTURES_FROM_PROGRAM
+        folder.empty() ? std::string() : folder + MAGEST_PICTURES_FROM_PROGRAM + kPictureModuleFile,
+#endif
 #ifdef MAGEST_PICTURES_BUILT_AT
-                                MAGEST_PICTURES_BUILT_AT
+        MAGEST_PICTURES_BUILT_AT
 #endif
     };
     std::string why;

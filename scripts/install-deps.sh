@@ -11,6 +11,9 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev  # the fuzz targets: clang and its libFuzzer
   clang-format              # the layout check of the sources
+  help2man                  # the manual pages, written from the programs' --help
+  desktop-file-utils groff man-db  # the installation's check of the desktop entry and the manual pages
+  dpkg-dev                  # the package's library dependencies (dpkg-shlibdeps)
 )
 
 missing=()

@@ -4,7 +4,8 @@
 # (build-sanitize/: every program with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer), the layers below the windows once more with ThreadSanitizer
 # (build-tsan/: several analyses at once), and then each fuzz target for a few seconds
-# (build-fuzz/: clang and libFuzzer; fuzz/run.sh runs longer).
+# (build-fuzz/: clang and libFuzzer; fuzz/run.sh runs longer). The normal build's tests include
+# the installation into a temporary prefix (scripts/check-install.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

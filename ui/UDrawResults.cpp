@@ -1,12 +1,9 @@
 #include "ui/UDrawResults.h"
 
-#include "ui/UDrawResultsWindow.h"
-#include "ui/UMain.h"
-
 TFormLS* FormLS = nullptr;
 int GraphActivated = 0;
 
-TFormLS::TFormLS(TGraphData data) : data_(std::move(data)) {
+TFormLS::TFormLS(TGraphData data, Platform::TForm* mainForm) : data_(std::move(data)), mainForm_(mainForm) {
     SetBounds(192, 114, 330, 328);
     SetCaption("Least Squares Estimation");
     CloseButton.SetBounds(184, 192, 75, 25);
@@ -34,20 +31,17 @@ void TFormLS::FormActivate() {
 }
 
 void TFormLS::FormClose() {
-    if (Form1 != nullptr) Form1->Close();
+    if (mainForm_ != nullptr) mainForm_->Close();
 }
 
 void TFormLS::CloseButtonClick() { Close(); }
 
 std::function<void(TFormLS& form)> ShowGraphWindow;
 
-void CreateAndShowGraphWindow() {
+void CreateAndShowGraphWindow(Platform::TForm& mainForm) {
     // The windows live until the program ends, as the application owns them.
     static std::vector<std::unique_ptr<TFormLS>> windows;
-    windows.push_back(std::make_unique<TFormLS>(TGraphData::FromAnalysis()));
+    windows.push_back(std::make_unique<TFormLS>(TGraphData::FromAnalysis(), &mainForm));
     FormLS = windows.back().get();
-    if (ShowGraphWindow)
-        ShowGraphWindow(*FormLS);
-    else
-        ShowGraphWindowQt(*FormLS);
+    if (ShowGraphWindow) ShowGraphWindow(*FormLS);
 }

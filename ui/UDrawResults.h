@@ -1,6 +1,6 @@
 // The results graph window: at its first activation it maximises, lays out its close button and
-// its image, and draws the results once into the image (graph/DrawResults). Closing it ends the
-// program.
+// its image, and draws the results once into the image (graph/DrawResults). Closing it closes the
+// main window it was made for, which ends the program.
 #pragma once
 
 #include <functional>
@@ -13,8 +13,9 @@
 
 class TFormLS : public Platform::TForm {
 public:
-    // Loads the layout and keeps `data` for the drawing.
-    explicit TFormLS(TGraphData data);
+    // Loads the layout and keeps `data` for the drawing; `mainForm` (may be null) is closed when
+    // this window closes.
+    TFormLS(TGraphData data, Platform::TForm* mainForm);
 
     Platform::TButton CloseButton;
     Platform::TImage Image1;
@@ -28,7 +29,8 @@ public:
 
 private:
     TGraphData data_;
-    bool drawn_ = false;  // this window has drawn (at its first activation)
+    Platform::TForm* mainForm_;  // closed with this window
+    bool drawn_ = false;         // this window has drawn (at its first activation)
 };
 
 // The graph window most recently created by the calculate command.
@@ -37,8 +39,10 @@ extern TFormLS* FormLS;
 // Set to 1 at the first activation of any graph window, never reset.
 extern int GraphActivated;
 
-// Creates a graph window for the current results and shows it modeless; the window lives
-// until the program ends. Tests replace the way it is shown (ShowGraphWindow) to run without
-// widgets.
-void CreateAndShowGraphWindow();
+// Creates a graph window for the current results, owned by `mainForm`, and shows it modeless
+// through ShowGraphWindow; the window lives until the program ends.
+void CreateAndShowGraphWindow(Platform::TForm& mainForm);
+
+// The way a graph window is shown: the desktop program hands in the Qt window's factory
+// (ShowGraphWindowQt), tests their own; unset, nothing is shown.
 extern std::function<void(TFormLS& form)> ShowGraphWindow;

@@ -13,6 +13,7 @@
 TForm1* Form1 = nullptr;
 int MainActivated = 0;
 
+// i in decimal, without leading zeros or blanks.
 std::string IntToStr(long long value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -23,7 +24,7 @@ std::string RowLabel(int row) { return " Data " + IntToStr(row); }
 
 namespace {
 
-// i in decimal, without leading zeros or blanks.
+// Puts `button` at its place on the form with its caption.
 void Place(Platform::TButton& button, int left, int top, int width, int height, const char* caption) {
     button.SetBounds(left, top, width, height);
     button.SetCaption(caption);

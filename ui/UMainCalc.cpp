@@ -53,7 +53,7 @@ void TForm1::CalcButtonClick() {
         UReport::AbandonReport();
         throw;
     }
-    CreateAndShowGraphWindow();
+    CreateAndShowGraphWindow(*this);
 }
 
 void TForm1::CalcEstimates() { UAnalysis::CalcEstimates(); }

@@ -1,5 +1,6 @@
 // Keeps the source folders layered one way: a folder includes only from the folders its line in
-// allowed-dependencies.txt names, that table has no cycle, and the layers that link no Qt include no Qt header.
+// allowed-dependencies.txt names, that table has no cycle, the layers that link no Qt include no Qt header,
+// and no circle of includes joins the files of one folder's components.
 // The checks work on in-memory (path, text) pairs; the walk over the source tree only feeds them.
 #include <gtest/gtest.h>
 
@@ -277,6 +278,58 @@ std::vector<std::string> FindQtIncludes(const Table& table, const std::set<std::
     return violations;
 }
 
+// The component a file belongs to, as its path without the extension: a header is its own component; a
+// source file belongs to the header of its folder whose name is the longest prefix of its own (UMainCalc.cpp
+// to UMain.h), or stands alone when there is none.
+std::string ComponentOf(const std::set<std::string>& headers, const std::string& path) {
+    std::string stem = path.substr(0, path.rfind('.'));
+    if (path.ends_with(".h")) return stem;
+    const std::string folder = ParentOf(path);
+    for (std::string name = stem; name.size() > folder.size() + 1; name.pop_back()) {
+        if (headers.contains(name)) return name;
+    }
+    return stem;
+}
+
+// The path, relative to the root, of the file a quoted include names: from the root when it has a
+// folder, else beside the including file.
+std::string IncludedPath(std::string_view file, std::string_view name) {
+    if (name.find('/') != std::string_view::npos && !name.starts_with("./") && !name.starts_with("../"))
+        return std::string(name);
+    const std::string dir = ParentOf(file);
+    const std::string joined = dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+    return fs::path(joined).lexically_normal().generic_string();
+}
+
+// The include graph of the files' components (a header with its source files): each component with the
+// components it includes, in the folder table's shape. Includes of files outside `files` are left out.
+Table ComponentGraph(const std::vector<SourceFile>& files) {
+    std::set<std::string> paths;
+    std::set<std::string> headers;
+    for (const SourceFile& file : files) {
+        paths.insert(file.path);
+        if (file.path.ends_with(".h")) headers.insert(file.path.substr(0, file.path.size() - 2));
+    }
+    Table graph;
+    for (const SourceFile& file : files) {
+        const std::string from = ComponentOf(headers, file.path);
+        FolderRule& rule = graph[from];
+        ForEachInclude(file, [&](int, const Include& include) {
+            if (include.open != '"') return;
+            const std::string target = IncludedPath(file.path, include.name);
+            if (!paths.contains(target)) return;
+            const std::string to = ComponentOf(headers, target);
+            if (to != from) rule.uses.insert(to);
+        });
+    }
+    return graph;
+}
+
+// A circle of includes among the files' components as "c1", ..., "c1"; empty when there is none.
+std::vector<std::string> FindComponentCycle(const std::vector<SourceFile>& files) {
+    return FindCycle(ComponentGraph(files));
+}
+
 bool IsSourceName(std::string_view name) {
     for (const std::string_view ext : {".h", ".hpp", ".cpp", ".inc", ".in"}) {
         if (name.ends_with(ext)) return true;
@@ -440,6 +493,38 @@ TEST(LayeringChecker, ReportsQtHeadersInQtFreeFolders) {
     EXPECT_EQ(FindQtIncludes(parsed.table, {"core"}, files), expected);
 }
 
+TEST(LayeringChecker, FindsACircleOfIncludesAmongComponents) {
+    struct Case {
+        const char* name;
+        std::vector<SourceFile> files;
+        std::vector<std::string> cycle;  // empty: none
+    } const kCases[] = {
+        {"a source file includes a header whose source includes the first header back",
+         {{"u/Main.h", ""},
+          {"u/MainCalc.cpp", "#include \"u/Main.h\"\n#include \"u/Graph.h\"\n"},
+          {"u/Graph.h", "#include <vector>\n"},
+          {"u/Graph.cpp", "#include \"u/Graph.h\"\n#include \"u/Main.h\"\n"}},
+         {"u/Graph", "u/Main", "u/Graph"}},
+        {"two headers include each other, one by a same-folder name",
+         {{"u/A.h", "#include \"B.h\"\n"}, {"u/B.h", "#include \"u/A.h\"\n"}},
+         {"u/A", "u/B", "u/A"}},
+        {"a header with its own source file is a component apart from a shorter name's",
+         {{"u/Graph.h", ""},
+          {"u/Graph.cpp", "#include \"u/GraphWindow.h\"\n"},
+          {"u/GraphWindow.h", "#include \"u/Graph.h\"\n"},
+          {"u/GraphWindow.cpp", "#include \"u/GraphWindow.h\"\n"}},
+         {"u/Graph", "u/GraphWindow", "u/Graph"}},
+        {"one way only, and a source file including its own header",
+         {{"u/Main.h", "#include \"p/Form.h\"\n"},
+          {"u/Main.cpp", "#include \"u/Main.h\"\n#include \"u/Graph.h\"\n"},
+          {"u/Graph.h", "#include \"p/Form.h\"\n"},
+          {"u/Graph.cpp", "#include \"u/Graph.h\"\n#include \"x/NotInTree.h\"\n"},
+          {"p/Form.h", ""}},
+         {}},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(FindComponentCycle(c.files), c.cycle) << c.name;
+}
+
 // ---- The project's own tree ----
 
 const fs::path kSourceDir = MAGEST_SOURCE_DIR;
@@ -478,6 +563,26 @@ TEST(SourceTree, QtFreeFoldersIncludeNoQt) {
     const auto violations = FindQtIncludes(parsed.table, kQtFreeFolders, files);
     EXPECT_TRUE(violations.empty()) << violations.size() << " Qt include(s) in Qt-free folders:\n"
                                     << Join(violations, "\n");
+}
+
+// Component includes that close a circle still standing, each with why; the tree check leaves them out
+// and fails once one is gone, so that its line goes too.
+const std::pair<std::string, std::string> kStandingCircleIncludes[] = {
+    // The module-shaped CalcEstimates writes the report module's file, whose sink type is the analysis's.
+    {"analysis/UAnalysis", "analysis/UReport"},
+};
+
+TEST(SourceTree, NoCircleOfIncludesAmongComponents) {
+    const ParsedTable parsed = ReadProjectTable();
+    ASSERT_TRUE(parsed.errors.empty()) << Join(parsed.errors, "\n");
+    const auto files = ReadSourceTree(kSourceDir, parsed.table);
+    ASSERT_FALSE(files.empty()) << "no source files found under " << kSourceDir;
+    Table graph = ComponentGraph(files);
+    for (const auto& [from, to] : kStandingCircleIncludes) {
+        EXPECT_EQ(graph[from].uses.erase(to), 1u) << from << " no longer includes " << to << ": drop its line";
+    }
+    const auto cycle = FindCycle(graph);
+    EXPECT_TRUE(cycle.empty()) << "circle of includes: " << Join(cycle, " -> ");
 }
 
 }  // namespace

@@ -166,8 +166,7 @@ TEST_F(Drawing, RenderedImageHasBlackDotsOnWhite) {
 
 TEST(GraphWindow, FirstActivationLaysOutAndDrawsOnceAndClosingEndsTheProgram) {
     TForm1 main;
-    Form1 = &main;
-    TFormLS form(SixPointResults());
+    TFormLS form(SixPointResults(), &main);
     EXPECT_EQ(form.Caption(), "Least Squares Estimation");
     EXPECT_EQ(form.CloseButton.Left(), 184);
     EXPECT_EQ(form.Image1.Top(), 152);
@@ -191,5 +190,4 @@ TEST(GraphWindow, FirstActivationLaysOutAndDrawsOnceAndClosingEndsTheProgram) {
     form.CloseButtonClick();
     EXPECT_TRUE(form.Closed());
     EXPECT_TRUE(main.Closed());
-    Form1 = nullptr;
 }
