@@ -26,43 +26,161 @@ constexpr long double kGridStep = 0.5L;
 constexpr long double kBendMargin = 2.0L;
 constexpr long double kLargestStep = 4.0L;
 constexpr long double kFarBeyond = 50.0L;
-// Brent's method stops when u is known to this part of |u| + 1: about the square root of the
-// extended epsilon, below which the flat profile's change is lost in its rounding.
-constexpr long double kUTolerance = 2.5e-10L;
-constexpr int kMaxRefinements = 200;
-// (3 − √5) / 2, the golden-section fraction.
-constexpr long double kGolden = 0.381966011250105151795413165634361882L;
+// The secant steps stop when the next step would move u by less than this part of |u| + 1: in
+// double precision where the derivative's rounding begins to steer them, in extended precision
+// where the profile's change, of the order of the step squared, is far below its rounding.
+constexpr long double kQuickTolerance = 1e-9L;
+constexpr long double kExactTolerance = 1e-12L;
+constexpr int kMaxQuickSteps = 40;
+constexpr int kMaxExactSteps = 16;
+// The error bound of a double-precision profile value is widened by this factor, for the
+// roundings of the sums and of the line's parameters that the bound leaves out.
+constexpr long double kBoundSafety = 4.0L;
 // ln(1 + z) from its series where every z = (S − MinStimulus) / (MinStimulus − theta1) is below
 // this: the first omitted term z⁸/8 lies below 2⁻⁷³·z.
 constexpr long double kSeriesBelow = 1.0L / 1024.0L;
 
 // ln(1 + z) = z − z²/2 + z³/3 − … − z⁸/8 omitted.
-long double LogOnePlusSeries(long double z) {
-    return z * (1.0L - z * (1.0L / 2.0L -
-                            z * (1.0L / 3.0L - z * (1.0L / 4.0L - z * (1.0L / 5.0L - z * (1.0L / 6.0L - z / 7.0L))))));
+template <class Real>
+Real LogOnePlusSeries(Real z) {
+    return z * (Real(1) -
+                z * (Real(1) / Real(2) -
+                     z * (Real(1) / Real(3) -
+                          z * (Real(1) / Real(4) - z * (Real(1) / Real(5) - z * (Real(1) / Real(6) - z / Real(7)))))));
+}
+
+// x̄ and the centred sums Σ(x − x̄)² and Σ(x − x̄)(y − ȳ) of the x's, which are x − base.
+template <class Real>
+struct TSums {
+    Real XBar = 0, Cxx = 0, Cxy = 0;
+};
+
+template <class Real>
+TSums<Real> Centre(const Real* x, Real* xc, const Real* yc, int n, Real base) {
+    Real sum = 0;
+    for (int i = 0; i < n; ++i) sum += x[i];
+    const Real mean = sum / static_cast<Real>(n);
+    TSums<Real> s;
+    for (int i = 0; i < n; ++i) {
+        xc[i] = x[i] - mean;
+        s.Cxx += xc[i] * xc[i];
+        s.Cxy += xc[i] * yc[i];
+    }
+    s.XBar = base + mean;
+    return s;
+}
+
+// A line ln R = LnK + Beta·x, whether each parameter lies on its bound, its residuals' shift
+// (ȳ − LnK − Beta·x̄) and its SSE.
+template <class Real>
+struct TLine {
+    Real LnK = 0, Beta = 0, Shift = 0, SSE = std::numeric_limits<Real>::infinity();
+    bool KAtBound = false, BetaAtBound = false;
+};
+
+// Σ (y_i − ȳ − Beta·(x_i − x̄) + shift)²: the SSE of a line, summed from its residuals (no
+// cancellation where the fit is close).
+template <class Real>
+Real Squares(const Real* yc, const Real* xc, int n, Real Beta, Real shift) {
+    Real sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const Real r = yc[i] - Beta * xc[i] + shift;
+        sum += r * r;
+    }
+    return std::isfinite(sum) ? sum : std::numeric_limits<Real>::infinity();
+}
+
+// The least-squares line of y on x with ln k1 ≥ lnKMin and Beta1 ≥ 1e-5. The SSE is a convex
+// quadratic in (ln k1, Beta1): where the free line, Beta = Σ(x − x̄)(y − ȳ) / Σ(x − x̄)² and
+// ln k = ȳ − Beta·x̄, breaks a bound, the minimum lies on the edge of the quadrant, and on each
+// edge it is the edge's own one-variable minimum moved onto the bound of the other parameter.
+template <class Real>
+TLine<Real> BestLine(const TSums<Real>& s, const Real* yc, const Real* xc, int n, Real ybar, Real lnKMin) {
+    const Real N = static_cast<Real>(n), least = static_cast<Real>(kOffset), xbar = s.XBar;
+    if (s.Cxx > 0) {
+        const Real Beta = s.Cxy / s.Cxx, lnK = ybar - Beta * xbar;
+        if (Beta >= least && lnK >= lnKMin) return {lnK, Beta, 0, Squares<Real>(yc, xc, n, Beta, 0), false, false};
+    }
+    // ln k1 = ln 1e-5: y − ln 1e-5 = Beta·x through the origin, Beta = Σ x (y − ln 1e-5) / Σ x²,
+    // with Σ x (y − ln 1e-5) = Σ(x − x̄)(y − ȳ) + N·x̄·(ȳ − ln 1e-5) and Σ x² = Σ(x − x̄)² + N·x̄².
+    const Real rise = ybar - lnKMin, squares = s.Cxx + N * xbar * xbar;
+    TLine<Real> onK{lnKMin, squares > 0 ? (s.Cxy + N * xbar * rise) / squares : least, 0, 0, true, false};
+    if (!(onK.Beta > least)) {
+        onK.Beta = least;
+        onK.BetaAtBound = true;
+    }
+    onK.Shift = rise - onK.Beta * xbar;
+    onK.SSE = Squares<Real>(yc, xc, n, onK.Beta, onK.Shift);
+    // Beta1 = 1e-5: ln k = ȳ − 1e-5·x̄, at least ln 1e-5.
+    TLine<Real> onBeta{ybar - least * xbar, least, 0, 0, false, true};
+    if (!(onBeta.LnK > lnKMin)) {
+        onBeta.LnK = lnKMin;
+        onBeta.KAtBound = true;
+    }
+    onBeta.Shift = (ybar - onBeta.LnK) - least * xbar;
+    onBeta.SSE = Squares<Real>(yc, xc, n, least, onBeta.Shift);
+    return onK.SSE <= onBeta.SSE ? onK : onBeta;
+}
+
+// dSSE/du of the profile at the line (the bounds of ln k1 and Beta1 do not move with u, so only
+// x moves): dx_i/du = gap / (offset_i + gap), and dSSE/du = −2·Beta·Σ r_i·dx_i/du.
+template <class Real>
+Real Slope(const TLine<Real>& line, const Real* yc, const Real* xc, const Real* offset, int n, Real gap) {
+    Real sum = 0;
+    for (int i = 0; i < n; ++i) sum += (yc[i] - line.Beta * xc[i] + line.Shift) * (gap / (offset[i] + gap));
+    return -2 * line.Beta * sum;
 }
 
 }  // namespace
 
-// A line ln R = LnK + Beta·x, whether each parameter lies on its bound, and its SSE.
-struct TThresholdProfile::TLine {
-    long double LnK = 0, Beta = 0, SSE = kInfinity;
-    bool KAtBound = false, BetaAtBound = false;
+// A point of the search: u, the profile there, its derivative, and a bound on the value's error
+// (0 in extended precision).
+struct TThresholdProfile::TStep {
+    long double U = 0, SSE = kInfinity, Slope = 0, Error = 0;
 };
+
+// Safeguarded secant steps on the profile's derivative within [lo, hi] from x: each point's
+// derivative narrows the bracket to the side where the profile falls; a step goes to where the
+// line through the last two derivatives crosses zero (from `curvature` at first), or halfway to
+// the bracket's end where that lies outside or the derivative did not rise. Returns the lowest
+// point evaluated; curvature becomes the last slope of the derivative.
+template <class Profile>
+TThresholdProfile::TStep TThresholdProfile::Descend(Profile&& evaluate, long double lo, long double hi, TStep x,
+                                                    long double& curvature, long double relative, int maxSteps) {
+    TStep best = x;
+    for (int k = 0; k < maxSteps && std::isfinite(x.SSE) && x.Slope != 0.0L; ++k) {
+        (x.Slope > 0.0L ? hi : lo) = x.U;
+        long double next = curvature > 0.0L ? x.U - x.Slope / curvature : kInfinity;
+        if (!(next > lo && next < hi)) next = (x.U + (x.Slope > 0.0L ? lo : hi)) / 2.0L;
+        if (std::fabs(next - x.U) <= relative * (std::fabs(x.U) + 1.0L)) break;
+        const TStep y = evaluate(next);
+        if (!std::isfinite(y.SSE)) {
+            (next < x.U ? lo : hi) = next;
+            curvature = 0.0L;
+            continue;
+        }
+        curvature = (y.Slope - x.Slope) / (y.U - x.U);
+        if (y.SSE < best.SSE) best = y;
+        x = y;
+    }
+    return best;
+}
 
 TThresholdProfile::TThresholdProfile(const long double* stimulus, const long double* logRating, int n,
                                      long double minStimulus)
     : stimulus_(stimulus),
-      logRating_(logRating),
       n_(std::max(n, 0)),
       minS_(minStimulus),
       thetaBound_(Platform::Finite(minStimulus - kOffset)),
       lnKMin_(Platform::Ln(kOffset)),
       x_(static_cast<std::size_t>(n_)),
-      xc_(static_cast<std::size_t>(n_)) {
+      xc_(static_cast<std::size_t>(n_)),
+      xQ_(static_cast<std::size_t>(n_)),
+      xcQ_(static_cast<std::size_t>(n_)) {
     long double sum = 0.0L;
     for (int i = 0; i < n_; ++i) {
         offset_.push_back(stimulus[i] - minS_);
+        offsetQ_.push_back(static_cast<double>(offset_.back()));
         largestOffset_ = std::max(largestOffset_, offset_.back());
         sum += logRating[i];
     }
@@ -71,7 +189,8 @@ TThresholdProfile::TThresholdProfile(const long double* stimulus, const long dou
     ybar_ = sum / static_cast<long double>(n_);
     for (int i = 0; i < n_; ++i) {
         yc_.push_back(logRating[i] - ybar_);
-        cyy_ += yc_.back() * yc_.back();
+        ycQ_.push_back(static_cast<double>(yc_.back()));
+        ycLargest_ = std::max(ycLargest_, std::fabs(yc_.back()));
     }
 }
 
@@ -80,14 +199,22 @@ long double TThresholdProfile::ThetaOf(long double u) const {
     return std::min(minS_ - Platform::ExtExp(u), thetaBound_);
 }
 
-// x_i = ln(S_i − theta1), its mean x̄ and the centred sums Σ(x − x̄)² and Σ(x − x̄)(y − ȳ); false
-// where a difference is not a positive finite number. The logarithms are the model's own
-// (ln(S_i − theta1) with the same rounding), except where theta1 lies so far below the stimuli
-// that they share most of their digits: there x_i − ln(gap) = ln(1 + (S_i − MinStimulus) / gap)
-// comes from its series, so that the spread of the x keeps its digits.
-bool TThresholdProfile::Centre(long double theta1, long double& xbar) {
+TProfilePoint TThresholdProfile::At(long double theta1) {
+    long double slope = 0.0L;
+    return Evaluate(theta1, slope);
+}
+
+// The best line at theta1 and the profile's derivative over u there. x_i = ln(S_i − theta1) are
+// the model's own logarithms (the same rounding), except where theta1 lies so far below the
+// stimuli that they share most of their digits: there x_i − ln(gap) = ln(1 + (S_i − MinStimulus)
+// / gap) comes from its series, so that the spread of the x keeps its digits.
+TProfilePoint TThresholdProfile::Evaluate(long double theta1, long double& slope) {
+    TProfilePoint p;
+    p.Theta1 = theta1;
+    p.SSE = kInfinity;
+    ++evaluations_;
     const long double gap = minS_ - theta1;
-    if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
+    if (!(theta1 <= thetaBound_) || !(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return p;
     long double base = 0.0L;
     if (largestOffset_ < kSeriesBelow * gap) {
         base = Platform::ExtLog(gap);
@@ -95,68 +222,8 @@ bool TThresholdProfile::Centre(long double theta1, long double& xbar) {
     } else {
         Platform::ExtLogOfDifferences(stimulus_, theta1, x_.data(), static_cast<std::size_t>(n_));
     }
-    long double sum = 0.0L;
-    for (int i = 0; i < n_; ++i) sum += x_[i];
-    const long double mean = sum / static_cast<long double>(n_);
-    cxx_ = 0.0L;
-    cxy_ = 0.0L;
-    for (int i = 0; i < n_; ++i) {
-        xc_[i] = x_[i] - mean;
-        cxx_ += xc_[i] * xc_[i];
-        cxy_ += xc_[i] * yc_[i];
-    }
-    xbar = base + mean;
-    return true;
-}
-
-// Σ (y_i − ȳ − Beta·(x_i − x̄) + shift)², shift = ȳ − ln k1 − Beta·x̄: the SSE of a line, summed
-// from its residuals (no cancellation where the fit is close).
-long double TThresholdProfile::Squares(long double Beta, long double shift) const {
-    long double sum = 0.0L;
-    for (int i = 0; i < n_; ++i) {
-        const long double r = yc_[i] - Beta * xc_[i] + shift;
-        sum += r * r;
-    }
-    return std::isfinite(sum) ? sum : kInfinity;
-}
-
-// The least-squares line of y on x with ln k1 ≥ ln 1e-5 and Beta1 ≥ 1e-5. The SSE is a convex
-// quadratic in (ln k1, Beta1): where the free line, Beta = Σ(x − x̄)(y − ȳ) / Σ(x − x̄)² and
-// ln k = ȳ − Beta·x̄, breaks a bound, the minimum lies on the edge of the quadrant, and on each
-// edge it is the edge's own one-variable minimum moved onto the bound of the other parameter.
-TThresholdProfile::TLine TThresholdProfile::BestLine(long double xbar) const {
-    const long double N = static_cast<long double>(n_);
-    if (cxx_ > 0.0L) {
-        const long double Beta = cxy_ / cxx_, lnK = ybar_ - Beta * xbar;
-        if (Beta >= kOffset && lnK >= lnKMin_) return {lnK, Beta, Squares(Beta, 0.0L), false, false};
-    }
-    // ln k1 = ln 1e-5: y − ln 1e-5 = Beta·x through the origin, Beta = Σ x (y − ln 1e-5) / Σ x²,
-    // with Σ x (y − ln 1e-5) = Σ(x − x̄)(y − ȳ) + N·x̄·(ȳ − ln 1e-5) and Σ x² = Σ(x − x̄)² + N·x̄².
-    const long double rise = ybar_ - lnKMin_, squares = cxx_ + N * xbar * xbar;
-    TLine onK{lnKMin_, squares > 0.0L ? (cxy_ + N * xbar * rise) / squares : kOffset, kInfinity, true, false};
-    if (!(onK.Beta > kOffset)) {
-        onK.Beta = kOffset;
-        onK.BetaAtBound = true;
-    }
-    onK.SSE = Squares(onK.Beta, rise - onK.Beta * xbar);
-    // Beta1 = 1e-5: ln k = ȳ − 1e-5·x̄, at least ln 1e-5.
-    TLine onBeta{ybar_ - kOffset * xbar, kOffset, kInfinity, false, true};
-    if (!(onBeta.LnK > lnKMin_)) {
-        onBeta.LnK = lnKMin_;
-        onBeta.KAtBound = true;
-    }
-    onBeta.SSE = Squares(kOffset, (ybar_ - onBeta.LnK) - kOffset * xbar);
-    return onK.SSE <= onBeta.SSE ? onK : onBeta;
-}
-
-TProfilePoint TThresholdProfile::At(long double theta1) {
-    TProfilePoint p;
-    p.Theta1 = theta1;
-    p.SSE = kInfinity;
-    long double xbar = 0.0L;
-    ++evaluations_;
-    if (!(theta1 <= thetaBound_) || !Centre(theta1, xbar)) return p;
-    const TLine line = BestLine(xbar);
+    const TSums<long double> sums = Centre(x_.data(), xc_.data(), yc_.data(), n_, base);
+    const TLine<long double> line = BestLine(sums, yc_.data(), xc_.data(), n_, ybar_, lnKMin_);
     p.LnK1 = line.LnK;
     p.Beta1 = line.Beta;
     p.SSE = line.SSE;
@@ -164,63 +231,53 @@ TProfilePoint TThresholdProfile::At(long double theta1) {
     p.BetaAtBound = line.BetaAtBound;
     p.Defined = std::isfinite(line.SSE) && std::isfinite(line.LnK) && std::isfinite(line.Beta);
     if (!p.Defined) p.SSE = kInfinity;
+    slope = p.Defined ? Slope(line, yc_.data(), xc_.data(), offset_.data(), n_, gap) : 0.0L;
     return p;
 }
 
-TProfilePoint TThresholdProfile::AtU(long double u) { return At(ThetaOf(u)); }
+// The profile at u in extended precision; the lowest such point is kept.
+TThresholdProfile::TStep TThresholdProfile::Exact(long double u) {
+    TStep step;
+    step.U = u;
+    const TProfilePoint p = Evaluate(ThetaOf(u), step.Slope);
+    step.SSE = p.SSE;
+    if (p.Defined && (!best_.Defined || p.SSE < best_.SSE)) best_ = p;
+    return step;
+}
 
-// Brent's minimisation of the profile over u in [lo, hi] from u, where it is fu: parabolas
-// through the three best points, golden sections where a parabola would step badly. Returns the
-// smallest value found; u becomes its place.
-long double TThresholdProfile::Refine(long double lo, long double hi, long double& u, long double fu) {
-    const auto f = [&](long double v) { return AtU(v).SSE; };
-    long double x = u, w = u, v = u;         // the best point, the second best, the previous w
-    long double fx = fu, fw = fu, fv = fu;   // their values
-    long double step = 0.0L, before = 0.0L;  // this step and the one before the last
-    for (int k = 0; k < kMaxRefinements; ++k) {
-        const long double middle = (lo + hi) / 2.0L;
-        const long double tol = kUTolerance * (std::fabs(x) + 1.0L);
-        if (std::fabs(x - middle) <= 2.0L * tol - (hi - lo) / 2.0L) break;
-        bool golden = true;
-        if (std::fabs(before) > tol) {
-            // The vertex of the parabola through (x, fx), (w, fw), (v, fv) lies at x + p / q.
-            const long double r = (x - w) * (fx - fv);
-            long double q = (x - v) * (fx - fw);
-            long double p = (x - v) * q - (x - w) * r;
-            q = 2.0L * (q - r);
-            if (q > 0.0L) p = -p;
-            q = std::fabs(q);
-            const long double last = before;
-            before = step;
-            if (std::fabs(p) < std::fabs(0.5L * q * last) && p > q * (lo - x) && p < q * (hi - x)) {
-                step = p / q;
-                if ((x + step) - lo < 2.0L * tol || hi - (x + step) < 2.0L * tol) step = x < middle ? tol : -tol;
-                golden = false;
-            }
-        }
-        if (golden) {
-            before = (x < middle ? hi : lo) - x;
-            step = kGolden * before;
-        }
-        const long double t = x + (std::fabs(step) >= tol ? step : (step > 0.0L ? tol : -tol));
-        const long double ft = f(t);
-        if (ft <= fx) {
-            (t < x ? hi : lo) = x;
-            v = w, fv = fw;
-            w = x, fw = fx;
-            x = t, fx = ft;
-        } else {
-            (t < x ? lo : hi) = t;
-            if (ft <= fw || w == x) {
-                v = w, fv = fw;
-                w = t, fw = ft;
-            } else if (ft <= fv || v == x || v == w) {
-                v = t, fv = ft;
-            }
-        }
+// The profile at u in double precision, with a bound on its error: each x_i (QuickLogArray, or
+// the series) is within kQuickLogError·(|x_i| + 1) of ln(S_i − theta1), so each residual within
+// e = 2·Beta·that (x − x̄ moves by twice as much) plus the rounding of y − ȳ, and the SSE within
+// 2·√(N·SSE)·e + N·e². Where double precision cannot hold the values, the extended profile.
+TThresholdProfile::TStep TThresholdProfile::Quick(long double u) {
+    const double gap = std::max(std::exp(static_cast<double>(u)), static_cast<double>(minS_ - thetaBound_));
+    const double largest = static_cast<double>(largestOffset_);
+    if (!(gap >= Platform::kQuickLow && largest + gap <= Platform::kQuickHigh)) return Exact(u);
+    ++quickEvaluations_;
+    double base = 0.0;
+    if (largest < static_cast<double>(kSeriesBelow) * gap) {
+        base = std::log(gap);
+        for (int i = 0; i < n_; ++i) xQ_[i] = LogOnePlusSeries(offsetQ_[i] / gap);
+    } else {
+        for (int i = 0; i < n_; ++i) xcQ_[i] = offsetQ_[i] + gap;
+        Platform::QuickLogArray(xcQ_.data(), xQ_.data(), static_cast<std::size_t>(n_));
     }
-    u = x;
-    return fx;
+    double xLargest = 0.0;
+    for (int i = 0; i < n_; ++i) xLargest = std::max(xLargest, std::fabs(xQ_[i]));
+    const TSums<double> sums = Centre(xQ_.data(), xcQ_.data(), ycQ_.data(), n_, base);
+    const TLine<double> line =
+        BestLine(sums, ycQ_.data(), xcQ_.data(), n_, static_cast<double>(ybar_), static_cast<double>(lnKMin_));
+    TStep step;
+    step.U = u;
+    if (!std::isfinite(line.SSE) || !std::isfinite(line.LnK) || !std::isfinite(line.Beta)) return Exact(u);
+    step.SSE = line.SSE;
+    step.Slope = Slope(line, ycQ_.data(), xcQ_.data(), offsetQ_.data(), n_, gap);
+    const long double N = static_cast<long double>(n_);
+    const long double e = 2.0L * line.Beta * Platform::kQuickLogError * (xLargest + std::fabs(base) + 1.0L) +
+                          Platform::kDoubleEpsilon * ycLargest_;
+    step.Error =
+        kBoundSafety * (2.0L * std::sqrt(N * step.SSE) * e + N * e * e + N * Platform::kDoubleEpsilon * step.SSE);
+    return step;
 }
 
 // The grid's points over [uLow, uHigh]: steps of kGridStep over [bendLow, bendHigh] (clipped to
@@ -244,10 +301,14 @@ std::vector<long double> TThresholdProfile::Grid(long double uLow, long double u
     return grid;
 }
 
-// The grid, then Brent's method between the neighbours of every local minimum of the grid (the
-// first point of a level stretch), the smallest result kept.
+// The grid in double precision; every run of grid points that are local minima within their
+// error bounds is refined in double precision between its neighbours, and each whose value lies
+// within the error bounds of the lowest is refined again in extended precision. The lowest
+// extended point is the fit.
 TGlobalFit TThresholdProfile::Fit() {
     evaluations_ = 0;
+    quickEvaluations_ = 0;
+    best_ = TProfilePoint{};
     long double smallestOffset = largestOffset_;
     for (const long double o : offset_)
         if (o > 0.0L) smallestOffset = std::min(smallestOffset, o);
@@ -256,23 +317,48 @@ TGlobalFit TThresholdProfile::Fit() {
     const std::vector<long double> u = Grid(uLow, uHigh, Platform::ExtLog(smallestOffset) - kBendMargin,
                                             Platform::ExtLog(largestOffset_) + kBendMargin);
     const int last = static_cast<int>(u.size()) - 1;
-    std::vector<long double> f(u.size());
-    for (int k = 0; k <= last; ++k) f[k] = AtU(u[k]).SSE;
-    long double bestU = uLow, best = kInfinity;
+    std::vector<TStep> g;
+    for (const long double v : u) g.push_back(Quick(v));
+    const auto quick = [this](long double v) { return Quick(v); };
+    const auto exact = [this](long double v) { return Exact(v); };
+    const auto notAbove = [&](int k, int j) {
+        return j < 0 || j > last || g[k].SSE <= g[j].SSE + g[k].Error + g[j].Error;
+    };
+    struct TBracket {
+        long double lo, hi, curvature;
+        TStep lowest;
+    };
+    std::vector<TBracket> brackets;
     for (int k = 0; k <= last; ++k) {
-        const bool minimum = (k == 0 || f[k] < f[k - 1]) && (k == last || f[k] <= f[k + 1]);
-        if (!minimum || !std::isfinite(f[k])) continue;
-        long double at = u[k];
-        const long double value = Refine(u[std::max(k - 1, 0)], u[std::min(k + 1, last)], at, f[k]);
-        if (value < best) best = value, bestU = at;
+        if (!std::isfinite(g[k].SSE) || !notAbove(k, k - 1) || !notAbove(k, k + 1)) continue;
+        int end = k, lowest = k;
+        while (end < last && std::isfinite(g[end + 1].SSE) && notAbove(end + 1, end + 2)) {
+            ++end;
+            if (g[end].SSE < g[lowest].SSE) lowest = end;
+        }
+        // The first slope of the derivative: towards the neighbour on the side where the profile falls.
+        const int side = g[lowest].Slope > 0.0L ? lowest - 1 : lowest + 1;
+        long double curvature = 0.0L;
+        if (side >= 0 && side <= last && std::isfinite(g[side].SSE))
+            curvature = (g[side].Slope - g[lowest].Slope) / (u[side] - u[lowest]);
+        TBracket b{u[std::max(k - 1, 0)], u[std::min(end + 1, last)], curvature, g[lowest]};
+        b.lowest = Descend(quick, b.lo, b.hi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
+        brackets.push_back(b);
+        k = end;
     }
-    if (!std::isfinite(best)) throw Platform::Exception("The threshold model cannot be fitted to these points");
-    const TProfilePoint p = AtU(bestU);
+    const TStep* lowest = nullptr;
+    for (const TBracket& b : brackets)
+        if (!lowest || b.lowest.SSE < lowest->SSE) lowest = &b.lowest;
+    for (TBracket& b : brackets)
+        if (b.lowest.SSE <= lowest->SSE + lowest->Error + b.lowest.Error)
+            Descend(exact, b.lo, b.hi, Exact(b.lowest.U), b.curvature, kExactTolerance, kMaxExactSteps);
+    if (!best_.Defined) throw Platform::Exception("The threshold model cannot be fitted to these points");
     TGlobalFit fit;
-    fit.Theta1 = p.Theta1;
-    fit.K1 = p.KAtBound ? kOffset : std::max(Platform::Finite(Platform::ExtExp(p.LnK1)), kOffset);
-    fit.Beta1 = p.BetaAtBound ? kOffset : std::max(p.Beta1, kOffset);
+    fit.Theta1 = best_.Theta1;
+    fit.K1 = best_.KAtBound ? kOffset : std::max(Platform::Finite(Platform::ExtExp(best_.LnK1)), kOffset);
+    fit.Beta1 = best_.BetaAtBound ? kOffset : std::max(best_.Beta1, kOffset);
     fit.ProfileEvaluations = evaluations_;
+    fit.QuickEvaluations = quickEvaluations_;
     return fit;
 }
 

@@ -3,6 +3,7 @@
 // fit's SSE1, the faults of the specified path, tiny data sets, and many fits at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -75,7 +76,9 @@ TEST(GlobalFit, FindsTheGlobalMinimumMpmathFinds) {
         EXPECT_TRUE(Near(r.EstTheta1, c.theta1, 0.0L, kParameterRelative * scale)) << static_cast<double>(r.EstTheta1);
         EXPECT_TRUE(Near(r.EstK1, c.k1, kParameterRelative)) << static_cast<double>(r.EstK1);
         EXPECT_TRUE(Near(r.EstBeta1, c.Beta1, kParameterRelative)) << static_cast<double>(r.EstBeta1);
-        if (c.k1 == UAnalysis::kOffset) EXPECT_EQ(r.EstK1, UAnalysis::kOffset);
+        if (c.k1 == UAnalysis::kOffset) {
+            EXPECT_EQ(r.EstK1, UAnalysis::kOffset);
+        }
         EXPECT_GT(r.ObjectiveCalls, 0);
         EXPECT_EQ(r.GradientCalls, 0);
     }
@@ -203,7 +206,9 @@ TEST(GlobalFit, RaisesTheSpecifiedPathsFaults) {
 
 TEST(GlobalFit, FitsThreeAndTwoPointsExactly) {
     // Three points and three parameters (or two points): the threshold model passes through every
-    // point, and SSE1 is of the size of the rounding; the statistics after it follow from that.
+    // point, and the profile's minimum is of the size of the rounding. Where the model's SSE1 is
+    // then exactly 0, the log-likelihood after it is ln 0 and the analysis raises what the
+    // specified path raises on data it fits exactly (an exact power law, model 1's SSE 0).
     struct Case {
         const char* what;
         TDataSet data;
@@ -212,12 +217,30 @@ TEST(GlobalFit, FitsThreeAndTwoPointsExactly) {
         {"three points", {{2, 5, 11}, {1.2L, 2.9L, 4.1L}}},
         {"two points", {{2, 7}, {1.5L, 3.5L}}},
     };
+    std::string exactMessage;
+    try {
+        UAnalysis::Analyse({{1, 2, 32}, {1, 2, 32}});
+    } catch (const std::exception& e) {
+        exactMessage = e.what();
+    }
+    ASSERT_FALSE(exactMessage.empty());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const TResults r = Global(c.data);
-        EXPECT_LT(r.SSE1, kSSEFloor);
-        EXPECT_LE(r.EstTheta1, r.MinStimulus - UAnalysis::kOffset);
-        EXPECT_TRUE(std::isfinite(r.LogLik1) && std::isfinite(r.PValue));
+        std::vector<long double> logRating(c.data.Rating.size());
+        Platform::LnArray(c.data.Rating.data(), logRating.data(), logRating.size());
+        const long double minS = *std::min_element(c.data.Stimulus.begin(), c.data.Stimulus.end());
+        UAnalysis::TThresholdProfile profile(c.data.Stimulus.data(), logRating.data(),
+                                             static_cast<int>(c.data.Stimulus.size()), minS);
+        const UAnalysis::TGlobalFit fit = profile.Fit();
+        EXPECT_LT(profile.At(fit.Theta1).SSE, kSSEFloor);
+        EXPECT_LE(fit.Theta1, minS - UAnalysis::kOffset);
+        try {
+            const TResults r = Global(c.data);
+            EXPECT_LT(r.SSE1, kSSEFloor);
+            EXPECT_TRUE(std::isfinite(r.LogLik1) && std::isfinite(r.PValue));
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), exactMessage);
+        }
     }
 }
 
