@@ -31,8 +31,9 @@ constexpr long double kFarBeyond = 50.0L;
 // where the profile's change, of the order of the step squared, is far below its rounding.
 constexpr long double kQuickTolerance = 1e-9L;
 constexpr long double kExactTolerance = 1e-12L;
-constexpr int kMaxQuickSteps = 40;
-constexpr int kMaxExactSteps = 16;
+constexpr int kMaxQuickSteps = 100;
+constexpr int kMaxExactSteps = 40;
+constexpr long double kBracketMargin = 1e-6L;
 // The error bound of a double-precision profile value is widened by this factor, for the
 // roundings of the sums and of the line's parameters that the bound leaves out.
 constexpr long double kBoundSafety = 4.0L;
@@ -141,18 +142,27 @@ struct TThresholdProfile::TStep {
 
 // Safeguarded secant steps on the profile's derivative within [lo, hi] from x: each point's
 // derivative narrows the bracket to the side where the profile falls; a step goes to where the
-// line through the last two derivatives crosses zero (from `curvature` at first), or halfway to
-// the bracket's end where that lies outside or the derivative did not rise. Returns the lowest
-// point evaluated; curvature becomes the last slope of the derivative.
+// line through the last two derivatives crosses zero (from `curvature` at first), halfway to the
+// bracket's end where that lies outside, where the derivative did not rise, or where the bracket
+// did not halve over the last two steps (a kink of the profile, where the bounded line changes
+// its active bounds, would hold the secant steps to one side), and at least the tolerance, so that
+// the bracket closes. Returns the lowest point evaluated; lo and hi become the last bracket,
+// curvature the last slope of the derivative.
 template <class Profile>
-TThresholdProfile::TStep TThresholdProfile::Descend(Profile&& evaluate, long double lo, long double hi, TStep x,
+TThresholdProfile::TStep TThresholdProfile::Descend(Profile&& evaluate, long double& lo, long double& hi, TStep x,
                                                     long double& curvature, long double relative, int maxSteps) {
     TStep best = x;
+    long double width[2] = {kInfinity, kInfinity};  // the bracket's width one and two steps before
     for (int k = 0; k < maxSteps && std::isfinite(x.SSE) && x.Slope != 0.0L; ++k) {
         (x.Slope > 0.0L ? hi : lo) = x.U;
-        long double next = curvature > 0.0L ? x.U - x.Slope / curvature : kInfinity;
-        if (!(next > lo && next < hi)) next = (x.U + (x.Slope > 0.0L ? lo : hi)) / 2.0L;
-        if (std::fabs(next - x.U) <= relative * (std::fabs(x.U) + 1.0L)) break;
+        const long double tol = relative * (std::fabs(x.U) + 1.0L), side = x.Slope > 0.0L ? lo : hi;
+        if (hi - lo <= 2.0L * tol) break;
+        const bool stalled = hi - lo > width[1] / 2.0L;
+        width[1] = width[0];
+        width[0] = hi - lo;
+        long double next = curvature > 0.0L && !stalled ? x.U - x.Slope / curvature : kInfinity;
+        if (!(next > lo && next < hi)) next = (x.U + side) / 2.0L;
+        if (std::fabs(next - x.U) < tol) next = x.U + (side > x.U ? tol : -tol);
         const TStep y = evaluate(next);
         if (!std::isfinite(y.SSE)) {
             (next < x.U ? lo : hi) = next;
@@ -325,7 +335,7 @@ TGlobalFit TThresholdProfile::Fit() {
         return j < 0 || j > last || g[k].SSE <= g[j].SSE + g[k].Error + g[j].Error;
     };
     struct TBracket {
-        long double lo, hi, curvature;
+        long double lo, hi, quickLo, quickHi, curvature;
         TStep lowest;
     };
     std::vector<TBracket> brackets;
@@ -341,17 +351,23 @@ TGlobalFit TThresholdProfile::Fit() {
         long double curvature = 0.0L;
         if (side >= 0 && side <= last && std::isfinite(g[side].SSE))
             curvature = (g[side].Slope - g[lowest].Slope) / (u[side] - u[lowest]);
-        TBracket b{u[std::max(k - 1, 0)], u[std::min(end + 1, last)], curvature, g[lowest]};
-        b.lowest = Descend(quick, b.lo, b.hi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
+        const long double lo = u[std::max(k - 1, 0)], hi = u[std::min(end + 1, last)];
+        TBracket b{lo, hi, lo, hi, curvature, g[lowest]};
+        b.lowest = Descend(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
         brackets.push_back(b);
         k = end;
     }
     const TStep* lowest = nullptr;
     for (const TBracket& b : brackets)
         if (!lowest || b.lowest.SSE < lowest->SSE) lowest = &b.lowest;
-    for (TBracket& b : brackets)
-        if (b.lowest.SSE <= lowest->SSE + lowest->Error + b.lowest.Error)
-            Descend(exact, b.lo, b.hi, Exact(b.lowest.U), b.curvature, kExactTolerance, kMaxExactSteps);
+    // In extended precision within the double-precision search's last bracket, widened by
+    // kBracketMargin for the rounding of the derivatives that drew it.
+    for (TBracket& b : brackets) {
+        if (!(b.lowest.SSE <= lowest->SSE + lowest->Error + b.lowest.Error)) continue;
+        const long double margin = kBracketMargin * (std::fabs(b.lowest.U) + 1.0L);
+        long double lo = std::max(b.quickLo - margin, b.lo), hi = std::min(b.quickHi + margin, b.hi);
+        Descend(exact, lo, hi, Exact(b.lowest.U), b.curvature, kExactTolerance, kMaxExactSteps);
+    }
     if (!best_.Defined) throw Platform::Exception("The threshold model cannot be fitted to these points");
     TGlobalFit fit;
     fit.Theta1 = best_.Theta1;
