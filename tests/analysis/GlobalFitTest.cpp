@@ -24,7 +24,7 @@ using UAnalysis::TResults;
 
 // The SSE at the minimum is flat in the parameters: it agrees with mpmath's to rounding, the
 // parameters to about the square root of that. Where the minimum is 0 (exact laws, three points)
-// the SSE is what the search's tolerance on u (2.5e-10) leaves: the curvature times its square.
+// the SSE is what the search's tolerance on u (1e-12 of |u| + 1) and the rounding leave.
 constexpr long double kSSERelative = 1e-15L;
 constexpr long double kSSEFloor = 1e-19L;
 constexpr long double kParameterRelative = 1e-6L;
