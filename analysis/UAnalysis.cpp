@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/GlobalFit.h"
 #include "analysis/ThresholdModel.h"
 #include "analysis/UNotation.h"
 #include "analysis/UReport.h"
@@ -32,6 +33,8 @@ constexpr long double kInverseEps = 1e-9L;
 // The minimiser's step and point tolerance and its value tolerance.
 constexpr long double kXTol = 1e-7L;
 constexpr long double kFTol = 1e-14L;
+// The line the global fit adds to the results block, after theta1's.
+constexpr std::string_view kGlobalFitLine = "(global least-squares fit over theta1)";
 
 // One analysis in progress: the data, where its figures go, the report, and model 1's
 // logarithms, which model 2 reuses.
@@ -46,9 +49,12 @@ public:
           model_(s_.data(), r_.data(), n_) {}
 
     void FitPowerFunction();
-    void FitThresholdFunction();
+    void FitThresholdFunction(TThresholdFit fit);
 
 private:
+    void MinimiseFromPowerFunction();
+    void FitGlobally();
+
     // LogLik := ln(Sigma)·(−N) − SSE′ / (Sigma·Sigma·2), SSE′ being the sum taken again.
     long double LogLikelihood(long double sigma, long double k, long double Beta, long double theta) {
         const long double first = Ln(sigma) * (-static_cast<long double>(n_));
@@ -139,15 +145,9 @@ void TAnalysisRun::FitPowerFunction() {
     GeneralLine("AIC = ", out_.AIC0, 9, 2);
 }
 
-// Model 2 and the comparison of the two models.
-void TAnalysisRun::FitThresholdFunction() {
-    // Only a strictly smaller value replaces the current minimum.
-    long double minStimulus = s_[0];
-    for (int i = 1; i < n_; ++i)
-        if (!(s_[i] >= minStimulus)) minStimulus = s_[i];
-    out_.MinStimulus = minStimulus;
-    model_.SetMinStimulus(minStimulus);
-
+// Model 2 by the conjugate-gradient minimiser from model 1's estimates (theta1 = 0), through the
+// change of variables; ObjectiveCalls and GradientCalls count the minimiser's calls.
+void TAnalysisRun::MinimiseFromPowerFunction() {
     TVector z;
     model_.ParamsToZ(out_.EstK, out_.EstBeta, 0.0L, z);
     out_.ObjectiveCalls = 0;
@@ -173,10 +173,41 @@ void TAnalysisRun::FitThresholdFunction() {
     UOptMultDim::MinimizeCG(objective, gradient, side, 3, z, kXTol, kFTol);
 
     model_.ZToParams(z, out_.EstK1, out_.EstBeta1, out_.EstTheta1);
+}
+
+// Model 2 at the least-squares minimum over its whole domain (TThresholdProfile); ObjectiveCalls
+// counts the profile's evaluations, GradientCalls stays 0.
+void TAnalysisRun::FitGlobally() {
+    out_.ObjectiveCalls = 0;
+    out_.GradientCalls = 0;
+    TThresholdProfile profile(s_.data(), logRating_.data(), n_, out_.MinStimulus);
+    const TGlobalFit fit = profile.Fit();
+    out_.EstK1 = fit.K1;
+    out_.EstBeta1 = fit.Beta1;
+    out_.EstTheta1 = fit.Theta1;
+    out_.ObjectiveCalls = fit.ProfileEvaluations;
+}
+
+// Model 2 and the comparison of the two models, fitted as `fit` says. The global fit's block has
+// one line more, after theta1's, saying so.
+void TAnalysisRun::FitThresholdFunction(TThresholdFit fit) {
+    // Only a strictly smaller value replaces the current minimum.
+    long double minStimulus = s_[0];
+    for (int i = 1; i < n_; ++i)
+        if (!(s_[i] >= minStimulus)) minStimulus = s_[i];
+    out_.MinStimulus = minStimulus;
+    model_.SetMinStimulus(minStimulus);
+
+    if (fit == TThresholdFit::Global)
+        FitGlobally();
+    else
+        MinimiseFromPowerFunction();
+
     BlankLine();
     FixedLine("k1     = ", out_.EstK1);
     FixedLine("Beta1  = ", out_.EstBeta1);
     FixedLine("theta1 = ", out_.EstTheta1);
+    if (fit == TThresholdFit::Global && report_) report_->WriteLine(kGlobalFitLine);
 
     out_.SSE1 = model_.SSE(out_.EstK1, out_.EstBeta1, out_.EstTheta1);
     out_.Sigma1 = Platform::Sqrt(Div(out_.SSE1, static_cast<long double>(n_)));
@@ -201,15 +232,13 @@ void TAnalysisRun::FitThresholdFunction() {
 }  // namespace
 
 void Analyse(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options) {
-    if (options.ThresholdFit != TThresholdFit::Specified)
-        throw Platform::Exception("The global fit of the threshold model is not available in this build");
     if (data.Stimulus.size() != data.Rating.size())
         throw Platform::Exception("The data set has a different number of stimuli and ratings");
     Platform::SetExtendedPrecision();
     const Kernels::TComputeScope computing;
     TAnalysisRun run(data, results, report);
     run.FitPowerFunction();
-    run.FitThresholdFunction();
+    run.FitThresholdFunction(options.ThresholdFit);
 }
 
 void Analyse(const TDataSet& data, TResults& results, TReportSink* report) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/GlobalFit.h"
 #include "analysis/ThresholdModel.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
@@ -61,6 +62,78 @@ double Median(int runs, const std::function<void()>& f) {
 }
 
 volatile long double gSink;
+
+const UAnalysis::TOptions kGlobal{UAnalysis::TThresholdFit::Global};
+
+UAnalysis::TResults AnalyseGlobally(const UAnalysis::TDataSet& data) {
+    UAnalysis::TResults results;
+    UAnalysis::Analyse(data, results, nullptr, kGlobal);
+    return results;
+}
+
+// The global fit of model 2 alone (the profile and its search, the logarithms of the ratings
+// known, as inside an analysis).
+UAnalysis::TGlobalFit GlobalFitAlone(const UAnalysis::TDataSet& data, const std::vector<long double>& logRating,
+                                     long double minStimulus) {
+    UAnalysis::TThresholdProfile profile(data.Stimulus.data(), logRating.data(), static_cast<int>(data.Stimulus.size()),
+                                         minStimulus);
+    return profile.Fit();
+}
+
+// The whole analysis with the global fit of model 2 beside the specified one on each set: the
+// times, the global fit's profile evaluations, and the two fits' SSE1. The model-2 fits alone:
+// the global one timed by itself, the specified one as the specified analysis less what the
+// global analysis spends outside its fit (model 1, the statistics after model 2).
+void GlobalBeside(const std::vector<DataSet>& sets) {
+    std::printf("\n%-13s %12s %12s %7s %11s %11s %7s %5s %5s %26s %26s\n", "data set", "specified ms", "global ms",
+                "ratio", "spec fit ms", "glob fit ms", "ratio", "evals", "quick", "SSE1 specified", "SSE1 global");
+    for (const auto& d : sets) {
+        const int runs = d.points.Stimulus.size() >= 10000 ? 9 : 31;
+        const UAnalysis::TResults specified = UAnalysis::Analyse(d.points), global = AnalyseGlobally(d.points);
+        std::vector<long double> logRating;
+        for (const long double r : d.points.Rating) logRating.push_back(Platform::Ln(r));
+        const double tSpecified = Median(runs, [&] { gSink = UAnalysis::Analyse(d.points).PValue; });
+        const double tGlobal = Median(runs, [&] { gSink = AnalyseGlobally(d.points).PValue; });
+        const UAnalysis::TGlobalFit fit = GlobalFitAlone(d.points, logRating, global.MinStimulus);
+        const double tFit =
+            Median(runs, [&] { gSink = GlobalFitAlone(d.points, logRating, global.MinStimulus).Theta1; });
+        const double tSpecifiedFit = tSpecified - (tGlobal - tFit);
+        std::printf("%-13s %12.4f %12.4f %7.3f %11.4f %11.4f %7.3f %5lld %5lld %26.19Le %26.19Le\n", d.name,
+                    tSpecified * 1e3, tGlobal * 1e3, tGlobal / tSpecified, tSpecifiedFit * 1e3, tFit * 1e3,
+                    tFit / tSpecifiedFit, fit.ProfileEvaluations, fit.QuickEvaluations, specified.SSE1, global.SSE1);
+    }
+    std::printf(
+        "ratio: global / specified (the whole analysis, model 1 included, then the model-2 fits alone);\n"
+        "evals, quick: profile evaluations in extended and in double precision\n");
+}
+
+// A study's work with the global fit: 5000 observers of 8 points each (threshold power functions
+// with log-normal noise, stimuli 1 .. 100, a fixed seed), analysed one after the other on one
+// thread.
+void GlobalStudy() {
+    constexpr int kObservers = 5000, kPoints = 8;
+    std::vector<UAnalysis::TDataSet> observers;
+    for (int o = 0; o < kObservers; ++o) {
+        std::mt19937_64 random(static_cast<unsigned>(o) + 1);
+        std::uniform_real_distribution<double> threshold(0.0, 0.9), exponent(0.2, 1.5), noise(-0.2, 0.2);
+        const long double theta = threshold(random), beta = exponent(random);
+        UAnalysis::TDataSet d;
+        for (int i = 0; i < kPoints; ++i) {
+            const long double s = std::pow(100.0L, static_cast<long double>(i) / (kPoints - 1));
+            d.Stimulus.push_back(s);
+            d.Rating.push_back(3.0L * std::pow(s - theta, beta) * std::exp(static_cast<long double>(noise(random))));
+        }
+        observers.push_back(d);
+    }
+    long long evaluations = 0;
+    const double seconds = Median(3, [&] {
+        evaluations = 0;
+        for (const auto& d : observers) evaluations += AnalyseGlobally(d).ObjectiveCalls;
+    });
+    std::printf("global fit of %d observers x %d points on one thread: %.3f s (%.1f us each, %.1f evaluations)\n",
+                kObservers, kPoints, seconds, seconds / kObservers * 1e6,
+                static_cast<double>(evaluations) / kObservers);
+}
 
 }  // namespace
 
@@ -156,5 +229,7 @@ int main(int argc, char** argv) {
     });
     std::printf("two analyses of %s: one after the other %.3f ms, at once on two threads %.3f ms\n", sets.back().name,
                 sequential * 1e3, concurrent * 1e3);
+    GlobalBeside(sets);
+    GlobalStudy();
     return 0;
 }
