@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -16,8 +15,6 @@
 namespace UStatistics {
 
 namespace {
-
-std::atomic<bool> gQuickScreening{true};
 
 // ln x and e^x by our own functions, which give the same bits on every processor (the C
 // library's rest on x87 instructions whose last bit differs between makers); ln keeps the C
@@ -81,8 +78,9 @@ struct TSums {
 
 class TProfiles {
 public:
-    TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus),
+    TProfiles(const UAnalysis::TDataSet& data, long double minStimulus, const UAnalysis::TOptions& options)
+        : options_(options),
+          s_(data.Stimulus),
           n_(data.Stimulus.size()),
           minS_(minStimulus),
           x_(n_),
@@ -211,7 +209,7 @@ public:
     };
     TQuickSums QuickSums(long double u) {
         TQuickSums q;
-        if (!gQuickScreening.load(std::memory_order_relaxed)) {
+        if (!options_.QuickScreening) {
             q.told = false;
             return q;
         }
@@ -451,7 +449,12 @@ private:
             for (int b = first; b < last; ++b)
                 for (int k = 0; k < 3; ++k) total[k] += sums[b][k];
         };
-        Kernels::SplitWork(static_cast<int>(sums.size()), kMinimumToSplit / kBlock, blocks, add);
+        if (options_.SplitWork)
+            Kernels::SplitWork(static_cast<int>(sums.size()), kMinimumToSplit / kBlock, blocks, add);
+        else {
+            blocks(0, static_cast<int>(sums.size()));
+            add(0, static_cast<int>(sums.size()));
+        }
         return total;
     }
 
@@ -522,6 +525,7 @@ private:
         return fx;
     }
 
+    const UAnalysis::TOptions options_;  // the quick screening and the split of the sums
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;
@@ -592,11 +596,16 @@ std::optional<long double> IntervalEnd(const std::function<long double(long doub
 }  // namespace
 
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results) {
+    return ProfileIntervals(data, results, UAnalysis::TOptions{});
+}
+
+TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                                   const UAnalysis::TOptions& options) {
     TProfileIntervals r;
     r.SSE1 = results.SSE1;
     if (data.Stimulus.size() < 3 || !(results.MinStimulus > results.EstTheta1)) return r;
     const Kernels::TComputeScope computing;
-    TProfiles p(data, results.MinStimulus);
+    TProfiles p(data, results.MinStimulus, options);
     const long double N = p.N();
 
     // The theta1 profile's minimum.
@@ -675,7 +684,7 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 
 namespace ProfileDetail {
 TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u) {
-    TProfiles p(data, minStimulus);
+    TProfiles p(data, minStimulus, UAnalysis::TOptions{});
     TSums t;
     const long double extended = p.Sums(u, t) ? p.ThetaSSE(t) : kInfinity;
     const auto quick = p.QuickThetaSSE(u);
@@ -684,7 +693,7 @@ TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus,
 
 std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long double minStimulus, long double T,
                                        long double u) {
-    TProfiles p(data, minStimulus);
+    TProfiles p(data, minStimulus, UAnalysis::TOptions{});
     p.SetQuantileSSE(T);
     TSums t;
     const bool defined = p.Sums(u, t);
@@ -699,8 +708,6 @@ std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long dou
     }
     return at;
 }
-
-void SetQuickScreening(bool on) { gQuickScreening.store(on, std::memory_order_relaxed); }
 }  // namespace ProfileDetail
 
 }  // namespace UStatistics

@@ -27,7 +27,10 @@ struct TProfileIntervals {
     bool ImprovedSSE1 = false;
 };
 
-// The intervals of an analysis of `data` that ended normally with `results`.
+// The intervals of an analysis of `data` that ended normally with `results`, by the arithmetic
+// paths `options` chooses (the same bits by each; the first form uses the defaults).
+TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                                   const UAnalysis::TOptions& options);
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
 namespace ProfileDetail {
@@ -42,10 +45,6 @@ TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus,
 // that theta1, given T, the SSE at the quantile: −∞ where the SSE there exceeds T.
 std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long double minStimulus, long double T,
                                        long double u);
-// Whether the searches look at double-precision values first (the default), to skip the
-// points they rule out; off, every point is computed in extended precision. The results are the
-// same either way; for tests that check that.
-void SetQuickScreening(bool on);
 }  // namespace ProfileDetail
 
 }  // namespace UStatistics

@@ -1,7 +1,6 @@
 #include "analysis/ThresholdModel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "numerics/kernels/SplitWork.h"
@@ -16,8 +15,6 @@ using Platform::Finite;
 using Platform::Ln;
 
 namespace {
-
-std::atomic<bool> gPlain{false};
 
 // Below this many points one thread does all the work; from it on the per-point work may be
 // split between two cores (the sums stay sequential, in data order).
@@ -113,15 +110,15 @@ void GradientFromSums(const TVector& z, long double k1, long double Beta1, long 
 
 }  // namespace
 
-void SetPlainArithmetic(bool plain) { gPlain.store(plain, std::memory_order_relaxed); }
-bool PlainArithmetic() { return gPlain.load(std::memory_order_relaxed); }
-
 TThresholdModel::TThresholdModel(const long double* stimulus, const long double* rating, int n)
     : stimulus_(stimulus), rating_(rating), n_(std::max(n, 0)) {}
 
-void TThresholdModel::UseLogRatings(const long double* logRating) {
-    if (PlainArithmetic() || n_ == 0) return;
+void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions& options) {
+    if (options.PlainArithmetic || n_ == 0) return;
     logRating_ = logRating;
+    sideJudgement_ = options.SideJudgement;
+    recentSums_ = options.RecentSums;
+    splitWork_ = options.SplitWork;
     stimulusMin_ = stimulusMax_ = stimulus_[0];
     for (int i = 1; i < n_; ++i) {
         stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
@@ -188,10 +185,15 @@ long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
-    if (logRating_ == nullptr) return SSEPlain(k, Beta, theta);
+    if (logRating_ == nullptr) {
+        ++sumsComputed_;
+        return SSEPlain(k, Beta, theta);
+    }
     const TParams params(k, Beta, theta);
     if (const long double* recent = RecentSSE(params)) return *recent;
+    ++sumsComputed_;
     const long double sse = SSEFast(k, Beta, theta);
+    if (!recentSums_) return sse;
     recent_[nextRecent_] = {params, sse};
     nextRecent_ = (nextRecent_ + 1) % recent_.size();
     return sse;
@@ -210,7 +212,7 @@ long double TThresholdModel::SSE(long double k, long double Beta, long double th
 // logarithm from the reference's by the series adds the errors of x (a few ε·|x|, |x| < 2^-10)
 // and of the series, well inside it.
 int TThresholdModel::SSESide(long double k, long double Beta, long double theta, long double level) {
-    if (logRating_ == nullptr || !DifferencesValid(theta)) return 0;
+    if (logRating_ == nullptr || !sideJudgement_ || !DifferencesValid(theta)) return 0;
     if (const long double* recent = RecentSSE(TParams(k, Beta, theta)))
         return *recent > level ? 1 : *recent < level ? -1 : 0;
     const long double gap = stimulusMin_ - theta;  // the smallest difference
@@ -279,6 +281,7 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
 }
 
 const long double* TThresholdModel::RecentSSE(const TParams& params) const {
+    if (!recentSums_) return nullptr;
     for (const TRecentSSE& recent : recent_)
         if (recent.params == params) return &recent.sse;
     return nullptr;
@@ -338,8 +341,16 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
         LogsOfDifferences(theta, begin, end);
         sum = AddSquares(Beta, lnK, begin, end, sum);
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    ShareWork(compute, consume, whole);
     return CheckedSum(sum);
+}
+
+// The work over all the points, shared with a second core where the options allow it.
+void TThresholdModel::ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const {
+    if (splitWork_)
+        Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    else
+        whole(0, n_);
 }
 
 // sum plus the squared residuals of the points [begin, end), each added as it is formed, with
@@ -454,7 +465,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
         LogDifferences(theta1, begin, end);
         AddGradientTerms(Beta1, logK1, begin, end, s1, s2, s3);
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    ShareWork(compute, consume, whole);
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 

@@ -19,7 +19,6 @@ namespace Kernels {
 
 namespace {
 
-std::atomic<bool> gEnabled{true};
 // The computations in progress (TComputeScope).
 std::atomic<int> gRunning{0};
 // Held by the one caller that has the helper.
@@ -242,15 +241,12 @@ bool CoreFree() { return Cores() >= 2 && gRunning.load(std::memory_order_relaxed
 TComputeScope::TComputeScope() { gRunning.fetch_add(1, std::memory_order_relaxed); }
 TComputeScope::~TComputeScope() { gRunning.fetch_sub(1, std::memory_order_relaxed); }
 
-void SetParallelEnabled(bool enabled) { gEnabled.store(enabled, std::memory_order_relaxed); }
-
 namespace {
 
 // The helper for one split, held while the split runs; not held when the work is not split.
 std::unique_lock<std::mutex> TakeHelper(int n, int minimumToSplit) {
     std::unique_lock<std::mutex> owner;
-    if (gEnabled.load(std::memory_order_relaxed) && n >= minimumToSplit && CoreFree())
-        owner = std::unique_lock(gHelperOwner, std::try_to_lock);
+    if (n >= minimumToSplit && CoreFree()) owner = std::unique_lock(gHelperOwner, std::try_to_lock);
     return owner;
 }
 

@@ -15,7 +15,6 @@
 #include "analysis/ProfileIntervals.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
-#include "numerics/kernels/SplitWork.h"
 #include "tables/DataFile.h"
 
 namespace {
@@ -158,9 +157,9 @@ TEST(Intervals, TheSplitOfALargeSetOverTwoCoresChangesNoBit) {
     const auto generated = AnalysisTestData::Generated(3000, 17, 0.9L);
     const UAnalysis::TDataSet data{generated.stimulus, generated.rating};
     const auto results = UAnalysis::Analyse(data);
-    Kernels::SetParallelEnabled(false);
-    const auto one = UStatistics::ProfileIntervals(data, results);
-    Kernels::SetParallelEnabled(true);
+    UAnalysis::TOptions unsplit;
+    unsplit.SplitWork = false;
+    const auto one = UStatistics::ProfileIntervals(data, results, unsplit);
     const auto two = UStatistics::ProfileIntervals(data, results);
     for (const auto end :
          {&UStatistics::TProfileIntervals::K1Low95, &UStatistics::TProfileIntervals::K1High95,
@@ -251,9 +250,9 @@ TEST(Intervals, LookingAtDoublePrecisionFirstChangesNoBit) {
     }
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const auto& [data, results] = sets[i];
-        UStatistics::ProfileDetail::SetQuickScreening(false);
-        const auto full = UStatistics::ProfileIntervals(data, results);
-        UStatistics::ProfileDetail::SetQuickScreening(true);
+        UAnalysis::TOptions unscreened;
+        unscreened.QuickScreening = false;
+        const auto full = UStatistics::ProfileIntervals(data, results, unscreened);
         const auto screened = UStatistics::ProfileIntervals(data, results);
         for (const auto end :
              {&UStatistics::TProfileIntervals::K1Low95, &UStatistics::TProfileIntervals::K1High95,
