@@ -219,7 +219,7 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
         t.AkaikeWeight0 = e0 / (e0 + e1);
         t.AkaikeWeight1 = e1 / (e0 + e1);
     }
-    const TProfileIntervals profile = ProfileIntervals(data, results, options);
+    const Profile::TProfileIntervals profile = Profile::ProfileIntervals(data, results, options);
     t.K1Low95 = profile.K1Low95;
     t.K1High95 = profile.K1High95;
     t.Beta1Low95 = profile.Beta1Low95;
