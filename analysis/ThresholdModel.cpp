@@ -124,7 +124,6 @@ void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions
         stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
         stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
     }
-    lnKInLastBlock_ = n_ % Platform::ExtLogArrayWidth() != 0;
     offsetDouble_.clear();
     logRatingDouble_.clear();
     logRatingMax_ = 0.0;
@@ -142,7 +141,7 @@ void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions
     quickPerD_.assign(quickD_.size(), 0.0);
     quickReference_ = quickPerDReady_ = false;
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
-    for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
+    for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     recent_.fill({});
 }
 
@@ -152,14 +151,13 @@ bool TThresholdModel::DifferencesValid(long double theta) const {
     return stimulusMin_ - theta > 0.0L && std::isfinite(stimulusMax_ - theta);
 }
 
-// d[i] := Stimulus[i] − theta for i in [begin, end) and logD[i] := ln d[i] for i in
-// [begin, end + extra), the logarithms taken together; every difference is positive and finite
-// (DifferencesValid), and the `extra` values after the range are set by the caller.
-void TThresholdModel::LogDifferences(long double theta, int begin, int end, int extra) {
+// d[i] := Stimulus[i] − theta and logD[i] := ln d[i] for i in [begin, end), the logarithms
+// taken together; every difference is positive and finite (DifferencesValid).
+void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
     long double* d = d_.data();
     const long double* stimulus = stimulus_;
     for (int i = begin; i < end; ++i) d[i] = stimulus[i] - theta;
-    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end + extra - begin));
+    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end - begin));
 }
 
 // logD[i] := ln(Stimulus[i] − theta) for i in [begin, end), without keeping the differences:
@@ -168,20 +166,6 @@ void TThresholdModel::LogDifferences(long double theta, int begin, int end, int 
 void TThresholdModel::LogsOfDifferences(long double theta, int begin, int end) {
     Platform::ExtLogOfDifferences(stimulus_ + begin, theta, logD_.data() + begin,
                                   static_cast<std::size_t>(end - begin));
-}
-
-// The same for all the points, and ln k with them where the logarithms' last block has room for
-// it (the number of points not a multiple of the blocks' width): there it comes free, while on
-// its own it costs about as much as a block. The same bits as Ln(k) for the positive finite k
-// that ZToParams gives.
-long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k) {
-    if (!lnKInLastBlock_) {
-        LogDifferences(theta, 0, n_);
-        return Ln(k);
-    }
-    d_[static_cast<std::size_t>(n_)] = k;
-    LogDifferences(theta, 0, n_, 1);
-    return logD_[static_cast<std::size_t>(n_)];
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
@@ -314,7 +298,10 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 // adds each square as it is formed. The same operations in the same order either way.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    if (n_ < kMinimumToSplit) return CheckedSum(AddSquares(Beta, LogDifferencesAndLnK(theta, k), 0, n_, 0.0L));
+    if (n_ < kMinimumToSplit) {
+        LogDifferences(theta, 0, n_);
+        return CheckedSum(AddSquares(Beta, Ln(k), 0, n_, 0.0L));
+    }
     long double sum = 0.0L;
     const long double lnK = Ln(k);
     const auto compute = [&](int begin, int end) {
@@ -434,7 +421,8 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     if (n_ < kMinimumToSplit) {
-        AddGradientTerms(Beta1, LogDifferencesAndLnK(theta1, k1), 0, n_, s1, s2, s3);
+        LogDifferences(theta1, 0, n_);
+        AddGradientTerms(Beta1, Ln(k1), 0, n_, s1, s2, s3);
         return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
     }
     const long double logK1 = Ln(k1);

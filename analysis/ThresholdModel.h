@@ -72,9 +72,8 @@ private:
                           long double& s3) const;
     int SSESide(long double k, long double Beta, long double theta, long double level);
     bool DifferencesValid(long double theta) const;
-    void LogDifferences(long double theta, int begin, int end, int extra = 0);
+    void LogDifferences(long double theta, int begin, int end);
     void LogsOfDifferences(long double theta, int begin, int end);
-    long double LogDifferencesAndLnK(long double theta, long double k);
     void ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const;
 
     // The parameters of an SSE by their bits (the same bits, the same sum).
@@ -101,16 +100,13 @@ private:
     int n_;
     long double minStimulus_ = 0.0L;
     // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta, ln d and
-    // what the sums read (m and the terms of the second and third sums); d and ln d have room
-    // for k and ln k after the points.
+    // what the sums read (m and the terms of the second and third sums).
     const long double* logRating_ = nullptr;
     long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
     // The fast paths chosen (UseLogRatings) and the count of SumsComputed.
     bool sideJudgement_ = false, recentSums_ = false, splitWork_ = false;
     long long sumsComputed_ = 0;
-    // Whether ln k comes with the differences' logarithms (LogDifferencesAndLnK).
-    bool lnKInLastBlock_ = false;
     // SSESide's data: S − smallest S and ln Rating as doubles, the largest of each (the first in
     // extended), a point of the smallest and one of the largest stimulus, room for d and k, and
     // the reference: d and k at the last theta and k whose logarithms it took, their logarithms

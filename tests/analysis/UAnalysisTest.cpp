@@ -258,10 +258,9 @@ void AnalyseBy(const DataSet& data, const UAnalysis::TOptions& options, LinesOut
 }  // namespace
 
 TEST(FastArithmetic, EveryPathIsBitIdenticalToThePlainArithmetic) {
-    // Small sets run on one thread (where their number is not a multiple of the logarithms'
-    // vector width, ln k1 is taken with the differences' logarithms: 23 points on every path, 20
-    // with eight at a time); the sets of 1000 points and more split the per-point work between
-    // two threads, and run again unsplit (one pass, as a small set). The last two sets lie far
+    // Small sets run on one thread (their lengths leave the logarithms' last vector block full or
+    // part empty: 23 points on every path, 20 with eight at a time); the sets of 1000 points and more split the
+    // per-point work between two threads, and run again unsplit (one pass, as a small set). The last two sets lie far
     // beyond the range of doubles. Each fast path off alone must change no bit, count or line
     // either; the plain arithmetic computes a sum for every call, the fast one at most that.
     const auto scaled = [](DataSet d, long double factor) {  // the same law on stimuli `factor` times larger
