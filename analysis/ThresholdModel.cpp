@@ -55,41 +55,13 @@ inline double Squares(const double* a, const X& x, double beta, double c, int n)
 }
 
 // Squares with x(i) = logX[i] + ln(1 + shift·perX[i]), or x(i) = logX[i] where perX is null.
-inline double QuickSquaresOf(const double* a, const double* logX, const double* perX, double shift, double beta,
-                             double c, int n) {
+double QuickSquares(const double* a, const double* logX, const double* perX, double shift, double beta, double c,
+                    int n) {
     if (perX == nullptr)
         return Squares(
             a, [&](int i) { return logX[i]; }, beta, c, n);
     return Squares(
         a, [&](int i) { return logX[i] + LogOnePlus(shift * perX[i]); }, beta, c, n);
-}
-
-using TQuickSquares = double (*)(const double*, const double*, const double*, double, double, double, int);
-
-// QuickSquaresOf on the widest vectors of the processor (as the logarithms found them), chosen
-// once (a plain pointer: the resolvers of functions cloned per processor run before
-// ThreadSanitizer is ready).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx512f"))) double QuickSquaresAvx512(const double* a, const double* logX, const double* perX,
-                                                             double shift, double beta, double c, int n) {
-    return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
-}
-__attribute__((target("avx2"))) double QuickSquaresAvx2(const double* a, const double* logX, const double* perX,
-                                                        double shift, double beta, double c, int n) {
-    return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
-}
-TQuickSquares WidestQuickSquares() {
-    const int width = Platform::ExtLogArrayWidth();
-    return width == 8 ? QuickSquaresAvx512 : width == 4 ? QuickSquaresAvx2 : QuickSquaresOf;
-}
-#else
-TQuickSquares WidestQuickSquares() { return QuickSquaresOf; }
-#endif
-
-double QuickSquares(const double* a, const double* logX, const double* perX, double shift, double beta, double c,
-                    int n) {
-    static const TQuickSquares widest = WidestQuickSquares();
-    return widest(a, logX, perX, shift, beta, c, n);
 }
 
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
@@ -158,14 +130,6 @@ void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
     const long double* stimulus = stimulus_;
     for (int i = begin; i < end; ++i) d[i] = stimulus[i] - theta;
     Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end - begin));
-}
-
-// logD[i] := ln(Stimulus[i] − theta) for i in [begin, end), without keeping the differences:
-// the sum of squares of a large set needs only their logarithms, which then take them straight
-// from the stimuli (for a small one the x87 unit forms them as fast).
-void TThresholdModel::LogsOfDifferences(long double theta, int begin, int end) {
-    Platform::ExtLogOfDifferences(stimulus_ + begin, theta, logD_.data() + begin,
-                                  static_cast<std::size_t>(end - begin));
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
@@ -305,7 +269,7 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
     long double sum = 0.0L;
     const long double lnK = Ln(k);
     const auto compute = [&](int begin, int end) {
-        LogsOfDifferences(theta, begin, end);
+        LogDifferences(theta, begin, end);
         // Local copies stay in registers: the compiler cannot tell that the stores below
         // leave the captured values alone.
         const long double beta = Beta, b = lnK;
@@ -325,7 +289,7 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
         sum = s;
     };
     const auto whole = [&](int begin, int end) {
-        LogsOfDifferences(theta, begin, end);
+        LogDifferences(theta, begin, end);
         sum = AddSquares(Beta, lnK, begin, end, sum);
     };
     ShareWork(compute, consume, whole);

@@ -73,7 +73,6 @@ private:
     int SSESide(long double k, long double Beta, long double theta, long double level);
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end);
-    void LogsOfDifferences(long double theta, int begin, int end);
     void ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const;
 
     // The parameters of an SSE by their bits (the same bits, the same sum).
