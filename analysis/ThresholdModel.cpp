@@ -91,22 +91,22 @@ void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions
     sideJudgement_ = options.SideJudgement;
     recentSums_ = options.RecentSums;
     splitWork_ = options.SplitWork;
-    stimulusMin_ = stimulusMax_ = stimulus_[0];
+    rangeLow_ = rangeHigh_ = stimulus_[0];
     for (int i = 1; i < n_; ++i) {
-        stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
-        stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
+        rangeLow_ = std::min(rangeLow_, stimulus_[i]);
+        rangeHigh_ = std::max(rangeHigh_, stimulus_[i]);
     }
     offsetDouble_.clear();
     logRatingDouble_.clear();
     logRatingMax_ = 0.0;
     for (int i = 0; i < n_; ++i) {
-        offsetDouble_.push_back(static_cast<double>(stimulus_[i] - stimulusMin_));
+        offsetDouble_.push_back(static_cast<double>(stimulus_[i] - rangeLow_));
         logRatingDouble_.push_back(static_cast<double>(logRating[i]));
         logRatingMax_ = std::max(logRatingMax_, std::fabs(logRatingDouble_.back()) * (1.0 + 1e-15));
-        if (stimulus_[i] == stimulusMin_) smallest_ = i;
-        if (stimulus_[i] == stimulusMax_) largest_ = i;
+        if (stimulus_[i] == rangeLow_) smallest_ = i;
+        if (stimulus_[i] == rangeHigh_) largest_ = i;
     }
-    offsetMax_ = stimulusMax_ - stimulusMin_;
+    offsetMax_ = rangeHigh_ - rangeLow_;
     const std::size_t width = 8;  // the widest block of QuickLogArray
     quickD_.assign((static_cast<std::size_t>(n_) + width) / width * width, 1.0);
     quickLogD_.assign(quickD_.size(), 0.0);
@@ -120,7 +120,7 @@ void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
 // monotone, so the smallest and the largest stimulus decide for all.
 bool TThresholdModel::DifferencesValid(long double theta) const {
-    return stimulusMin_ - theta > 0.0L && std::isfinite(stimulusMax_ - theta);
+    return rangeLow_ - theta > 0.0L && std::isfinite(rangeHigh_ - theta);
 }
 
 // d[i] := Stimulus[i] − theta and logD[i] := ln d[i] for i in [begin, end), the logarithms
@@ -163,7 +163,7 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
     if (logRating_ == nullptr || !sideJudgement_ || !DifferencesValid(theta)) return 0;
     if (const long double* recent = RecentSSE(TParams(k, Beta, theta)))
         return *recent > level ? 1 : *recent < level ? -1 : 0;
-    const long double gap = stimulusMin_ - theta;  // the smallest difference
+    const long double gap = rangeLow_ - theta;  // the smallest difference
     if (!(gap > kQuickLow && offsetMax_ + gap < kQuickHigh && k > kQuickLow && k < kQuickHigh &&
           std::fabs(Beta) < kQuickHigh))
         return 0;

@@ -101,7 +101,10 @@ private:
     // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta, ln d and
     // what the sums read (m and the terms of the second and third sums).
     const long double* logRating_ = nullptr;
-    long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
+    // The smallest and the largest stimulus, found by UseLogRatings for the fast arithmetic's
+    // checks (DifferencesValid, SSESide); minStimulus_ is the bound the caller sets for the
+    // change of variables.
+    long double rangeLow_ = 0.0L, rangeHigh_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
     // The fast paths chosen (UseLogRatings) and the count of SumsComputed.
     bool sideJudgement_ = false, recentSums_ = false, splitWork_ = false;
