@@ -2,22 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <vector>
 
+#include "analysis/ProfileFit.h"
+#include "analysis/ProfileSearch.h"
 #include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
 
-namespace UStatistics {
+namespace Profile {
 
 namespace {
-
-std::atomic<bool> gQuickScreening{true};
 
 // ln x and e^x by our own functions, which give the same bits on every processor (the C
 // library's rest on x87 instructions whose last bit differs between makers); ln keeps the C
@@ -46,9 +45,8 @@ constexpr int kEnvelopeGrid = 16;
 constexpr int kMaxDoublings = 90;
 constexpr int kMaxNarrowings = 200;
 constexpr long double kRootTolerance = 1e-14L;
-// Minimisation over u: the golden-section fraction, and the width at which it stops (the SSE
-// is flat at its minimum: an error of 1e-9 in u moves it by about 1e-18 of itself).
-constexpr long double kGolden = 0.381966011250105151795413165634361882L;
+// Minimisation over u: the width at which Brent's method stops (the SSE is flat at its minimum:
+// an error of 1e-9 in u moves it by about 1e-18 of itself).
 constexpr long double kUTolerance = 1e-9L;
 // A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
 // of it; below that the two differ by the rounding of their different sums.
@@ -73,16 +71,11 @@ long double LogOnePlusSeries(long double z) {
                             z * (1.0L / 3.0L - z * (1.0L / 4.0L - z * (1.0L / 5.0L - z * (1.0L / 6.0L - z / 7.0L))))));
 }
 
-// The sums the profiles need at one theta1, with x = ln(S − theta1) and y = ln R: the mean of x
-// and the centred Σ(x − x̄)² and Σ(x − x̄)(y − ȳ).
-struct TSums {
-    long double xbar = 0, cxx = 0, cxy = 0;
-};
-
 class TProfiles {
 public:
-    TProfiles(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus),
+    TProfiles(const UAnalysis::TDataSet& data, long double minStimulus, const UAnalysis::TOptions& options)
+        : options_(options),
+          s_(data.Stimulus),
           n_(data.Stimulus.size()),
           minS_(minStimulus),
           x_(n_),
@@ -194,8 +187,8 @@ public:
         return t.cxx > 0.0L;
     }
 
-    // The SSE at theta1 with ln k1 and Beta1 fitted: Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)².
-    long double ThetaSSE(const TSums& t) const { return std::max(cyy_ - t.cxy * t.cxy / t.cxx, 0.0L); }
+    // The SSE at theta1 with ln k1 and Beta1 fitted.
+    long double ThetaSSE(const TSums& t) const { return FittedSSE(cyy_, t); }
 
     // The sums at u from logarithms in double precision (Platform::QuickLogArray), with bounds
     // on their distance from Sums' and on that of the SSE from ThetaSSE's: for the grids and the
@@ -211,7 +204,7 @@ public:
     };
     TQuickSums QuickSums(long double u) {
         TQuickSums q;
-        if (!gQuickScreening.load(std::memory_order_relaxed)) {
+        if (!options_.QuickScreening) {
             q.told = false;
             return q;
         }
@@ -281,10 +274,7 @@ public:
     long double Envelope(const TEnvelope& e, const TSums& t) const {
         const long double room = T_ - ThetaSSE(t);
         if (room < 0.0L) return -kInfinity;
-        const long double b = t.cxy / t.cxx;
-        if (e.kind == TEnvelope::TKind::Beta) return e.sign * b + std::sqrt(room / t.cxx);
-        const long double xbar = t.xbar;
-        return e.sign * (ybar_ - b * xbar) + std::sqrt(room * (1.0L / N() + xbar * xbar / t.cxx));
+        return e.kind == TEnvelope::TKind::Beta ? BetaEnd(e.sign, t, room) : LogKEnd(e.sign, t, ybar_, N(), room);
     }
     // The same from QuickSums, with a bound on its distance from Envelope's value, from the
     // bounds on the sums' errors (to first order in each, with the denominators at their
@@ -354,7 +344,7 @@ public:
         // down to the end of the range).
         const long double width = (uHigh_ - gridLow) / kGridPoints;
         const long double lo = u0 - width < gridLow ? uLow_ : u0 - width, hi = std::min(uHigh_, u0 + width);
-        return Golden(g, lo, hi, u0, fStart);
+        return BrentMinimum(g, lo, hi, u0, fStart, kUTolerance, kMaxNarrowings);
     }
 
     // The largest values over u in [lo, hi] of each of the envelopes (−∞ where one is not
@@ -420,7 +410,8 @@ public:
             };
             long double u = best[j];
             const long double from = std::max(lo, best[j] - width), to = std::min(hi, best[j] + width);
-            if (from < to) value[j] = std::max(value[j], -Golden(g, from, to, u, -value[j]));
+            if (from < to)
+                value[j] = std::max(value[j], -BrentMinimum(g, from, to, u, -value[j], kUTolerance, kMaxNarrowings));
         }
         return value;
     }
@@ -451,7 +442,12 @@ private:
             for (int b = first; b < last; ++b)
                 for (int k = 0; k < 3; ++k) total[k] += sums[b][k];
         };
-        Kernels::SplitWork(static_cast<int>(sums.size()), kMinimumToSplit / kBlock, blocks, add);
+        if (options_.SplitWork)
+            Kernels::SplitWork(static_cast<int>(sums.size()), kMinimumToSplit / kBlock, blocks, add);
+        else {
+            blocks(0, static_cast<int>(sums.size()));
+            add(0, static_cast<int>(sums.size()));
+        }
         return total;
     }
 
@@ -462,66 +458,7 @@ private:
     // about 1e-26 of it, where the SSE no longer changes in extended precision.
     long double GridLow(long double lo) const { return std::max(lo, Log(minS_) - kGridBelowMin); }
 
-    // Brent's minimisation on [lo, hi] from `best`, where g is `fBest`: parabolas through the
-    // three best points, golden sections where a parabola would step badly (or meets a value
-    // beyond the range, infinite).
-    template <class G>
-    long double Golden(const G& g, long double lo, long double hi, long double& best, long double fBest) {
-        long double x = best, w = x, v = x;  // best, second best, previous w
-        long double fx = fBest, fw = fx, fv = fx;
-        long double d = 0.0L, e = 0.0L;  // this step and the one before the last
-        for (int k = 0; k < kMaxNarrowings; ++k) {
-            const long double m = (lo + hi) / 2.0L;
-            const long double tol = kUTolerance * (std::fabs(x) + 1.0L), tol2 = 2.0L * tol;
-            if (std::fabs(x - m) <= tol2 - (hi - lo) / 2.0L) break;
-            bool golden = true;
-            if (std::fabs(e) > tol) {
-                // The vertex of the parabola through (x, fx), (w, fw), (v, fv): x + p / q.
-                long double r = (x - w) * (fx - fv), q = (x - v) * (fx - fw);
-                long double p = (x - v) * q - (x - w) * r;
-                q = 2.0L * (q - r);
-                if (q > 0.0L) p = -p;
-                q = std::fabs(q);
-                const long double last = e;
-                e = d;
-                if (std::fabs(p) < std::fabs(0.5L * q * last) && p > q * (lo - x) && p < q * (hi - x)) {
-                    d = p / q;
-                    const long double u = x + d;
-                    if (u - lo < tol2 || hi - u < tol2) d = x < m ? tol : -tol;
-                    golden = false;
-                }
-            }
-            if (golden) {
-                e = (x < m ? hi : lo) - x;
-                d = kGolden * e;
-            }
-            const long double u = x + (std::fabs(d) >= tol ? d : (d > 0.0L ? tol : -tol));
-            const long double fu = g(u);
-            if (fu <= fx) {
-                (u < x ? hi : lo) = x;
-                v = w;
-                fv = fw;
-                w = x;
-                fw = fx;
-                x = u;
-                fx = fu;
-            } else {
-                (u < x ? lo : hi) = u;
-                if (fu <= fw || w == x) {
-                    v = w;
-                    fv = fw;
-                    w = u;
-                    fw = fu;
-                } else if (fu <= fv || v == x || v == w) {
-                    v = u;
-                    fv = fu;
-                }
-            }
-        }
-        best = x;
-        return fx;
-    }
-
+    const UAnalysis::TOptions options_;  // the quick screening and the split of the sums
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;
@@ -537,66 +474,19 @@ private:
     long double uLow_ = 0, uHigh_ = 0;
 };
 
-// The end of an interval on one side of `start`, where the profile's deviance
-// N · ln(SSE_p / SSE1) − quantile rises through 0: steps of `first` doubling outward until it
-// does (or `beyond` says the step left the parameter's range: no end), then the Illinois
-// variant of the false-position method (bisection where a value is not finite). `sign` may tell
-// the sign of the deviance at a point without computing it (−1 below 0, +1 at or above, 0 when
-// it cannot): the doubling steps where it is surely below 0 only move on, and the deviance is
-// computed at the two points that bracket the end, as if every step had computed it.
-std::optional<long double> IntervalEnd(const std::function<long double(long double)>& deviance,
-                                       const std::function<int(long double)>& sign, long double start,
-                                       long double first, const std::function<bool(long double)>& beyond) {
-    long double a = start, fa = deviance(start), step = first;
-    long double b = start + step, fb = 0.0L;
-    bool faComputed = true;
-    for (int k = 0;; ++k) {
-        if (beyond(b) || k >= kMaxDoublings) return std::nullopt;
-        if (sign(b) < 0) {
-            a = b;
-            faComputed = false;
-        } else {
-            fb = deviance(b);
-            if (fb >= 0.0L) break;
-            a = b;
-            fa = fb;
-            faComputed = true;
-        }
-        step *= 2.0L;
-        b = start + step;
-    }
-    if (!faComputed) fa = deviance(a);
-    int side = 0;  // which end moved last: +1 b, −1 a
-    for (int k = 0; k < kMaxNarrowings; ++k) {
-        if (std::fabs(b - a) <= kRootTolerance * std::max(std::fabs(a), std::fabs(b))) break;
-        long double c =
-            std::isfinite(fa) && std::isfinite(fb) && fb != fa ? b - fb * (b - a) / (fb - fa) : a + (b - a) / 2.0L;
-        if (!(c > std::min(a, b) && c < std::max(a, b))) c = a + (b - a) / 2.0L;
-        const long double fc = deviance(c);
-        if (fc >= 0.0L) {
-            b = c;
-            fb = fc;
-            if (side == 1) fa /= 2.0L;
-            side = 1;
-        } else {
-            a = c;
-            fa = fc;
-            if (side == -1) fb /= 2.0L;
-            side = -1;
-        }
-        if (fc == 0.0L) return c;
-    }
-    return a + (b - a) / 2.0L;
-}
-
 }  // namespace
 
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results) {
+    return ProfileIntervals(data, results, UAnalysis::TOptions{});
+}
+
+TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                                   const UAnalysis::TOptions& options) {
     TProfileIntervals r;
     r.SSE1 = results.SSE1;
     if (data.Stimulus.size() < 3 || !(results.MinStimulus > results.EstTheta1)) return r;
     const Kernels::TComputeScope computing;
-    TProfiles p(data, results.MinStimulus);
+    TProfiles p(data, results.MinStimulus, options);
     const long double N = p.N();
 
     // The theta1 profile's minimum.
@@ -630,12 +520,14 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
         if (deviance(std::max(q.value - q.error, 0.0L)) >= 0.0L) return 1;
         return 0;
     };
-    const auto uNear =
-        IntervalEnd(thetaDeviance, thetaSign, uBest, -0.25L, [&](long double v) { return v < p.ULow(); });
+    const TRootSearch limits{kRootTolerance, kMaxDoublings, kMaxNarrowings};
+    const auto uNear = RisingZero(
+        thetaDeviance, thetaSign, uBest, -0.25L, [&](long double v) { return v < p.ULow(); }, limits);
     if (uNear && p.Theta(*uNear) < results.MinStimulus) r.Theta1High95 = p.Theta(*uNear);
     std::optional<long double> uFar;
     if (!valleyOpen)
-        uFar = IntervalEnd(thetaDeviance, thetaSign, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); });
+        uFar = RisingZero(
+            thetaDeviance, thetaSign, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); }, limits);
     if (uFar) r.Theta1Low95 = p.Theta(*uFar);
 
     // Beta1 and ln k1. At a fixed theta1 the SSE is a quadratic form in (ln k1, Beta1) around the
@@ -673,9 +565,9 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     return r;
 }
 
-namespace ProfileDetail {
+namespace Detail {
 TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u) {
-    TProfiles p(data, minStimulus);
+    TProfiles p(data, minStimulus, UAnalysis::TOptions{});
     TSums t;
     const long double extended = p.Sums(u, t) ? p.ThetaSSE(t) : kInfinity;
     const auto quick = p.QuickThetaSSE(u);
@@ -684,7 +576,7 @@ TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus,
 
 std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long double minStimulus, long double T,
                                        long double u) {
-    TProfiles p(data, minStimulus);
+    TProfiles p(data, minStimulus, UAnalysis::TOptions{});
     p.SetQuantileSSE(T);
     TSums t;
     const bool defined = p.Sums(u, t);
@@ -699,8 +591,6 @@ std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long dou
     }
     return at;
 }
+}  // namespace Detail
 
-void SetQuickScreening(bool on) { gQuickScreening.store(on, std::memory_order_relaxed); }
-}  // namespace ProfileDetail
-
-}  // namespace UStatistics
+}  // namespace Profile

@@ -1,9 +1,12 @@
 // The 95 % profile-likelihood intervals of the threshold power function's parameters. For a
 // fixed value of one parameter the other two are refitted; the interval holds the values whose
 // profile SSE_p satisfies N · ln(SSE_p / SSE1) ≤ χ²₁(0.95). The fits use the structure of the
-// model instead of the minimiser: for a fixed theta1 the model is linear in ln k1 and Beta1 (an
-// exact regression of ln R on ln(S − theta1)), so every profile is at most a one-dimensional
-// search over theta1 with closed-form inner fits.
+// model instead of the minimiser: for a fixed theta1 the model is linear in ln k1 and Beta1, so
+// the inner fit is a regression in closed form (ProfileFit.h), and every profile is a
+// one-dimensional search over theta1 (ProfileSearch.h): Brent's method for the profile's minimum
+// and for the largest and smallest Beta1 and ln k1 over theta1's interval, a rising zero for the
+// ends of theta1's interval. Sums in double precision with error bounds screen the searches'
+// points first (TOptions::QuickScreening), without changing a bit.
 #pragma once
 
 #include <array>
@@ -11,7 +14,7 @@
 
 #include "analysis/UAnalysis.h"
 
-namespace UStatistics {
+namespace Profile {
 
 // The 0.95 quantile of chi-square with one degree of freedom (mpmath, 40 digits).
 inline constexpr long double kChiSquare1Quantile95 = 3.841458820694125958361375437362596846L;
@@ -27,10 +30,13 @@ struct TProfileIntervals {
     bool ImprovedSSE1 = false;
 };
 
-// The intervals of an analysis of `data` that ended normally with `results`.
+// The intervals of an analysis of `data` that ended normally with `results`, by the arithmetic
+// paths `options` chooses (the same bits by each; the first form uses the defaults).
+TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                                   const UAnalysis::TOptions& options);
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
-namespace ProfileDetail {
+namespace Detail {
 // The SSE of the fit at theta1 = minStimulus − e^u (ln k1 and Beta1 refitted) from the extended
 // sums, and the value from double-precision logarithms with the bound on its distance from that
 // which the coarse grid of the search over theta1 relies on. For tests of the bound.
@@ -42,10 +48,6 @@ TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus,
 // that theta1, given T, the SSE at the quantile: −∞ where the SSE there exceeds T.
 std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long double minStimulus, long double T,
                                        long double u);
-// Whether the searches look at double-precision values first (the default), to skip the
-// points they rule out; off, every point is computed in extended precision. The results are the
-// same either way; for tests that check that.
-void SetQuickScreening(bool on);
-}  // namespace ProfileDetail
+}  // namespace Detail
 
-}  // namespace UStatistics
+}  // namespace Profile

@@ -1,7 +1,6 @@
 #include "analysis/ThresholdModel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "numerics/kernels/SplitWork.h"
@@ -16,8 +15,6 @@ using Platform::Finite;
 using Platform::Ln;
 
 namespace {
-
-std::atomic<bool> gPlain{false};
 
 // Below this many points one thread does all the work; from it on the per-point work may be
 // split between two cores (the sums stay sequential, in data order).
@@ -58,41 +55,13 @@ inline double Squares(const double* a, const X& x, double beta, double c, int n)
 }
 
 // Squares with x(i) = logX[i] + ln(1 + shift·perX[i]), or x(i) = logX[i] where perX is null.
-inline double QuickSquaresOf(const double* a, const double* logX, const double* perX, double shift, double beta,
-                             double c, int n) {
+double QuickSquares(const double* a, const double* logX, const double* perX, double shift, double beta, double c,
+                    int n) {
     if (perX == nullptr)
         return Squares(
             a, [&](int i) { return logX[i]; }, beta, c, n);
     return Squares(
         a, [&](int i) { return logX[i] + LogOnePlus(shift * perX[i]); }, beta, c, n);
-}
-
-using TQuickSquares = double (*)(const double*, const double*, const double*, double, double, double, int);
-
-// QuickSquaresOf on the widest vectors of the processor (as the logarithms found them), chosen
-// once (a plain pointer: the resolvers of functions cloned per processor run before
-// ThreadSanitizer is ready).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx512f"))) double QuickSquaresAvx512(const double* a, const double* logX, const double* perX,
-                                                             double shift, double beta, double c, int n) {
-    return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
-}
-__attribute__((target("avx2"))) double QuickSquaresAvx2(const double* a, const double* logX, const double* perX,
-                                                        double shift, double beta, double c, int n) {
-    return QuickSquaresOf(a, logX, perX, shift, beta, c, n);
-}
-TQuickSquares WidestQuickSquares() {
-    const int width = Platform::ExtLogArrayWidth();
-    return width == 8 ? QuickSquaresAvx512 : width == 4 ? QuickSquaresAvx2 : QuickSquaresOf;
-}
-#else
-TQuickSquares WidestQuickSquares() { return QuickSquaresOf; }
-#endif
-
-double QuickSquares(const double* a, const double* logX, const double* perX, double shift, double beta, double c,
-                    int n) {
-    static const TQuickSquares widest = WidestQuickSquares();
-    return widest(a, logX, perX, shift, beta, c, n);
 }
 
 // A sum that left the extended range overflowed on the way (the logarithms of positive finite
@@ -113,85 +82,66 @@ void GradientFromSums(const TVector& z, long double k1, long double Beta1, long 
 
 }  // namespace
 
-void SetPlainArithmetic(bool plain) { gPlain.store(plain, std::memory_order_relaxed); }
-bool PlainArithmetic() { return gPlain.load(std::memory_order_relaxed); }
-
 TThresholdModel::TThresholdModel(const long double* stimulus, const long double* rating, int n)
     : stimulus_(stimulus), rating_(rating), n_(std::max(n, 0)) {}
 
-void TThresholdModel::UseLogRatings(const long double* logRating) {
-    if (PlainArithmetic() || n_ == 0) return;
+void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions& options) {
+    if (options.PlainArithmetic || n_ == 0) return;
     logRating_ = logRating;
-    stimulusMin_ = stimulusMax_ = stimulus_[0];
+    sideJudgement_ = options.SideJudgement;
+    recentSums_ = options.RecentSums;
+    splitWork_ = options.SplitWork;
+    rangeLow_ = rangeHigh_ = stimulus_[0];
     for (int i = 1; i < n_; ++i) {
-        stimulusMin_ = std::min(stimulusMin_, stimulus_[i]);
-        stimulusMax_ = std::max(stimulusMax_, stimulus_[i]);
+        rangeLow_ = std::min(rangeLow_, stimulus_[i]);
+        rangeHigh_ = std::max(rangeHigh_, stimulus_[i]);
     }
-    lnKInLastBlock_ = n_ % Platform::ExtLogArrayWidth() != 0;
     offsetDouble_.clear();
     logRatingDouble_.clear();
     logRatingMax_ = 0.0;
     for (int i = 0; i < n_; ++i) {
-        offsetDouble_.push_back(static_cast<double>(stimulus_[i] - stimulusMin_));
+        offsetDouble_.push_back(static_cast<double>(stimulus_[i] - rangeLow_));
         logRatingDouble_.push_back(static_cast<double>(logRating[i]));
         logRatingMax_ = std::max(logRatingMax_, std::fabs(logRatingDouble_.back()) * (1.0 + 1e-15));
-        if (stimulus_[i] == stimulusMin_) smallest_ = i;
-        if (stimulus_[i] == stimulusMax_) largest_ = i;
+        if (stimulus_[i] == rangeLow_) smallest_ = i;
+        if (stimulus_[i] == rangeHigh_) largest_ = i;
     }
-    offsetMax_ = stimulusMax_ - stimulusMin_;
+    offsetMax_ = rangeHigh_ - rangeLow_;
     const std::size_t width = 8;  // the widest block of QuickLogArray
     quickD_.assign((static_cast<std::size_t>(n_) + width) / width * width, 1.0);
     quickLogD_.assign(quickD_.size(), 0.0);
     quickPerD_.assign(quickD_.size(), 0.0);
     quickReference_ = quickPerDReady_ = false;
     for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
-    for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_) + 1, 0.0L);  // + ln k
+    for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     recent_.fill({});
 }
 
 // Whether Stimulus[i] − theta is a positive finite number for every point. Rounding is
 // monotone, so the smallest and the largest stimulus decide for all.
 bool TThresholdModel::DifferencesValid(long double theta) const {
-    return stimulusMin_ - theta > 0.0L && std::isfinite(stimulusMax_ - theta);
+    return rangeLow_ - theta > 0.0L && std::isfinite(rangeHigh_ - theta);
 }
 
-// d[i] := Stimulus[i] − theta for i in [begin, end) and logD[i] := ln d[i] for i in
-// [begin, end + extra), the logarithms taken together; every difference is positive and finite
-// (DifferencesValid), and the `extra` values after the range are set by the caller.
-void TThresholdModel::LogDifferences(long double theta, int begin, int end, int extra) {
+// d[i] := Stimulus[i] − theta and logD[i] := ln d[i] for i in [begin, end), the logarithms
+// taken together; every difference is positive and finite (DifferencesValid).
+void TThresholdModel::LogDifferences(long double theta, int begin, int end) {
     long double* d = d_.data();
     const long double* stimulus = stimulus_;
     for (int i = begin; i < end; ++i) d[i] = stimulus[i] - theta;
-    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end + extra - begin));
-}
-
-// logD[i] := ln(Stimulus[i] − theta) for i in [begin, end), without keeping the differences:
-// the sum of squares of a large set needs only their logarithms, which then take them straight
-// from the stimuli (for a small one the x87 unit forms them as fast).
-void TThresholdModel::LogsOfDifferences(long double theta, int begin, int end) {
-    Platform::ExtLogOfDifferences(stimulus_ + begin, theta, logD_.data() + begin,
-                                  static_cast<std::size_t>(end - begin));
-}
-
-// The same for all the points, and ln k with them where the logarithms' last block has room for
-// it (the number of points not a multiple of the blocks' width): there it comes free, while on
-// its own it costs about as much as a block. The same bits as Ln(k) for the positive finite k
-// that ZToParams gives.
-long double TThresholdModel::LogDifferencesAndLnK(long double theta, long double k) {
-    if (!lnKInLastBlock_) {
-        LogDifferences(theta, 0, n_);
-        return Ln(k);
-    }
-    d_[static_cast<std::size_t>(n_)] = k;
-    LogDifferences(theta, 0, n_, 1);
-    return logD_[static_cast<std::size_t>(n_)];
+    Platform::ExtLogArray(d + begin, logD_.data() + begin, static_cast<std::size_t>(end - begin));
 }
 
 long double TThresholdModel::SSE(long double k, long double Beta, long double theta) {
-    if (logRating_ == nullptr) return SSEPlain(k, Beta, theta);
+    if (logRating_ == nullptr) {
+        ++sumsComputed_;
+        return SSEPlain(k, Beta, theta);
+    }
     const TParams params(k, Beta, theta);
     if (const long double* recent = RecentSSE(params)) return *recent;
+    ++sumsComputed_;
     const long double sse = SSEFast(k, Beta, theta);
+    if (!recentSums_) return sse;
     recent_[nextRecent_] = {params, sse};
     nextRecent_ = (nextRecent_ + 1) % recent_.size();
     return sse;
@@ -210,10 +160,10 @@ long double TThresholdModel::SSE(long double k, long double Beta, long double th
 // logarithm from the reference's by the series adds the errors of x (a few ε·|x|, |x| < 2^-10)
 // and of the series, well inside it.
 int TThresholdModel::SSESide(long double k, long double Beta, long double theta, long double level) {
-    if (logRating_ == nullptr || !DifferencesValid(theta)) return 0;
+    if (logRating_ == nullptr || !sideJudgement_ || !DifferencesValid(theta)) return 0;
     if (const long double* recent = RecentSSE(TParams(k, Beta, theta)))
         return *recent > level ? 1 : *recent < level ? -1 : 0;
-    const long double gap = stimulusMin_ - theta;  // the smallest difference
+    const long double gap = rangeLow_ - theta;  // the smallest difference
     if (!(gap > kQuickLow && offsetMax_ + gap < kQuickHigh && k > kQuickLow && k < kQuickHigh &&
           std::fabs(Beta) < kQuickHigh))
         return 0;
@@ -279,6 +229,7 @@ int TThresholdModel::SSESide(long double k, long double Beta, long double theta,
 }
 
 const long double* TThresholdModel::RecentSSE(const TParams& params) const {
+    if (!recentSums_) return nullptr;
     for (const TRecentSSE& recent : recent_)
         if (recent.params == params) return &recent.sse;
     return nullptr;
@@ -311,11 +262,14 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 // adds each square as it is formed. The same operations in the same order either way.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    if (n_ < kMinimumToSplit) return CheckedSum(AddSquares(Beta, LogDifferencesAndLnK(theta, k), 0, n_, 0.0L));
+    if (n_ < kMinimumToSplit) {
+        LogDifferences(theta, 0, n_);
+        return CheckedSum(AddSquares(Beta, Ln(k), 0, n_, 0.0L));
+    }
     long double sum = 0.0L;
     const long double lnK = Ln(k);
     const auto compute = [&](int begin, int end) {
-        LogsOfDifferences(theta, begin, end);
+        LogDifferences(theta, begin, end);
         // Local copies stay in registers: the compiler cannot tell that the stores below
         // leave the captured values alone.
         const long double beta = Beta, b = lnK;
@@ -335,11 +289,19 @@ long double TThresholdModel::SSEFast(long double k, long double Beta, long doubl
         sum = s;
     };
     const auto whole = [&](int begin, int end) {
-        LogsOfDifferences(theta, begin, end);
+        LogDifferences(theta, begin, end);
         sum = AddSquares(Beta, lnK, begin, end, sum);
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    ShareWork(compute, consume, whole);
     return CheckedSum(sum);
+}
+
+// The work over all the points, shared with a second core where the options allow it.
+void TThresholdModel::ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const {
+    if (splitWork_)
+        Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    else
+        whole(0, n_);
 }
 
 // sum plus the squared residuals of the points [begin, end), each added as it is formed, with
@@ -423,7 +385,8 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
     if (n_ < kMinimumToSplit) {
-        AddGradientTerms(Beta1, LogDifferencesAndLnK(theta1, k1), 0, n_, s1, s2, s3);
+        LogDifferences(theta1, 0, n_);
+        AddGradientTerms(Beta1, Ln(k1), 0, n_, s1, s2, s3);
         return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
     }
     const long double logK1 = Ln(k1);
@@ -454,7 +417,7 @@ void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
         LogDifferences(theta1, begin, end);
         AddGradientTerms(Beta1, logK1, begin, end, s1, s2, s3);
     };
-    Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
+    ShareWork(compute, consume, whole);
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 

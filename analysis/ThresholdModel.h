@@ -16,11 +16,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/UAnalysis.h"
 #include "numerics/UTypeDefMat.h"
+#include "numerics/kernels/SplitWork.h"
 
 namespace UAnalysis {
 
 using UTypeDefMat::TVector;
+using TRangeWork = Kernels::TRangeWork;
 
 // The offset that keeps k1, Beta1 and Stimulus − theta1 at least this far from zero.
 inline constexpr long double kOffset = 1e-5L;
@@ -30,10 +33,10 @@ public:
     // The points stimulus[0 .. n−1] and rating[0 .. n−1]; they must outlive the model.
     TThresholdModel(const long double* stimulus, const long double* rating, int n);
 
-    // From now on the fast arithmetic, with logRating[i] = ln rating[i] (kept by reference),
-    // unless the plain arithmetic is switched on for the process (SetPlainArithmetic). The points
-    // and logRating must not change while the model is used: it keeps its last sums.
-    void UseLogRatings(const long double* logRating);
+    // From now on the fast arithmetic, with logRating[i] = ln rating[i] (kept by reference) and
+    // the fast paths `options` chooses, unless it asks for the plain arithmetic. The points and
+    // logRating must not change while the model is used: it keeps its last sums.
+    void UseLogRatings(const long double* logRating, const TOptions& options);
 
     // The smallest stimulus, which bounds theta1 in the change of variables.
     void SetMinStimulus(long double minStimulus) { minStimulus_ = minStimulus; }
@@ -56,6 +59,9 @@ public:
     // bound on its distance from the extended one. Raises what Objective raises before its sum.
     int ObjectiveSide(const TVector& z, long double level);
 
+    // How many sums of squares the model has computed (a recent sum reused is not one).
+    long long SumsComputed() const { return sumsComputed_; }
+
 private:
     long double SSEPlain(long double k, long double Beta, long double theta) const;
     long double SSEFast(long double k, long double Beta, long double theta);
@@ -66,9 +72,8 @@ private:
                           long double& s3) const;
     int SSESide(long double k, long double Beta, long double theta, long double level);
     bool DifferencesValid(long double theta) const;
-    void LogDifferences(long double theta, int begin, int end, int extra = 0);
-    void LogsOfDifferences(long double theta, int begin, int end);
-    long double LogDifferencesAndLnK(long double theta, long double k);
+    void LogDifferences(long double theta, int begin, int end);
+    void ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const;
 
     // The parameters of an SSE by their bits (the same bits, the same sum).
     struct TParams {
@@ -94,13 +99,16 @@ private:
     int n_;
     long double minStimulus_ = 0.0L;
     // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta, ln d and
-    // what the sums read (m and the terms of the second and third sums); d and ln d have room
-    // for k and ln k after the points.
+    // what the sums read (m and the terms of the second and third sums).
     const long double* logRating_ = nullptr;
-    long double stimulusMin_ = 0.0L, stimulusMax_ = 0.0L;
+    // The smallest and the largest stimulus, found by UseLogRatings for the fast arithmetic's
+    // checks (DifferencesValid, SSESide); minStimulus_ is the bound the caller sets for the
+    // change of variables.
+    long double rangeLow_ = 0.0L, rangeHigh_ = 0.0L;
     std::vector<long double> d_, logD_, m_, term2_, term3_;
-    // Whether ln k comes with the differences' logarithms (LogDifferencesAndLnK).
-    bool lnKInLastBlock_ = false;
+    // The fast paths chosen (UseLogRatings) and the count of SumsComputed.
+    bool sideJudgement_ = false, recentSums_ = false, splitWork_ = false;
+    long long sumsComputed_ = 0;
     // SSESide's data: S − smallest S and ln Rating as doubles, the largest of each (the first in
     // extended), a point of the smallest and one of the largest stimulus, room for d and k, and
     // the reference: d and k at the last theta and k whose logarithms it took, their logarithms
@@ -118,10 +126,5 @@ private:
     std::array<TRecentSSE, 8> recent_{};
     std::size_t nextRecent_ = 0;
 };
-
-// The plain arithmetic for every model of the process (tests compare it with the fast one).
-// Set it only while no analysis runs.
-void SetPlainArithmetic(bool plain);
-bool PlainArithmetic();
 
 }  // namespace UAnalysis

@@ -40,8 +40,9 @@ constexpr std::string_view kGlobalFitLine = "(global least-squares fit over thet
 // logarithms, which model 2 reuses.
 class TAnalysisRun {
 public:
-    TAnalysisRun(const TDataSet& data, TResults& results, TReportSink* report)
-        : s_(data.Stimulus),
+    TAnalysisRun(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options)
+        : options_(options),
+          s_(data.Stimulus),
           r_(data.Rating),
           n_(static_cast<int>(data.Stimulus.size())),
           out_(results),
@@ -73,6 +74,7 @@ private:
         if (report_) report_->WriteLine(std::string(label) + UNotation::General(value, precision, digits));
     }
 
+    const TOptions options_;
     const std::vector<long double>& s_;
     const std::vector<long double>& r_;
     const int n_;
@@ -102,7 +104,7 @@ void TAnalysisRun::FitPowerFunction() {
             logStimulus_[i] = Ln(s_[i]);
         }
     }
-    model_.UseLogRatings(logRating_.data());
+    model_.UseLogRatings(logRating_.data(), options_);
     const auto X = [&](int p, int j) { return j == 1 ? 1.0L : logStimulus_[p]; };
 
     // A = XᵀX, each element a running sum in data order.
@@ -152,9 +154,13 @@ void TAnalysisRun::MinimiseFromPowerFunction() {
     model_.ParamsToZ(out_.EstK, out_.EstBeta, 0.0L, z);
     out_.ObjectiveCalls = 0;
     out_.GradientCalls = 0;
+    out_.ObjectiveEvaluations = 0;
     const auto objective = [&](const TVector& x, int) {
         ++out_.ObjectiveCalls;
-        return model_.Objective(x);
+        const long long before = model_.SumsComputed();
+        const long double value = model_.Objective(x);
+        out_.ObjectiveEvaluations += model_.SumsComputed() - before;
+        return value;
     };
     const auto gradient = [&](const TVector& x, int, TVector& g) {
         ++out_.GradientCalls;
@@ -236,7 +242,7 @@ void Analyse(const TDataSet& data, TResults& results, TReportSink* report, const
         throw Platform::Exception("The data set has a different number of stimuli and ratings");
     Platform::SetExtendedPrecision();
     const Kernels::TComputeScope computing;
-    TAnalysisRun run(data, results, report);
+    TAnalysisRun run(data, results, report, options);
     run.FitPowerFunction();
     run.FitThresholdFunction(options.ThresholdFit);
 }

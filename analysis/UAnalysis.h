@@ -43,8 +43,13 @@ struct TResults {
     long double EstK1 = 0, EstBeta1 = 0, EstTheta1 = 0, SSE1 = 0, Sigma1 = 0, LogLik1 = 0, AIC1 = 0;
     // LogLik1 − LogLik0 and its p-value, 1 − P(chi-square(1) ≤ ChiSquare), never below 0.
     long double ChiSquare = 0, PValue = 0;
-    // How often the minimiser called the objective and the gradient of model 2.
+    // How often the minimiser called the objective and the gradient of model 2. ObjectiveCalls
+    // counts the calls the specified minimiser makes, whatever the arithmetic answers them from;
+    // ObjectiveEvaluations the objective's sums really computed for them (a recent sum reused or
+    // a side told from the double-precision sums is not one): as many with the plain arithmetic,
+    // at most as many otherwise.
     long long ObjectiveCalls = 0, GradientCalls = 0;
+    long long ObjectiveEvaluations = 0;
 };
 
 // Where the results block goes, line by line.
@@ -65,6 +70,19 @@ enum class TThresholdFit { Specified, Global };
 // process-wide switch).
 struct TOptions {
     TThresholdFit ThresholdFit = TThresholdFit::Specified;
+    // The arithmetic paths. Each gives the same bits, call counts and report as every other
+    // choice; tests and benchmarks compare them. PlainArithmetic: model 2 takes every logarithm
+    // afresh where the formulas name it and none of the model's fast paths below runs.
+    bool PlainArithmetic = false;
+    // Model 2's minimiser is told on which side of a level the objective lies from sums in
+    // double precision where their error bound settles it.
+    bool SideJudgement = true;
+    // Model 2's recent sums answer again where the minimiser comes back to their parameters.
+    bool RecentSums = true;
+    // The per-point work of a large data set is shared with a second core where one is free.
+    bool SplitWork = true;
+    // The searches of the profile intervals screen their points in double precision first.
+    bool QuickScreening = true;
 };
 
 // The whole analysis of `data`: model 1, model 2 and the comparison, each figure stored in

@@ -194,6 +194,11 @@ long double ChiSquare1UpperTail(long double x) {
 }
 
 TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results) {
+    return CalcStatistics(data, results, UAnalysis::TOptions{});
+}
+
+TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                           const UAnalysis::TOptions& options) {
     const TCalculation c{data, results};
     const UAnalysis::TResults& S = results;
     TStatistics t;
@@ -214,7 +219,7 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
         t.AkaikeWeight0 = e0 / (e0 + e1);
         t.AkaikeWeight1 = e1 / (e0 + e1);
     }
-    const TProfileIntervals profile = ProfileIntervals(data, results);
+    const Profile::TProfileIntervals profile = Profile::ProfileIntervals(data, results, options);
     t.K1Low95 = profile.K1Low95;
     t.K1High95 = profile.K1High95;
     t.Beta1Low95 = profile.Beta1Low95;

@@ -49,7 +49,11 @@ struct TStatistics {
 
 // The statistics of an analysis of `data` that ended normally with `results`. A quantity whose arithmetic would fault,
 // or whose matrix MatInverse reports singular, is left undefined.
+// The profile intervals take the arithmetic paths `options` chooses (the same bits by each; the
+// first form uses the defaults).
 TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
+TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                           const UAnalysis::TOptions& options);
 
 // Upper tail of the chi-square distribution with one degree of freedom, erfc(√(x/2)), taken
 // directly so that small tails keep their digits; 1 for x ≤ 0.

@@ -7,8 +7,10 @@
 // functions with log-normal noise, stimuli spread over 1 .. 1000, from fixed seeds. Times are
 // medians of repeated runs.
 //
-// Usage: calc_bench [--plain] [DATAFILE...]
-//   --plain: the reference arithmetic, one logarithm per formula; data files (as magest-batch
+// Usage: calc_bench [--plain] [--no-side] [--no-recent] [--no-split] [--no-screening] [DATAFILE...]
+//   --plain: the reference arithmetic, one logarithm per formula; --no-…: the fast arithmetic
+//   without one of its paths (the side judgement, the recent sums, the split over two cores, the
+//   profile intervals' quick screening), to measure what each gains; data files (as magest-batch
 //   reads them) in place of the built-in data sets, to set a whole run of magest-batch on a file
 //   beside the analysis of the same points.
 #include <algorithm>
@@ -138,10 +140,29 @@ void GlobalStudy() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool plain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
-    UAnalysis::SetPlainArithmetic(plain);
+    UAnalysis::TOptions options;
+    const struct {
+        const char* flag;
+        bool UAnalysis::TOptions::*path;
+        bool value;
+    } kFlags[] = {{"--plain", &UAnalysis::TOptions::PlainArithmetic, true},
+                  {"--no-side", &UAnalysis::TOptions::SideJudgement, false},
+                  {"--no-recent", &UAnalysis::TOptions::RecentSums, false},
+                  {"--no-split", &UAnalysis::TOptions::SplitWork, false},
+                  {"--no-screening", &UAnalysis::TOptions::QuickScreening, false}};
+    int first = 1;
+    for (bool found = true; found && first < argc;) {
+        found = false;
+        for (const auto& f : kFlags)
+            if (std::strcmp(argv[first], f.flag) == 0) {
+                options.*f.path = f.value;
+                found = true;
+            }
+        first += found ? 1 : 0;
+    }
+    const bool plain = options.PlainArithmetic;
     std::vector<DataSet> sets;
-    for (int i = plain ? 2 : 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const char* slash = std::strrchr(argv[i], '/');
         DataSet d{slash ? slash + 1 : argv[i], {}};
         const auto contents = Tables::ReadDataFile(argv[i]);
@@ -159,23 +180,31 @@ int main(int argc, char** argv) {
             Generated("1000 points", 1000, 1000),
             Generated("10000 points", 10000, 10000),
         };
-    std::printf("arithmetic: %s\n", plain ? "plain (one logarithm per formula)" : "fast");
+    std::printf("arithmetic: %s%s%s%s%s\n", plain ? "plain (one logarithm per formula)" : "fast",
+                options.SideJudgement ? "" : ", no side judgement", options.RecentSums ? "" : ", no recent sums",
+                options.SplitWork ? "" : ", no split", options.QuickScreening ? "" : ", no quick screening");
     std::printf("%-13s %10s %9s %6s %5s %11s %11s %11s %7s %11s %9s %6s\n", "data set", "calc ms", "stats ms", "obj",
                 "grad", "obj us", "grad us", "logl us", "ratio", "budget ms", "logs ms", "x logs");
     for (const auto& d : sets) {
         const UAnalysis::TDataSet& data = d.points;
-        const UAnalysis::TResults results = UAnalysis::Analyse(data);
+        UAnalysis::TResults results;
+        UAnalysis::Analyse(data, results, nullptr, options);
         const int n = results.NumData;
-        const double calc = Median(n >= 10000 ? 9 : 31, [&] { gSink = UAnalysis::Analyse(data).PValue; });
-        const double stats = Median(
-            n >= 10000 ? 9 : 31, [&] { gSink = UStatistics::CalcStatistics(data, results).K1High95.value_or(0.0L); });
+        const double calc = Median(n >= 10000 ? 9 : 31, [&] {
+            UAnalysis::TResults r;
+            UAnalysis::Analyse(data, r, nullptr, options);
+            gSink = r.PValue;
+        });
+        const double stats = Median(n >= 10000 ? 9 : 31, [&] {
+            gSink = UStatistics::CalcStatistics(data, results, options).K1High95.value_or(0.0L);
+        });
 
         // One objective and one gradient evaluation at the minimum found, with the logarithms of
         // the ratings known, as inside an analysis.
         std::vector<long double> logRating;
         for (const long double r : data.Rating) logRating.push_back(Platform::Ln(r));
         UAnalysis::TThresholdModel model(data.Stimulus.data(), data.Rating.data(), n);
-        model.UseLogRatings(logRating.data());
+        model.UseLogRatings(logRating.data(), options);
         model.SetMinStimulus(results.MinStimulus);
         UTypeDefMat::TVector z, g;
         model.ParamsToZ(results.EstK1, results.EstBeta1, results.EstTheta1, z);

@@ -14,8 +14,9 @@ long double Ln(long double x) {
     if (std::isnan(x) || x < 0.0L) throw EInvalidOp();
     if (x == 0.0L) throw EZeroDivide();
     if (std::isinf(x)) return x;
-    // Our own logarithm, correctly rounded and faster than the C library's; the analysis takes
-    // the same one everywhere, in the plain and in the vectorised arithmetic.
+    // Our own logarithm (the nearest extended value unless ln x lies within 2^-85 of a midpoint,
+    // see ExtLog.h), the same bits on every processor; the analysis takes the same one
+    // everywhere, in the plain and in the vectorised arithmetic.
     return ExtLog(x);
 }
 

@@ -194,8 +194,8 @@ inline M AndM(M a, M b) { return _mm256_and_si256(a, b); }
 inline M OrM(M a, M b) { return _mm256_or_si256(a, b); }
 inline bool AnyM(M a) { return !_mm256_testz_si256(a, a); }
 inline U SelectU(M m, U a, U b) { return _mm256_blendv_epi8(b, a, m); }
-// Four loads put together: on the AMD Zen 3 processor this was measured on, the gather
-// instruction takes longer than four loads (ExtLogArray about a sixth faster, the same bits).
+// Four loads put together rather than the gather instruction, which is slower on some
+// processors; the same bits either way.
 inline D Gather(const double* table, U j) {
     alignas(32) std::uint64_t index[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(index), j);
@@ -222,7 +222,7 @@ inline bool LogOfLoads(U v0, U v1, U& w0, U& w1) {
 }
 
 // x[0..3] to y[0..3]; a block with a denormal one argument at a time (the same arithmetic). Kept
-// out of line: inlined into the loop it measured slower.
+// out of line, which keeps the loop small.
 __attribute__((noinline)) void Block(const long double* x, long double* y) {
     U w0, w1;
     if (!LogOfLoads(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x)),
@@ -358,7 +358,7 @@ inline void Unpack(U v0, U v1, U& sig, U& bexp) {
     }
 }
 
-// x[0..7] to y[0..7]. Kept out of line: inlined into the loop it measured a quarter slower.
+// x[0..7] to y[0..7]. Kept out of line, which keeps the loop small.
 __attribute__((noinline)) void Block(const long double* x, long double* y) {
     U sig, bexp;
     Unpack(_mm512_loadu_si512(x), _mm512_loadu_si512(x + 4), sig, bexp);
@@ -366,8 +366,8 @@ __attribute__((noinline)) void Block(const long double* x, long double* y) {
 }
 
 // x[0..count−1] to y[0..count−1] for count < 8, loaded and stored under masks (the other lanes
-// take ln 1): copying the arguments through a buffer of eight made such a block cost more than
-// twice a whole one (the 64-byte loads of 10-byte stores cannot be forwarded).
+// take ln 1), not copied through a buffer, whose 10-byte stores the 64-byte loads cannot take
+// over.
 __attribute__((noinline)) void PartialBlock(const long double* x, long double* y, std::size_t count) {
     const U one = _mm512_set_epi64(0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63, 0x3FFF, 1LL << 63);
     U sig, bexp;

@@ -19,7 +19,6 @@ namespace Kernels {
 
 namespace {
 
-std::atomic<bool> gEnabled{true};
 // The computations in progress (TComputeScope).
 std::atomic<int> gRunning{0};
 // Held by the one caller that has the helper.
@@ -36,15 +35,22 @@ int CurrentCpu() {
 
 // Moves the calling thread off processor `cpu`, then lets it run wherever it could before: two
 // threads that share a processor while another stands idle run at half speed until the
-// scheduler moves one of them, which in a virtual machine was seen to take milliseconds (a
-// quarter of the runs of a 10000-point analysis lost 5 to 10 ms so).
+// scheduler moves one of them, which in a virtual machine can take milliseconds. Where the
+// processors it could run on changed meanwhile and the old set is refused, it may run on any
+// processor the system allows it (the kernel keeps a thread to its allowed ones), never stays
+// narrowed.
 void MoveOff(int cpu) {
 #if defined(__linux__)
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
     cpu_set_t others = allowed;
     CPU_CLR(cpu, &others);
-    if (sched_setaffinity(0, sizeof others, &others) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+    if (sched_setaffinity(0, sizeof others, &others) != 0) return;
+    if (sched_setaffinity(0, sizeof allowed, &allowed) == 0) return;
+    cpu_set_t every;
+    CPU_ZERO(&every);
+    for (int i = 0; i < CPU_SETSIZE; ++i) CPU_SET(i, &every);
+    sched_setaffinity(0, sizeof every, &every);
 #else
     (void)cpu;
 #endif
@@ -242,15 +248,12 @@ bool CoreFree() { return Cores() >= 2 && gRunning.load(std::memory_order_relaxed
 TComputeScope::TComputeScope() { gRunning.fetch_add(1, std::memory_order_relaxed); }
 TComputeScope::~TComputeScope() { gRunning.fetch_sub(1, std::memory_order_relaxed); }
 
-void SetParallelEnabled(bool enabled) { gEnabled.store(enabled, std::memory_order_relaxed); }
-
 namespace {
 
 // The helper for one split, held while the split runs; not held when the work is not split.
 std::unique_lock<std::mutex> TakeHelper(int n, int minimumToSplit) {
     std::unique_lock<std::mutex> owner;
-    if (gEnabled.load(std::memory_order_relaxed) && n >= minimumToSplit && CoreFree())
-        owner = std::unique_lock(gHelperOwner, std::try_to_lock);
+    if (n >= minimumToSplit && CoreFree()) owner = std::unique_lock(gHelperOwner, std::try_to_lock);
     return owner;
 }
 

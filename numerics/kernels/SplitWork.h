@@ -40,7 +40,4 @@ public:
     TComputeScope& operator=(const TComputeScope&) = delete;
 };
 
-// Switches the splitting off (tests compare the split and the unsplit arithmetic).
-void SetParallelEnabled(bool enabled);
-
 }  // namespace Kernels

@@ -155,7 +155,7 @@ TEST(Analyse, GivesTheBitsCountsReportAndFaultsOfTheCalculateCommandsModule) {
     }
 }
 
-TEST(Analyse, ManyAnalysesAtOnceOnSeveralThreadsGiveTheBitsOfLoneCalls) {
+TEST(Analyse, ManyAnalysesAtOnceOnSeveralThreadsByEveryPathGiveTheBitsOfLoneCalls) {
     const std::vector<NamedSet> sets = DataSets();
     struct Lone {
         TResults results;
@@ -168,8 +168,15 @@ TEST(Analyse, ManyAnalysesAtOnceOnSeveralThreadsGiveTheBitsOfLoneCalls) {
             lone[i].error = e.what();
         }
 
-    // Four threads, each through every set several times from a different starting set, so that
-    // different data sets, the split of the large one and the faults all meet.
+    // Four threads, each through every set several times from a different starting set and by a
+    // different arithmetic (the plain one, the fast one, the fast one without its side judgement
+    // or its recent sums or its split, changing each round), so that different data sets and
+    // paths, the split of the large one and the faults all meet.
+    std::vector<UAnalysis::TOptions> paths(5);
+    paths[1].PlainArithmetic = true;
+    paths[2].SideJudgement = false;
+    paths[3].RecentSums = false;
+    paths[4].SplitWork = false;
     constexpr int kThreads = 4, kRounds = 3;
     std::vector<std::string> failures(kThreads);
     std::vector<std::thread> threads;
@@ -181,7 +188,8 @@ TEST(Analyse, ManyAnalysesAtOnceOnSeveralThreadsGiveTheBitsOfLoneCalls) {
                     TResults results;
                     std::string error;
                     try {
-                        UAnalysis::Analyse(sets[i].data, results, nullptr);
+                        UAnalysis::Analyse(sets[i].data, results, nullptr,
+                                           paths[static_cast<std::size_t>(t + round) % paths.size()]);
                     } catch (const Platform::Exception& e) {
                         error = e.what();
                     }

@@ -15,7 +15,6 @@
 #include "analysis/ProfileIntervals.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
-#include "numerics/kernels/SplitWork.h"
 #include "tables/DataFile.h"
 
 namespace {
@@ -105,7 +104,7 @@ TEST(Intervals, ProfileEndsAreTheBruteForceOnesAndOpenWhereTheValleyNeverRises) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const TFixture f = Load(c.file);
-        const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+        const auto p = Profile::ProfileIntervals(f.data, f.results);
         EXPECT_FALSE(p.ImprovedSSE1);
         EXPECT_TRUE(Close(p.K1Low95, c.k1Low, kAgainstProfiles)) << "k1 low";
         EXPECT_TRUE(Close(p.K1High95, c.k1High, kAgainstProfiles)) << "k1 high";
@@ -131,7 +130,7 @@ TEST(Intervals, AProfileThatFindsASmallerSseSaysSo) {
     // Ratings near an exponential law: the minimiser stops where k1 meets its lower bound, while
     // the threshold's profile falls on towards −∞, to the SSE of ln R linear in S.
     const TFixture f = Load("exp-law.csv");
-    const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+    const auto p = Profile::ProfileIntervals(f.data, f.results);
     EXPECT_TRUE(p.ImprovedSSE1);
     EXPECT_LT(p.SSE1, f.results.SSE1 / 100.0L);
     EXPECT_FALSE(p.Theta1Low95.has_value());
@@ -145,7 +144,7 @@ TEST(Intervals, FarBelowTheStimuliTheProfileKeepsItsDigits) {
     // digits). Where theta1 lies far below the stimuli, logarithms of S − theta1 taken one by one
     // share all but a few of their digits; their differences must not lose them.
     const TFixture f = Load("valley-far.csv");
-    const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+    const auto p = Profile::ProfileIntervals(f.data, f.results);
     EXPECT_TRUE(p.ImprovedSSE1);
     EXPECT_TRUE(Close(p.SSE1, 0.86512537913525059948L, 1e-13L));
     EXPECT_TRUE(Close(p.Theta1High95, 21.17101710504224053L, 1e-13L));
@@ -158,14 +157,13 @@ TEST(Intervals, TheSplitOfALargeSetOverTwoCoresChangesNoBit) {
     const auto generated = AnalysisTestData::Generated(3000, 17, 0.9L);
     const UAnalysis::TDataSet data{generated.stimulus, generated.rating};
     const auto results = UAnalysis::Analyse(data);
-    Kernels::SetParallelEnabled(false);
-    const auto one = UStatistics::ProfileIntervals(data, results);
-    Kernels::SetParallelEnabled(true);
-    const auto two = UStatistics::ProfileIntervals(data, results);
-    for (const auto end :
-         {&UStatistics::TProfileIntervals::K1Low95, &UStatistics::TProfileIntervals::K1High95,
-          &UStatistics::TProfileIntervals::Beta1Low95, &UStatistics::TProfileIntervals::Beta1High95,
-          &UStatistics::TProfileIntervals::Theta1Low95, &UStatistics::TProfileIntervals::Theta1High95}) {
+    UAnalysis::TOptions unsplit;
+    unsplit.SplitWork = false;
+    const auto one = Profile::ProfileIntervals(data, results, unsplit);
+    const auto two = Profile::ProfileIntervals(data, results);
+    for (const auto end : {&Profile::TProfileIntervals::K1Low95, &Profile::TProfileIntervals::K1High95,
+                           &Profile::TProfileIntervals::Beta1Low95, &Profile::TProfileIntervals::Beta1High95,
+                           &Profile::TProfileIntervals::Theta1Low95, &Profile::TProfileIntervals::Theta1High95}) {
         ASSERT_TRUE((one.*end).has_value());
         EXPECT_EQ(*(one.*end), *(two.*end));
     }
@@ -204,7 +202,7 @@ TEST(Intervals, TheCoarseGridsDoublePrecisionSseIsWithinItsBound) {
         long double least = std::numeric_limits<long double>::infinity();
         for (int k = 0; k <= 150; ++k) {
             const long double u = from + (to - from) * k / 150;
-            const auto at = UStatistics::ProfileDetail::ThetaSSEAt(c.data, *smallest, u);
+            const auto at = Profile::Detail::ThetaSSEAt(c.data, *smallest, u);
             least = std::min(least, at.extended);
             if (!std::isfinite(at.extended) || !std::isfinite(at.error)) continue;
             ASSERT_LE(std::fabs(at.quick - at.extended), at.error) << c.name << ", u = " << static_cast<double>(u);
@@ -217,7 +215,7 @@ TEST(Intervals, TheCoarseGridsDoublePrecisionSseIsWithinItsBound) {
         for (const long double above : {1.001L, 1.3L}) {
             for (int k = 0; k <= 150; ++k) {
                 const long double u = from + (to - from) * k / 150;
-                const auto at = UStatistics::ProfileDetail::EnvelopesAt(c.data, *smallest, least * above, u);
+                const auto at = Profile::Detail::EnvelopesAt(c.data, *smallest, least * above, u);
                 for (const auto& e : at) {
                     if (!std::isfinite(e.error)) continue;
                     const std::string where = c.name + ", u = " + std::to_string(static_cast<double>(u));
@@ -251,14 +249,13 @@ TEST(Intervals, LookingAtDoublePrecisionFirstChangesNoBit) {
     }
     for (std::size_t i = 0; i < sets.size(); ++i) {
         const auto& [data, results] = sets[i];
-        UStatistics::ProfileDetail::SetQuickScreening(false);
-        const auto full = UStatistics::ProfileIntervals(data, results);
-        UStatistics::ProfileDetail::SetQuickScreening(true);
-        const auto screened = UStatistics::ProfileIntervals(data, results);
-        for (const auto end :
-             {&UStatistics::TProfileIntervals::K1Low95, &UStatistics::TProfileIntervals::K1High95,
-              &UStatistics::TProfileIntervals::Beta1Low95, &UStatistics::TProfileIntervals::Beta1High95,
-              &UStatistics::TProfileIntervals::Theta1Low95, &UStatistics::TProfileIntervals::Theta1High95}) {
+        UAnalysis::TOptions unscreened;
+        unscreened.QuickScreening = false;
+        const auto full = Profile::ProfileIntervals(data, results, unscreened);
+        const auto screened = Profile::ProfileIntervals(data, results);
+        for (const auto end : {&Profile::TProfileIntervals::K1Low95, &Profile::TProfileIntervals::K1High95,
+                               &Profile::TProfileIntervals::Beta1Low95, &Profile::TProfileIntervals::Beta1High95,
+                               &Profile::TProfileIntervals::Theta1Low95, &Profile::TProfileIntervals::Theta1High95}) {
             ASSERT_EQ((full.*end).has_value(), (screened.*end).has_value()) << "set " << i;
             if ((full.*end).has_value()) {
                 EXPECT_EQ(*(full.*end), *(screened.*end)) << "set " << i;
@@ -350,9 +347,9 @@ TEST(Intervals, Beta1AndK1EndsAreWhereTheProfileByDefinitionCrossesTheQuantile) 
          {"six-points.csv", "threshold.csv", "power-law-8.csv", "flat31.csv", "valley-k1.csv", "near-min.csv"}) {
         SCOPED_TRACE(file);
         const TFixture f = Load(file);
-        const auto p = UStatistics::ProfileIntervals(f.data, f.results);
+        const auto p = Profile::ProfileIntervals(f.data, f.results);
         const TDefinitionProfile d(f.data);
-        const long double T = p.SSE1 * std::exp(UStatistics::kChiSquare1Quantile95 / f.data.Stimulus.size());
+        const long double T = p.SSE1 * std::exp(Profile::kChiSquare1Quantile95 / f.data.Stimulus.size());
         constexpr long double kStep = 1e-6L;
         const auto check = [&](const std::optional<long double>& end, int outward, bool isK, const char* what) {
             SCOPED_TRACE(what);

@@ -10,7 +10,6 @@
 #include "analysis/ThresholdModel.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
-#include "numerics/kernels/SplitWork.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "support/TempDir.h"
@@ -25,7 +24,6 @@ namespace {
 class AnalysisRun : public ::testing::Test {
 protected:
     void SetUp() override { Platform::SetDecimalSeparator('.'); }
-    void TearDown() override { UAnalysis::SetPlainArithmetic(false); }
 
     void Run(const DataSet& data) {
         AnalysisTestData::Load(data);
@@ -226,12 +224,45 @@ TEST_F(AnalysisRun, NoImprovementGivesPValueOne) {
 
 using AnalysisTestData::Generated;
 
-TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
-    // Small sets run on one thread (where their number is not a multiple of the logarithms'
-    // vector width, ln k1 is taken with the differences' logarithms: 23 points on every path, 20
-    // with eight at a time); the sets of 1000 points and more split the per-point work between
-    // two threads, and run again unsplit (one pass, as a small set). The last two sets lie far
-    // beyond the range of doubles.
+namespace {
+
+// The fast arithmetic's paths, each switched off alone, and all of them on.
+struct ArithmeticPath {
+    const char* name;
+    UAnalysis::TOptions options;
+};
+UAnalysis::TOptions Without(bool UAnalysis::TOptions::*path) {
+    UAnalysis::TOptions options;
+    options.*path = false;
+    return options;
+}
+const ArithmeticPath kFastPaths[] = {{"every fast path", {}},
+                                     {"no side judgement", Without(&UAnalysis::TOptions::SideJudgement)},
+                                     {"no recent sums", Without(&UAnalysis::TOptions::RecentSums)},
+                                     {"no split", Without(&UAnalysis::TOptions::SplitWork)}};
+
+// Analyse by `options`: the results, the report's lines and the error, if any.
+struct LinesOutcome : UAnalysis::TReportSink {
+    void WriteLine(std::string_view line) override { report += std::string(line) + "\n"; }
+    UAnalysis::TResults results;
+    std::string report, error;
+};
+void AnalyseBy(const DataSet& data, const UAnalysis::TOptions& options, LinesOutcome& o) {
+    try {
+        UAnalysis::Analyse({data.stimulus, data.rating}, o.results, &o, options);
+    } catch (const Platform::Exception& e) {
+        o.error = e.what();
+    }
+}
+
+}  // namespace
+
+TEST(FastArithmetic, EveryPathIsBitIdenticalToThePlainArithmetic) {
+    // Small sets run on one thread (their lengths leave the logarithms' last vector block full or
+    // part empty: 23 points on every path, 20 with eight at a time); the sets of 1000 points and more split the
+    // per-point work between two threads, and run again unsplit (one pass, as a small set). The last two sets lie far
+    // beyond the range of doubles. Each fast path off alone must change no bit, count or line
+    // either; the plain arithmetic computes a sum for every call, the fast one at most that.
     const auto scaled = [](DataSet d, long double factor) {  // the same law on stimuli `factor` times larger
         for (long double& s : d.stimulus) s *= factor;
         for (long double& r : d.rating) r *= std::pow(factor, 0.6L);
@@ -248,36 +279,34 @@ TEST_F(AnalysisRun, FastArithmeticIsBitIdenticalToThePlainOne) {
                             Generated(10000, 5, -20.0L),
                             scaled(AnalysisTestData::SixPoints(), 1e400L),
                             scaled(Generated(23, 8, 0.5L), 1e400L)};
-    for (const auto& data : sets)
-        for (const bool split : {true, false}) {
-            SCOPED_TRACE(data.stimulus.size());
-            SCOPED_TRACE(split ? "split" : "one thread");
-            UAnalysis::SetPlainArithmetic(true);
-            Run(data);
-            const auto plain = AnalysisState;
-            const std::string plainReport = report, plainError = error;
-            EXPECT_EQ(plainError, "");  // every set is analysed to the end
-            UAnalysis::SetPlainArithmetic(false);
-            Kernels::SetParallelEnabled(split);
-            Run(data);
-            Kernels::SetParallelEnabled(true);
-            const auto& fast = AnalysisState;
-            EXPECT_EQ(error, plainError);
-            EXPECT_EQ(report, plainReport);
-            const long double UAnalysis::TAnalysisState::*fields[] = {
-                &UAnalysis::TAnalysisState::EstK,      &UAnalysis::TAnalysisState::EstBeta,
-                &UAnalysis::TAnalysisState::SSE0,      &UAnalysis::TAnalysisState::Sigma0,
-                &UAnalysis::TAnalysisState::LogLik0,   &UAnalysis::TAnalysisState::AIC0,
-                &UAnalysis::TAnalysisState::EstK1,     &UAnalysis::TAnalysisState::EstBeta1,
-                &UAnalysis::TAnalysisState::EstTheta1, &UAnalysis::TAnalysisState::SSE1,
-                &UAnalysis::TAnalysisState::Sigma1,    &UAnalysis::TAnalysisState::LogLik1,
-                &UAnalysis::TAnalysisState::AIC1,      &UAnalysis::TAnalysisState::ChiSquare,
-                &UAnalysis::TAnalysisState::PValue,
+    for (const auto& data : sets) {
+        SCOPED_TRACE(data.stimulus.size());
+        UAnalysis::TOptions plainOptions;
+        plainOptions.PlainArithmetic = true;
+        LinesOutcome plain;
+        AnalyseBy(data, plainOptions, plain);
+        EXPECT_EQ(plain.error, "");  // every set is analysed to the end
+        EXPECT_EQ(plain.results.ObjectiveEvaluations, plain.results.ObjectiveCalls);
+        for (const auto& path : kFastPaths) {
+            SCOPED_TRACE(path.name);
+            LinesOutcome fast;
+            AnalyseBy(data, path.options, fast);
+            EXPECT_EQ(fast.error, plain.error);
+            EXPECT_EQ(fast.report, plain.report);
+            const long double UAnalysis::TResults::*fields[] = {
+                &UAnalysis::TResults::EstK,   &UAnalysis::TResults::EstBeta,   &UAnalysis::TResults::SSE0,
+                &UAnalysis::TResults::Sigma0, &UAnalysis::TResults::LogLik0,   &UAnalysis::TResults::AIC0,
+                &UAnalysis::TResults::EstK1,  &UAnalysis::TResults::EstBeta1,  &UAnalysis::TResults::EstTheta1,
+                &UAnalysis::TResults::SSE1,   &UAnalysis::TResults::Sigma1,    &UAnalysis::TResults::LogLik1,
+                &UAnalysis::TResults::AIC1,   &UAnalysis::TResults::ChiSquare, &UAnalysis::TResults::PValue,
             };
-            for (auto field : fields) EXPECT_EQ(fast.*field, plain.*field);
-            EXPECT_EQ(fast.ObjectiveCalls, plain.ObjectiveCalls);
-            EXPECT_EQ(fast.GradientCalls, plain.GradientCalls);
+            for (auto field : fields) EXPECT_EQ(fast.results.*field, plain.results.*field);
+            EXPECT_EQ(fast.results.ObjectiveCalls, plain.results.ObjectiveCalls);
+            EXPECT_EQ(fast.results.GradientCalls, plain.results.GradientCalls);
+            EXPECT_LE(fast.results.ObjectiveEvaluations, fast.results.ObjectiveCalls);
+            EXPECT_GT(fast.results.ObjectiveEvaluations, 0);
         }
+    }
 }
 
 TEST(ChangeOfVariables, ParamsToZAndBackReturnTheParameters) {
@@ -330,7 +359,7 @@ TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
     const auto fresh = [&](const std::vector<long double>& rating, const std::vector<long double>& logs, long double k,
                            long double beta, long double theta) {
         UAnalysis::TThresholdModel model(data.stimulus.data(), rating.data(), static_cast<int>(rating.size()));
-        model.UseLogRatings(logs.data());
+        model.UseLogRatings(logs.data(), {});
         return model.SSE(k, beta, theta);
     };
     const long double k = 1.7L, beta = 0.6L, theta = 0.25L;
@@ -346,14 +375,14 @@ TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
                   {beta, k, theta},
                   {k, theta, beta}};
     UAnalysis::TThresholdModel model(data.stimulus.data(), data.rating.data(), static_cast<int>(data.rating.size()));
-    model.UseLogRatings(logRating.data());
+    model.UseLogRatings(logRating.data(), {});
     for (int round = 0; round < 2; ++round)
         for (const auto& p : points) {
             SCOPED_TRACE(round);
             EXPECT_EQ(model.SSE(p.k, p.beta, p.theta), fresh(data.rating, logRating, p.k, p.beta, p.theta));
         }
     EXPECT_NE(fresh(data.rating, logRating, k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
-    model.UseLogRatings(logOther.data());
+    model.UseLogRatings(logOther.data(), {});
     EXPECT_EQ(model.SSE(k, beta, theta), fresh(otherRating, logOther, k, beta, theta));
 }
 
@@ -390,7 +419,7 @@ TEST(ThresholdModelSide, NeverContradictsTheExtendedSumAndTellsWhatIsClear) {
         UAnalysis::TThresholdModel exact(c.data.stimulus.data(), c.data.rating.data(), n),
             judge(c.data.stimulus.data(), c.data.rating.data(), n);
         for (auto* model : {&exact, &judge}) {
-            model->UseLogRatings(logRating.data());
+            model->UseLogRatings(logRating.data(), {});
             model->SetMinStimulus(minStimulus);
         }
         int told = 0, asked = 0;
@@ -423,10 +452,10 @@ TEST(ThresholdModelSide, NeverContradictsTheExtendedSumAndTellsWhatIsClear) {
     const DataSet six = AnalysisTestData::SixPoints();
     std::vector<long double> logSix;
     for (const long double r : six.rating) logSix.push_back(std::log(r));
-    UAnalysis::SetPlainArithmetic(true);
     UAnalysis::TThresholdModel plain(six.stimulus.data(), six.rating.data(), 6);
-    plain.UseLogRatings(logSix.data());
-    UAnalysis::SetPlainArithmetic(false);
+    UAnalysis::TOptions plainOptions;
+    plainOptions.PlainArithmetic = true;
+    plain.UseLogRatings(logSix.data(), plainOptions);
     plain.SetMinStimulus(10);
     UTypeDefMat::TVector z;
     z[1] = z[2] = z[3] = 1;

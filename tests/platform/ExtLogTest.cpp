@@ -208,22 +208,45 @@ TEST(ExtLogArray, IsBitIdenticalToTheScalarFunction) {
     }
 }
 
-TEST(ExtLogArray, EveryAvailablePathGivesThePortableBits) {
+// Each path for instructions a processor may lack runs where the processor has them and is
+// reported skipped, by name, where it does not.
+class ExtLogArrayPath : public ::testing::TestWithParam<ExtLogPath> {
+protected:
+    void SetUp() override {
+        if (!ExtLogPathAvailable(GetParam())) GTEST_SKIP() << PathName(GetParam()) << " is not available here";
+    }
+    static const char* PathName(ExtLogPath path) {
+        switch (path) {
+            case ExtLogPath::Portable:
+                return "the portable path";
+            case ExtLogPath::Fma:
+                return "the FMA path";
+            case ExtLogPath::Avx2:
+                return "the AVX2 path";
+            case ExtLogPath::Avx512:
+                return "the AVX-512 path";
+        }
+        return "";
+    }
+};
+
+TEST_P(ExtLogArrayPath, GivesThePortableBits) {
     const auto x = IdentityArguments();
     std::vector<long double> expected(x.size()), y(x.size());
     ExtLogArrayOn(ExtLogPath::Portable, x.data(), expected.data(), x.size());
-    int tried = 0;
-    for (ExtLogPath path : {ExtLogPath::Fma, ExtLogPath::Avx2, ExtLogPath::Avx512}) {
-        if (!ExtLogPathAvailable(path)) continue;
-        ++tried;
-        ExtLogArrayOn(path, x.data(), y.data(), x.size());
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            ASSERT_TRUE(SameBits(y[i], expected[i]))
-                << "path " << static_cast<int>(path) << ", argument " << i << " = " << static_cast<double>(x[i]);
-        }
+    ExtLogArrayOn(GetParam(), x.data(), y.data(), x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        ASSERT_TRUE(SameBits(y[i], expected[i])) << "argument " << i << " = " << static_cast<double>(x[i]);
     }
-    if (tried == 0) GTEST_SKIP() << "only the portable path runs on this processor";
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ExtLogArrayPath,
+                         ::testing::Values(ExtLogPath::Fma, ExtLogPath::Avx2, ExtLogPath::Avx512),
+                         [](const auto& info) {
+                             return info.param == ExtLogPath::Fma    ? "Fma"
+                                    : info.param == ExtLogPath::Avx2 ? "Avx2"
+                                                                     : "Avx512";
+                         });
 
 TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlaceOnEveryPath) {
     // Lengths around the vector widths (tails of 1..7), a denormal in a vector block and in a
@@ -264,6 +287,9 @@ TEST(ExtLogArray, HandlesEveryLengthAndWorksInPlaceOnEveryPath) {
 // unit).
 
 TEST(ExtLogOfDifferences, FormsTheDifferencesOfTheX87UnitBitForBit) {
+    // Without AVX-512 the differences are the x87 unit's own subtractions: nothing to compare.
+    if (!ExtLogPathAvailable(ExtLogPath::Avx512))
+        GTEST_SKIP() << "the vector differences need AVX-512, which is not available here";
     // Significands at and next to the binade's ends and to its middle, sparse ones, and random
     // ones; each pair of them at each exponent gap, for c > 0 (x above c), and for c < 0 with x
     // above |c| and below it.
