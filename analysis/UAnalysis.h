@@ -45,6 +45,9 @@ struct TResults {
     long double ChiSquare = 0, PValue = 0;
     // How often the minimiser called the objective and the gradient of model 2.
     long long ObjectiveCalls = 0, GradientCalls = 0;
+    // How many sums of the objective were really formed (fewer than ObjectiveCalls where a
+    // call is answered without forming its sum).
+    long long ObjectiveEvaluations = 0;
 };
 
 // Where the results block goes, line by line.

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "study/StudyFixture.h"
-#include "cli/Batch.h"
 #include "BatchTestSupport.h"
 #include "JsonReader.h"
+#include "cli/Batch.h"
 #include "cli/Study.h"
+#include "platform/Version.h"
+#include "study/StudyFixture.h"
 #include "support/JsonValue.h"
 #include "support/TempDir.h"
 
@@ -231,7 +232,13 @@ TEST(StudyProgram, JsonDocumentHoldsTheWholeStudy) {
         const StudyFixture::ObserverRef& ref = RefOf(kOrder[i][0], kOrder[i][1]);
         EXPECT_NEAR(o["EstBeta"].number, ref.EstBeta, 1e-12L);
         EXPECT_NEAR(o["BetaLow95"].number, ref.BetaLow95, 1e-12L);
+        // The counts of the minimiser: the calls it is specified to make, the sums really formed.
+        EXPECT_GT(o["ObjectiveCalls"].number, 0);
+        EXPECT_EQ(o["ObjectiveEvaluations"].kind, JsonValue::Value::Number);
+        EXPECT_LE(o["ObjectiveEvaluations"].number, o["ObjectiveCalls"].number);
     }
+    // The version of the program that wrote the document, as --version gives it.
+    EXPECT_EQ(doc["Version"].text, Platform::VersionText());
     ASSERT_EQ(doc["conditions"].items.size(), 2u);
     for (std::size_t c = 0; c < 2; ++c) {
         const JsonValue::Value& condition = doc["conditions"][c];

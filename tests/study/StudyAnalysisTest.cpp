@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "study/StudyFixture.h"
 #include "analysis/UAnalysis.h"
 #include "study/StudyAnalysis.h"
 #include "study/StudyData.h"
+#include "study/StudyFixture.h"
 #include "tables/Table.h"
 
 namespace {
