@@ -11,33 +11,10 @@ namespace {
 
 using TSource = TFieldSource;
 
-TFieldValue Num(const std::optional<long double>& value) {
-    TFieldValue v;
-    v.Kind = TFieldValue::Number;
-    v.Real = value;
-    return v;
-}
-
-TFieldValue Int(const std::optional<long long>& value) {
-    TFieldValue v;
-    v.Kind = TFieldValue::Integer;
-    v.Whole = value;
-    return v;
-}
-
-TFieldValue Yes(bool value) {
-    TFieldValue v;
-    v.Kind = TFieldValue::Bool;
-    v.Yes = value;
-    return v;
-}
-
-TFieldValue Words(const std::string& value) {
-    TFieldValue v;
-    v.Kind = TFieldValue::Text;
-    v.Words = value;
-    return v;
-}
+TFieldValue Num(const std::optional<long double>& value) { return {.Kind = TFieldValue::Number, .Real = value}; }
+TFieldValue Int(const std::optional<long long>& value) { return {.Kind = TFieldValue::Integer, .Whole = value}; }
+TFieldValue Yes(bool value) { return {.Kind = TFieldValue::Bool, .Yes = value}; }
+TFieldValue Words(const std::string& value) { return {.Kind = TFieldValue::Text, .Words = value}; }
 
 // The study's observers carry their own interval of Beta and preferred model; an analysis
 // alone has the statistics' interval and no preference.

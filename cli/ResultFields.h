@@ -20,10 +20,10 @@ namespace Cli {
 // yes or no, or a text.
 struct TFieldValue {
     enum TKind { Number, Integer, Bool, Text } Kind = Number;
-    std::optional<long double> Real;
-    std::optional<long long> Whole;
+    std::optional<long double> Real{};
+    std::optional<long long> Whole{};
     bool Yes = false;
-    std::string Words;
+    std::string Words{};
 };
 
 // Where the values come from: one analysis and its statistics, and for a study's observer its

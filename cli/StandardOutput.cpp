@@ -2,27 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <system_error>
 
+#include "platform/TextFile.h"
+
 namespace Cli {
-
-namespace {
-
-// Writes all bytes to fd; 0, or the errno of the failure.
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
-}  // namespace
 
 TCheckedOutput::TCheckedOutput(std::ostream& out, std::string_view program)
     : out_(out), program_(program), direct_(&out == &std::cout) {
@@ -32,7 +17,7 @@ TCheckedOutput::TCheckedOutput(std::ostream& out, std::string_view program)
 bool TCheckedOutput::Write(std::string_view text) {
     if (failed_) return false;
     if (direct_) {
-        if (const int error = WriteAll(STDOUT_FILENO, text); error != 0) {
+        if (const int error = Platform::WriteAll(STDOUT_FILENO, text); error != 0) {
             failed_ = true;
             cause_ = std::generic_category().message(error);
         }

@@ -78,7 +78,8 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-// Writes all bytes to fd; 0, or the errno of the failure.
+}  // namespace
+
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -89,8 +90,6 @@ int WriteAll(int fd, std::string_view bytes) {
     }
     return 0;
 }
-
-}  // namespace
 
 // ---- code page 932 ----
 

@@ -102,6 +102,10 @@ private:
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 // Code page 932 → UTF-8; false when the bytes are not valid code page 932.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
+// Writes all bytes to the file descriptor, again after an interruption; 0, or the errno of the
+// failure.
+int WriteAll(int fd, std::string_view bytes);
+
 // Every byte of a file, checked: an input/output error ("Cannot open file "NAME": cause", and
 // the same for reading and closing; a folder fails at reading).
 std::string ReadFileBytes(const std::string& path);

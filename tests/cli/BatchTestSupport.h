@@ -60,6 +60,17 @@ inline std::string ProgramPath() {
 #endif
 }
 
+// The built magest-study (its path comes from the build; MAGEST_STUDY overrides it).
+inline std::string StudyProgramPath() {
+    if (const char* p = std::getenv("MAGEST_STUDY")) return p;
+#ifdef MAGEST_STUDY_PROGRAM
+    return MAGEST_STUDY_PROGRAM;
+#else
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "magest-study")
+        .string();
+#endif
+}
+
 struct RunResult {
     int status = -1;  // the exit status, or -1 when the program did not exit normally
     std::string out, err;

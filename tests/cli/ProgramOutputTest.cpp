@@ -18,15 +18,7 @@ namespace {
 
 using TestSupport::TempDir;
 
-std::string StudyProgramPath() {
-    if (const char* p = std::getenv("MAGEST_STUDY")) return p;
-#ifdef MAGEST_STUDY_PROGRAM
-    return MAGEST_STUDY_PROGRAM;
-#else
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "magest-study")
-        .string();
-#endif
-}
+using BatchTestSupport::StudyProgramPath;
 
 struct Program {
     const char* name;

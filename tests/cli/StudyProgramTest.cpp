@@ -358,19 +358,10 @@ TEST(StudyProgram, OneDataFilePerObserver) {
     EXPECT_NE(clash.Err.find("would both be observer \"anna\""), std::string::npos) << clash.Err;
 }
 
-// The built program (its path comes from the build; MAGEST_STUDY overrides it).
-std::string ProgramPath() {
-    if (const char* p = std::getenv("MAGEST_STUDY")) return p;
-#ifdef MAGEST_STUDY_PROGRAM
-    return MAGEST_STUDY_PROGRAM;
-#else
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "magest-study").string();
-#endif
-}
-
 // Runs the program with its standard output and error caught in files of `dir`.
 TRun RunProgram(const std::vector<std::string>& args, const TempDir& dir) {
-    const auto run = BatchTestSupport::RunProgramAt(ProgramPath(), args, dir.Path().string(), dir);
+    const auto run =
+        BatchTestSupport::RunProgramAt(BatchTestSupport::StudyProgramPath(), args, dir.Path().string(), dir);
     return {run.status, run.out, run.err};
 }
 
