@@ -2,15 +2,10 @@
 
 #include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "analysis/UAnalysis.h"
 #include "analysis/UReport.h"
@@ -19,11 +14,14 @@
 #include "cli/Json.h"
 #include "cli/Pictures.h"
 #include "cli/ProgramScopes.h"
-#include "cli/TableOptions.h"
+#include "cli/ResultFields.h"
+#include "cli/StandardOutput.h"
 #include "graph/DrawResults.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
+#include "platform/OrderedWork.h"
+#include "platform/Version.h"
 #include "tables/DataFile.h"
 #include "tables/Table.h"
 
@@ -62,30 +60,19 @@ UAnalysis::TDataSet ReadDataSet(const std::string& path, std::vector<std::string
 // names its line and column.
 UAnalysis::TDataSet ReadTableDataSet(const std::string& path, const TOptions& options,
                                      std::vector<std::string>& notes) {
-    Tables::TTableOptions read;
-    read.Encoding = Cli::EncodingOf(options.Encoding);
-    read.Delimiter = options.Delimiter;
-    read.DecimalSeparator = options.DecimalSeparator.value_or('.');
-    const Tables::TTable table = Tables::ReadTable(path, read);
+    const Tables::TTable table = Tables::ReadTable(path, Cli::TableReading(options));
     const int columns[2] = {Tables::ColumnByChoice(table, options.StimulusColumn, "--stimulus"),
                             Tables::ColumnByChoice(table, options.RatingColumn, "--rating")};
     UAnalysis::TDataSet data;
     std::vector<int> skipped;
     for (std::size_t row = 0; row < table.Rows.size(); ++row) {
-        long double values[2] = {};
-        bool missing = false;
-        for (int k = 0; k < 2; ++k) {
-            const auto cell = Tables::ParseCell(table.Rows[row][columns[k]], table.DecimalSeparator, values[k]);
-            if (cell == Tables::TCell::Invalid)
-                throw Platform::Exception(Tables::InvalidCellMessage(table, row, columns[k]));
-            missing = missing || cell == Tables::TCell::Missing;
-        }
-        if (missing) {
+        long double stimulus = 0.0L, rating = 0.0L;
+        if (!Tables::ReadPoint(table, row, columns[0], columns[1], stimulus, rating)) {
             skipped.push_back(table.RowLines[row]);
             continue;
         }
-        data.Stimulus.push_back(values[0]);
-        data.Rating.push_back(values[1]);
+        data.Stimulus.push_back(stimulus);
+        data.Rating.push_back(rating);
     }
     if (!skipped.empty()) {
         std::string lines;
@@ -126,58 +113,23 @@ void DrawGraph(const Cli::TPictures& pictures, const std::string& path, int W, i
     pictures.Save(path, W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
 }
 
-// The JSON object of an analysed file: its results and the statistics.
+// The JSON object of an analysed file: its results and the statistics, then the version of the
+// program.
 std::string ResultsJson(const std::string& file, const UAnalysis::TResults& s, const UStatistics::TStatistics& t) {
-    TJsonObject json;
+    Cli::TJsonObject json;
     json.AddString("file", file);
-    json.AddInteger("NumData", s.NumData);
-    json.AddNumber("EstK", s.EstK);
-    json.AddNumber("EstBeta", s.EstBeta);
-    json.AddNumber("Sigma0", s.Sigma0);
-    json.AddNumber("LogLik0", s.LogLik0);
-    json.AddNumber("AIC0", s.AIC0);
-    json.AddNumber("EstK1", s.EstK1);
-    json.AddNumber("EstBeta1", s.EstBeta1);
-    json.AddNumber("EstTheta1", s.EstTheta1);
-    json.AddNumber("Sigma1", s.Sigma1);
-    json.AddNumber("LogLik1", s.LogLik1);
-    json.AddNumber("AIC1", s.AIC1);
-    json.AddNumber("ChiSquare", s.ChiSquare);
-    json.AddNumber("PValue", s.PValue);
-    json.AddNumber("LRStatistic", t.LRStatistic);
-    json.AddNumber("LRPValue", t.LRPValue);
-    json.AddNumber("AICc0", t.AICc0);
-    json.AddNumber("AICc1", t.AICc1);
-    json.AddNumber("RSquared0", t.RSquared0);
-    json.AddNumber("StdErrK", t.StdErrK);
-    json.AddNumber("StdErrBeta", t.StdErrBeta);
-    json.AddNumber("StdErrK1", t.StdErrK1);
-    json.AddNumber("StdErrBeta1", t.StdErrBeta1);
-    json.AddNumber("StdErrTheta1", t.StdErrTheta1);
-    json.AddNumber("KLow95", t.KLow95);
-    json.AddNumber("KHigh95", t.KHigh95);
-    json.AddNumber("BetaLow95", t.BetaLow95);
-    json.AddNumber("BetaHigh95", t.BetaHigh95);
-    json.AddNumber("K1Low95", t.K1Low95);
-    json.AddNumber("K1High95", t.K1High95);
-    json.AddNumber("Beta1Low95", t.Beta1Low95);
-    json.AddNumber("Beta1High95", t.Beta1High95);
-    json.AddNumber("Theta1Low95", t.Theta1Low95);
-    json.AddNumber("Theta1High95", t.Theta1High95);
-    json.AddBool("ProfileImprovedSSE1", t.ProfileImprovedSSE1);
-    json.AddNumber("FStatistic", t.FStatistic);
-    json.AddNumber("FPValue", t.FPValue);
-    json.AddNumber("AkaikeWeight0", t.AkaikeWeight0);
-    json.AddNumber("AkaikeWeight1", t.AkaikeWeight1);
-    json.AddInteger("ObjectiveCalls", t.ObjectiveCalls);
-    json.AddInteger("GradientCalls", t.GradientCalls);
+    const Cli::TFieldSource source{s, t};
+    for (const std::string_view name : Cli::BatchJsonFields())
+        Cli::AddJsonField(json, name, Cli::ResultField(name).Value(source));
+    json.AddString("Version", Platform::VersionText());
     return json.Text();
 }
 
 std::string FailureJson(const std::string& file, const std::string& message) {
-    TJsonObject json;
+    Cli::TJsonObject json;
     json.AddString("file", file);
     json.AddString("error", message);
+    json.AddString("Version", Platform::VersionText());
     return json.Text();
 }
 
@@ -230,54 +182,6 @@ void DrawPicture(const Cli::TPictures& pictures, const TOptions& options, std::s
     }
 }
 
-// The data files analysed by `jobs` threads at once, one file per thread, the outcomes taken in
-// argument order. With one job, or one file, each file is analysed on the calling thread when
-// it is taken (and a single analysis may then split its per-point work over the cores).
-class TFileQueue {
-public:
-    TFileQueue(std::size_t files, int jobs, std::function<TFileOutcome(std::size_t)> analyse)
-        : analyse_(std::move(analyse)), outcomes_(files) {
-        const std::size_t workers = std::min<std::size_t>(files, static_cast<std::size_t>(std::max(jobs, 1)));
-        if (workers < 2) return;
-        for (std::size_t w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
-    }
-    ~TFileQueue() {
-        next_.store(outcomes_.size());  // nothing more is started
-        for (auto& t : threads_) t.join();
-    }
-    TFileQueue(const TFileQueue&) = delete;
-    TFileQueue& operator=(const TFileQueue&) = delete;
-
-    // The outcome of file `index`, waiting for it when it is being analysed.
-    TFileOutcome Take(std::size_t index) {
-        if (threads_.empty()) return analyse_(index);
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return outcomes_[index].has_value(); });
-        TFileOutcome o = std::move(*outcomes_[index]);
-        outcomes_[index].reset();
-        return o;
-    }
-
-private:
-    void Work() {
-        for (std::size_t i; (i = next_.fetch_add(1)) < outcomes_.size();) {
-            TFileOutcome o = analyse_(i);
-            {
-                const std::lock_guard lock(mutex_);
-                outcomes_[i] = std::move(o);
-            }
-            done_.notify_all();
-        }
-    }
-
-    std::function<TFileOutcome(std::size_t)> analyse_;
-    std::vector<std::optional<TFileOutcome>> outcomes_;
-    std::atomic<std::size_t> next_{0};
-    std::mutex mutex_;
-    std::condition_variable done_;
-    std::vector<std::thread> threads_;
-};
-
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -288,10 +192,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err.flush();
         return ExitUsage;
     }
-    if (options.Help) {
-        out << HelpText();
-        out.flush();
-        return ExitAllAnalysed;
+    Cli::TCheckedOutput standardOutput(out, kProgram);
+    if (options.Help || options.Version) {
+        standardOutput.Write(options.Help ? HelpText() : Cli::VersionLine(kProgram));
+        return standardOutput.Finish(err) ? ExitAllAnalysed : ExitSomeFailed;
     }
 
     // The window sets the precision control at start-up (FormCreate); so does the batch.
@@ -310,7 +214,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     const std::size_t files = options.DataFiles.size();
     const bool progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-    TFileQueue queue(files, options.Jobs, [&](std::size_t i) { return AnalyseFile(options, i); });
+    Platform::TOrderedWork<TFileOutcome> queue(files, options.Jobs,
+                                               [&](std::size_t i) { return AnalyseFile(options, i); });
     bool allAnalysed = true;
     std::size_t failed = 0;
     for (std::size_t i = 0; i < files; ++i) {
@@ -324,10 +229,11 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         if (progress && i + 1 < files)
             err << kProgram << ": " << i + 1 << "/" << files << " files, " << failed << " failed" << std::flush;
-        if (options.Json) out << outcome.Json << '\n';
+        // A JSON line that cannot be written ends the run: the lines after it would be lost too.
+        if (options.Json && !standardOutput.Write(outcome.Json + "\n")) break;
     }
     err.flush();
-    out.flush();
+    if (!standardOutput.Finish(err)) return ExitSomeFailed;
     return allAnalysed ? ExitAllAnalysed : ExitSomeFailed;
 }
 

@@ -1,14 +1,10 @@
 #include "cli/BatchOptions.h"
 
-#include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "cli/CommandLine.h"
-#include "cli/TableOptions.h"
 
 namespace Batch {
 
@@ -23,40 +19,6 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != suffix[i]) return false;
     }
-    return true;
-}
-
-// A whole number from 1 to MaxPictureSide, digits only.
-bool ParseSide(std::string_view text, int& side) {
-    if (text.empty() || text.size() > 5) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    int value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    if (value < 1 || value > MaxPictureSide) return false;
-    side = value;
-    return true;
-}
-
-// "WxH" (or "WXH").
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    int w = 0, h = 0;
-    if (!ParseSide(std::string_view(text).substr(0, x), w) || !ParseSide(std::string_view(text).substr(x + 1), h))
-        return false;
-    width = w;
-    height = h;
-    return true;
-}
-
-// A separator the cell grammar can tell from the rest of a number: one printable ASCII
-// character that is not a digit, a sign, an exponent letter or a space.
-bool ValidSeparator(const std::string& text) {
-    if (text.size() != 1) return false;
-    const char c = text[0];
-    if (c <= ' ' || c > '~') return false;
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E') return false;
     return true;
 }
 
@@ -85,22 +47,14 @@ bool OutputNamesClash(const TOptions& o, const std::string& option, std::string_
 
 }  // namespace
 
-int DefaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
-
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    static const Cli::TOptionNames kNames = {
-        {"--json", "--help", "-h"},
-        {"--report", "--report-dir", "--graph", "--graph-dir", "--graph-format", "--size", "--decimal-separator",
-         "--stimulus", "--rating", "--encoding", "--delimiter", "--jobs"},
-        {"--decimal-separator"}};
+    static const Cli::TOptionNames kNames =
+        Cli::CommandLineNames({}, {"--report", "--report-dir", "--graph", "--graph-dir", "--stimulus", "--rating"});
     std::set<std::string> given;
     const auto option = [&](const std::string& name, const std::string& value) {
-        if (name == "--json")
-            o.Json = true;
-        else if (name == "--help")
-            o.Help = true;
-        else if (name == "--report")
+        if (Cli::IsCommonOption(name)) return Cli::ReadCommonOption(name, value, o, error);
+        if (name == "--report")
             o.Report = value;
         else if (name == "--report-dir")
             o.ReportDir = value;
@@ -108,50 +62,17 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             o.Graph = value;
         else if (name == "--graph-dir")
             o.GraphDir = value;
-        else if (name == "--graph-format") {
-            if (value != "png" && value != "svg") {
-                error = "--graph-format must be png or svg, not \"" + value + "\"";
-                return false;
-            }
-            o.GraphFormat = value;
-        } else if (name == "--size") {
-            if (!ParseSize(value, o.Width, o.Height)) {
-                error = "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(MaxPictureSide) +
-                        " (for example 1200x800), not \"" + value + "\"";
-                return false;
-            }
-        } else if (name == "--decimal-separator") {
-            if (!ValidSeparator(value)) {
-                error =
-                    "--decimal-separator must be one character such as . or , (not a digit, sign, e, E or "
-                    "blank), not \"" +
-                    value + "\"";
-                return false;
-            }
-            o.DecimalSeparator = value[0];
-        } else if (name == "--jobs") {
-            int jobs = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-            if (ec != std::errc() || end != value.data() + value.size() || jobs < 1 || jobs > MaxJobs) {
-                error =
-                    "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not \"" + value + "\"";
-                return false;
-            }
-            o.Jobs = jobs;
-        } else if (name == "--stimulus")
+        else if (name == "--stimulus")
             o.StimulusColumn = value;
         else if (name == "--rating")
             o.RatingColumn = value;
-        else if (name == "--encoding" || name == "--delimiter") {
-            if (!Cli::ReadTableOption(name, value, o.Encoding, o.Delimiter, error)) return false;
-        }
         return true;
     };
     if (!Cli::ReadCommandLine(
             args, kNames, [&](const std::string& input) { o.DataFiles.push_back(input); }, option, given, error))
         return false;
     const bool sizeGiven = given.count("--size") > 0, formatGiven = given.count("--graph-format") > 0;
-    if (o.Help) return true;
+    if (o.Help || o.Version) return true;
 
     if (o.DataFiles.empty()) {
         error = "no data file given";
@@ -260,8 +181,8 @@ Options:
   --jobs N               analyse N data files at once (default: one per core); the reports,
                          pictures, messages and JSON lines are those of one file after the
                          other, in the order of the arguments
-  --decimal-separator C  the decimal separator of the data, such as , for data written with a
-                         decimal comma (default: the one of the regional settings, as in the
+  --decimal-separator C  the decimal separator of the data, . or , (for data written with a
+                         decimal comma; default: the one of the regional settings, as in the
                          window; for tables, the point); the report's AIC, chi-square and
                          p-value use it too
 
@@ -275,6 +196,7 @@ Tables (files written by R, pandas, spreadsheets: a header line naming the colum
                          is UTF-8, anything else code page 932)
   --delimiter D          , or ; or tab (default: detected from the header line)
   --help                 show this text and exit
+  --version              show the program's name and version and exit
   --                     end of options: every argument after it is a data file
 
 A failing data file (a file that cannot be read, "Invalid data in input file", "Invalid Value
@@ -284,7 +206,7 @@ report of a failing analysis keeps the lines written before the error, as the wi
 
 Exit status:
   0  every data file was analysed (and its report and picture written)
-  1  at least one data file failed
+  1  at least one data file failed, or standard output could not be written
   2  the command line is not valid (nothing was analysed)
 
 JSON fields (numbers in the shortest form that reads back as the same extended real; null
@@ -314,8 +236,12 @@ where a value is undefined):
   ProfileImprovedSSE1       true when a profile found a smaller SSE than the minimiser
   FStatistic, FPValue       the extra-sum-of-squares F test of the threshold, F(1, N-3)
   AkaikeWeight0, AkaikeWeight1  the Akaike weights of the two models from AICc
-  ObjectiveCalls, GradientCalls  calls the minimiser made for model 2
-A data file that failed gives {"file": ..., "error": message} instead.
+  ObjectiveCalls, GradientCalls  calls of the objective and the gradient that the specified
+                            minimiser makes for model 2
+  ObjectiveEvaluations      sums of the objective really formed for model 2 (at most
+                            ObjectiveCalls: a call whose sum is already known forms none)
+  Version                   the version of magest-batch that wrote the line
+A data file that failed gives {"file": ..., "error": message, "Version": ...} instead.
 )";
 }
 

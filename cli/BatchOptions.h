@@ -6,37 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommonOptions.h"
+
 namespace Batch {
 
-// The files analysed at once by default: one per core.
-int DefaultJobs();
-// The most --jobs accepts.
-inline constexpr int MaxJobs = 256;
-
-struct TOptions {
+// The options of magest-batch: the common ones (Cli::TCommonOptions, the pictures' format of
+// --graph-dir and size, the tables' encoding and delimiter, the files analysed at once) and its own.
+struct TOptions : Cli::TCommonOptions {
     std::vector<std::string> DataFiles;
-    std::string Report;                    // --report FILE (one data file)
-    std::string ReportDir;                 // --report-dir DIR
-    std::string Graph;                     // --graph FILE (one data file), .png or .svg
-    std::string GraphDir;                  // --graph-dir DIR
-    std::string GraphFormat = "png";       // --graph-format, the pictures of --graph-dir
-    int Width = 1200, Height = 800;        // --size WxH
-    bool Json = false;                     // --json
-    std::optional<char> DecimalSeparator;  // --decimal-separator C
-    // Tables: the columns chosen (header name or 1-based number), the encoding ("" to detect,
-    // "utf-8" or "cp932") and the delimiter (0 to detect, ',', ';' or '\t').
+    std::string Report;     // --report FILE (one data file)
+    std::string ReportDir;  // --report-dir DIR
+    std::string Graph;      // --graph FILE (one data file), .png or .svg
+    std::string GraphDir;   // --graph-dir DIR
+    // Tables: the columns chosen (header name or 1-based number).
     std::string StimulusColumn, RatingColumn;  // --stimulus COL, --rating COL
-    std::string Encoding;                      // --encoding
-    char Delimiter = 0;                        // --delimiter
-    int Jobs = DefaultJobs();                  // --jobs N
-    bool Help = false;                         // --help
 
     // Whether the data files are read as tables (--stimulus and --rating).
     bool Tables() const { return !StimulusColumn.empty(); }
 };
-
-// The largest width and height --size accepts.
-inline constexpr int MaxPictureSide = 10000;
 
 // Reads the arguments (the program's name not included). False with a message in `error`
 // when they are not a valid command line; with --help the other checks are skipped.

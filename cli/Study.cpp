@@ -14,13 +14,16 @@
 #include "cli/Json.h"
 #include "cli/Pictures.h"
 #include "cli/ProgramScopes.h"
+#include "cli/ResultFields.h"
+#include "cli/StandardOutput.h"
 #include "cli/StudyOptions.h"
-#include "cli/TableOptions.h"
 #include "graph/StudyGraph.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
+#include "platform/Version.h"
 #include "tables/Table.h"
 
 namespace StudyCli {
@@ -34,11 +37,7 @@ constexpr const char* kProgram = "magest-study";
 // Reads the study by the options. Raises what the reading raises.
 Study::TStudyData ReadStudy(const TOptions& o) {
     if (o.PerFile) return Study::StudyFromDataFiles(o.Inputs, o.NonPositive);
-    Tables::TTableOptions read;
-    read.Encoding = Cli::EncodingOf(o.Encoding);
-    read.Delimiter = o.Delimiter;
-    read.DecimalSeparator = o.DecimalSeparator.value_or('.');
-    const Tables::TTable table = Tables::ReadTable(o.Inputs[0], read);
+    const Tables::TTable table = Tables::ReadTable(o.Inputs[0], Cli::TableReading(o));
     return Study::StudyFromTable(table, Study::ChooseColumns(table, o.Columns), o.NonPositive);
 }
 
@@ -102,7 +101,7 @@ std::string WithCrLf(const std::string& text) {
 void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const std::string& summary) {
     const fs::path dir(o.Out);
     std::string bytes;
-    if (!Study::EncodeCsv(Study::ObserversCsv(results), o.CsvEncoding, bytes))
+    if (!Study::EncodeCsv(ObserversCsv(results), o.CsvEncoding, bytes))
         throw Platform::Exception("observers.csv: a text has no code page 932 form");
     WriteFile((dir / "observers.csv").string(), bytes);
     if (!Study::EncodeCsv(Study::PooledCsv(results), o.CsvEncoding, bytes))
@@ -118,90 +117,68 @@ void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const 
 
 // ---- JSON ----------------------------------------------------------------------------------
 
-// Members of a JSON object whose values are JSON texts already.
-class TJsonMembers {
-public:
-    TJsonMembers& Raw(std::string_view key, const std::string& json) {
-        text_ += (text_.empty() ? "" : ", ") + Batch::JsonString(key) + ": " + json;
-        return *this;
-    }
-    TJsonMembers& Number(std::string_view key, long double value) { return Raw(key, Batch::JsonNumber(value)); }
-    TJsonMembers& Number(std::string_view key, const Study::TOptional& value) {
-        return Raw(key, value ? Batch::JsonNumber(*value) : "null");
-    }
-    TJsonMembers& Integer(std::string_view key, long long value) { return Raw(key, std::to_string(value)); }
-    TJsonMembers& String(std::string_view key, std::string_view value) { return Raw(key, Batch::JsonString(value)); }
-    std::string Text() const { return "{" + text_ + "}"; }
-
-private:
-    std::string text_;
-};
-
-std::string Array(const std::vector<std::string>& items) {
-    std::string text = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) text += (i == 0 ? "" : ", ") + items[i];
-    return text + "]";
-}
-
+// The members of an observer: its fields in the order of the table of result fields, those of
+// an analysis left out when it failed.
 std::string ObserverJson(const Study::TObserverResult& o, bool hasCondition) {
-    TJsonMembers m;
-    m.String("Observer", o.Observer);
-    if (hasCondition) m.String("Condition", o.Condition);
-    m.Integer("NumData", o.Results.NumData).Integer("Skipped", o.Skipped).String("Status", o.Status);
-    if (!o.Analysed) return m.Text();
-    const UAnalysis::TResults& r = o.Results;
-    const UStatistics::TStatistics& s = o.Statistics;
-    m.Number("Factor", o.Factor).Number("EstK", r.EstK).Number("EstBeta", r.EstBeta).Number("StdErrBeta", s.StdErrBeta);
-    m.Number("BetaLow95", o.BetaLow95).Number("BetaHigh95", o.BetaHigh95).Number("RSquared0", s.RSquared0);
-    m.Number("EstK1", r.EstK1).Number("EstBeta1", r.EstBeta1).Number("EstTheta1", r.EstTheta1);
-    m.Number("StdErrBeta1", s.StdErrBeta1).Number("LogLik0", r.LogLik0).Number("LogLik1", r.LogLik1);
-    m.Number("AICc0", s.AICc0).Number("AICc1", s.AICc1).Number("LRStatistic", s.LRStatistic);
-    m.Number("LRPValue", s.LRPValue);
-    m.Raw("Preferred", o.Preferred == 0 ? "null" : std::to_string(o.Preferred));
-    m.Number("KLow95", s.KLow95).Number("KHigh95", s.KHigh95).Number("K1Low95", s.K1Low95);
-    m.Number("K1High95", s.K1High95).Number("Beta1Low95", s.Beta1Low95).Number("Beta1High95", s.Beta1High95);
-    m.Number("Theta1Low95", s.Theta1Low95).Number("Theta1High95", s.Theta1High95);
-    m.Raw("ProfileImprovedSSE1", s.ProfileImprovedSSE1 ? "true" : "false");
-    m.Number("FStatistic", s.FStatistic).Number("FPValue", s.FPValue);
-    m.Number("AkaikeWeight0", s.AkaikeWeight0).Number("AkaikeWeight1", s.AkaikeWeight1);
-    return m.Text();
+    Cli::TJsonObject json;
+    const Cli::TFieldSource source{o.Results, o.Statistics, &o};
+    for (const std::string_view name : Cli::ObserverJsonFields()) {
+        const Cli::TResultField& field = Cli::ResultField(name);
+        if ((name == "Condition" && !hasCondition) || (field.NeedsAnalysis && !o.Analysed)) continue;
+        Cli::AddJsonField(json, name, field.Value(source));
+    }
+    return json.Text();
 }
 
 std::string SpreadJson(const Study::TSpread& s) {
-    TJsonMembers m;
-    m.Integer("N", s.N).Number("Mean", s.Mean).Number("SD", s.SD).Number("Median", s.Median);
-    m.Number("Min", s.Min).Number("Max", s.Max).Number("Low95", s.Low95).Number("High95", s.High95);
+    Cli::TJsonObject m;
+    m.AddInteger("N", s.N);
+    for (const auto& [key, value] : {std::pair<const char*, const Study::TOptional&>{"Mean", s.Mean},
+                                     {"SD", s.SD},
+                                     {"Median", s.Median},
+                                     {"Min", s.Min},
+                                     {"Max", s.Max},
+                                     {"Low95", s.Low95},
+                                     {"High95", s.High95}})
+        m.AddNumber(key, value);
     return m.Text();
 }
 
+// The pooled fit of a condition: its status, and the fields of its analysis when it ended normally.
 std::string PooledFitJson(const Study::TConditionResult& c) {
-    TJsonMembers m;
-    m.String("Status", c.PooledStatus);
-    if (!c.PooledAnalysed) return m.Text();
-    const UAnalysis::TResults& r = c.PooledResults;
-    const UStatistics::TStatistics& s = c.PooledStatistics;
-    m.Integer("NumData", r.NumData).Number("EstK", r.EstK).Number("EstBeta", r.EstBeta);
-    m.Number("StdErrBeta", s.StdErrBeta).Number("RSquared0", s.RSquared0);
-    m.Number("EstK1", r.EstK1).Number("EstBeta1", r.EstBeta1).Number("EstTheta1", r.EstTheta1);
-    m.Number("LogLik0", r.LogLik0).Number("LogLik1", r.LogLik1).Number("AICc0", s.AICc0).Number("AICc1", s.AICc1);
-    m.Number("LRStatistic", s.LRStatistic).Number("LRPValue", s.LRPValue);
-    return m.Text();
+    Cli::TJsonObject json;
+    json.AddString("Status", c.PooledStatus);
+    if (!c.PooledAnalysed) return json.Text();
+    const Cli::TFieldSource source{c.PooledResults, c.PooledStatistics};
+    for (const std::string_view name : Cli::PooledFitJsonFields())
+        Cli::AddJsonField(json, name, Cli::ResultField(name).Value(source));
+    return json.Text();
+}
+
+std::string PooledPointJson(const Study::TPooledPoint& p) {
+    Cli::TJsonObject json;
+    json.AddNumber("Stimulus", p.Stimulus);
+    json.AddInteger("N", p.N);
+    json.AddNumber("GeoMean", p.GeoMean);
+    json.AddNumber("GeoSD", p.GeoSD);
+    return json.Text();
 }
 
 std::string ConditionJson(const Study::TConditionResult& c, bool hasCondition) {
-    TJsonMembers m;
-    if (hasCondition) m.String("Condition", c.Condition);
-    m.Integer("Analysed", c.Analysed).Integer("Failed", c.Failed).Integer("SkippedRows", c.SkippedRows);
-    m.Raw("Beta", SpreadJson(c.Beta)).Raw("Beta1", SpreadJson(c.Beta1)).Number("GeoMeanK", c.GeoMeanK);
-    m.Integer("ThresholdBetter", c.ThresholdBetter);
+    Cli::TJsonObject json;
+    if (hasCondition) json.AddString("Condition", c.Condition);
+    json.AddInteger("Analysed", c.Analysed);
+    json.AddInteger("Failed", c.Failed);
+    json.AddInteger("SkippedRows", c.SkippedRows);
+    json.AddRaw("Beta", SpreadJson(c.Beta));
+    json.AddRaw("Beta1", SpreadJson(c.Beta1));
+    json.AddNumber("GeoMeanK", c.GeoMeanK);
+    json.AddInteger("ThresholdBetter", c.ThresholdBetter);
     std::vector<std::string> pooled;
-    for (const Study::TPooledPoint& p : c.Pooled) {
-        TJsonMembers point;
-        point.Number("Stimulus", p.Stimulus).Integer("N", p.N).Number("GeoMean", p.GeoMean).Number("GeoSD", p.GeoSD);
-        pooled.push_back(point.Text());
-    }
-    m.Raw("Pooled", Array(pooled)).Raw("PooledFit", PooledFitJson(c));
-    return m.Text();
+    for (const Study::TPooledPoint& p : c.Pooled) pooled.push_back(PooledPointJson(p));
+    json.AddRaw("Pooled", Cli::JsonArray(pooled));
+    json.AddRaw("PooledFit", PooledFitJson(c));
+    return json.Text();
 }
 
 // The progress line on standard error, when it is a terminal.
@@ -231,27 +208,48 @@ int Usage(std::ostream& err, const std::string& message) {
 }  // namespace
 
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts) {
-    TJsonMembers skipped;
-    skipped.Integer("Missing", counts.SkippedMissing)
-        .Integer("NonPositive", counts.SkippedNonPositive)
-        .Integer("Unassigned", counts.SkippedUnassigned);
+    Cli::TJsonObject skipped;
+    skipped.AddInteger("Missing", counts.SkippedMissing);
+    skipped.AddInteger("NonPositive", counts.SkippedNonPositive);
+    skipped.AddInteger("Unassigned", counts.SkippedUnassigned);
     std::vector<std::string> observers, conditions;
     for (const auto& o : results.Observers) observers.push_back(ObserverJson(o, results.HasCondition));
     for (const auto& c : results.Conditions) conditions.push_back(ConditionJson(c, results.HasCondition));
-    TJsonMembers m;
-    m.Integer("Observers", counts.Observers).Integer("Failed", results.Failed()).Raw("Skipped", skipped.Text());
-    m.Raw("observers", Array(observers)).Raw("conditions", Array(conditions));
-    return m.Text() + "\n";
+    Cli::TJsonObject json;
+    json.AddString("Version", Platform::VersionText());
+    json.AddInteger("Observers", counts.Observers);
+    json.AddInteger("Failed", results.Failed());
+    json.AddRaw("Skipped", skipped.Text());
+    json.AddRaw("observers", Cli::JsonArray(observers));
+    json.AddRaw("conditions", Cli::JsonArray(conditions));
+    return json.Text() + "\n";
+}
+
+std::string ObserversCsv(const Study::TStudyResults& results) {
+    std::vector<std::string_view> names;
+    for (const std::string_view name : Cli::ObserverCsvFields())
+        if (name != "Condition" || results.HasCondition) names.push_back(name);
+    std::string text = Study::CsvRow(std::vector<std::string>(names.begin(), names.end()));
+    for (const Study::TObserverResult& o : results.Observers) {
+        const Cli::TFieldSource source{o.Results, o.Statistics, &o};
+        std::vector<std::string> row;
+        for (const std::string_view name : names) {
+            const Cli::TResultField& field = Cli::ResultField(name);
+            row.push_back(field.NeedsAnalysis && !o.Analysed ? std::string() : Cli::FieldCsvText(field.Value(source)));
+        }
+        text += Study::CsvRow(row);
+    }
+    return text;
 }
 
 int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     TOptions o;
     std::string error;
     if (!ParseOptions(args, o, error)) return Usage(err, error);
-    if (o.Help) {
-        out << HelpText();
-        out.flush();
-        return ExitAllAnalysed;
+    Cli::TCheckedOutput standardOutput(out, kProgram);
+    if (o.Help || o.Version) {
+        standardOutput.Write(o.Help ? HelpText() : Cli::VersionLine(kProgram));
+        return standardOutput.Finish(err) ? ExitAllAnalysed : ExitSomeFailed;
     }
 
     // The window sets the precision control at start-up; so does the study.
@@ -272,7 +270,7 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (o.CsvEncoding == Study::TCsvEncoding::Cp932)
         if (const std::string name = NamesWithoutCp932(study); !name.empty())
-            return Usage(err, "--csv-encoding cp932: \"" + name + "\" has no code page 932 form");
+            return Usage(err, "--csv-encoding cp932: " + Platform::Quote(name) + " has no code page 932 form");
 
     Study::TAnalysisOptions analysis;
     analysis.Fit = o.Fit;
@@ -305,14 +303,14 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     int status = ExitAllAnalysed;
     for (const auto& r : results.Observers)
         if (!r.Analysed) {
-            err << kProgram << ": observer " << r.Observer << (study.HasCondition ? " (" + r.Condition + ")" : "")
-                << ": " << r.Status << "\n";
+            err << kProgram << ": observer " << Platform::Excerpt(r.Observer)
+                << (study.HasCondition ? " (" + Platform::Excerpt(r.Condition) + ")" : "") << ": " << r.Status << "\n";
             status = ExitSomeFailed;
         }
     for (const auto& c : results.Conditions)
         if (!c.PooledAnalysed)
-            err << kProgram << ": pooled fit" << (study.HasCondition ? " (" + c.Condition + ")" : "") << ": "
-                << c.PooledStatus << "\n";
+            err << kProgram << ": pooled fit" << (study.HasCondition ? " (" + Platform::Excerpt(c.Condition) + ")" : "")
+                << ": " << c.PooledStatus << "\n";
 
     const std::string summary = Study::SummaryText(results, Study::CountsOf(study));
     if (!o.Out.empty()) {
@@ -324,12 +322,11 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
     if (o.Json)
-        out << StudyJson(results, Study::CountsOf(study));
+        standardOutput.Write(StudyJson(results, Study::CountsOf(study)));
     else if (o.Out.empty())
-        out << summary;
-    out.flush();
+        standardOutput.Write(summary);
     err.flush();
-    return status;
+    return standardOutput.Finish(err) ? status : ExitSomeFailed;
 }
 
 }  // namespace StudyCli

@@ -27,4 +27,8 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
 // observer's row, and per condition the group summary, the pooled points and the pooled fit.
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
 
+// observers.csv: one row per observer (and condition), its columns those of the table of result
+// fields (Cli::ObserverCsvFields), the fields of a failed analysis empty.
+std::string ObserversCsv(const Study::TStudyResults& results);
+
 }  // namespace StudyCli

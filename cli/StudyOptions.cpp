@@ -1,42 +1,13 @@
 #include "cli/StudyOptions.h"
 
-#include <algorithm>
-#include <charconv>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "cli/CommandLine.h"
-#include "cli/TableOptions.h"
 
 namespace StudyCli {
 
 namespace {
-
-constexpr int kMaxJobs = 256;
-constexpr int kMaxPictureSide = 10000;
-
-bool ParseWhole(std::string_view text, int lo, int hi, int& value) {
-    if (text.empty()) return false;
-    int v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
-    value = v;
-    return true;
-}
-
-// "WxH" (or "WXH").
-bool ParseSize(const std::string& text, int& width, int& height) {
-    const std::size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    int w = 0, h = 0;
-    if (!ParseWhole(std::string_view(text).substr(0, x), 1, kMaxPictureSide, w) ||
-        !ParseWhole(std::string_view(text).substr(x + 1), 1, kMaxPictureSide, h))
-        return false;
-    width = w;
-    height = h;
-    return true;
-}
 
 // One of the words allowed for an option, or a message naming them.
 template <typename T>
@@ -63,15 +34,7 @@ bool SetValue(TOptions& o, const std::string& name, const std::string& value, st
         o.Columns.Rating = value;
     else if (name == "--condition")
         o.Columns.Condition = value;
-    else if (name == "--encoding" || name == "--delimiter") {
-        if (!Cli::ReadTableOption(name, value, o.Encoding, o.Delimiter, error)) return false;
-    } else if (name == "--decimal-separator") {
-        if (value != "." && value != ",") {
-            error = "--decimal-separator must be . or , not \"" + value + "\"";
-            return false;
-        }
-        o.DecimalSeparator = value[0];
-    } else if (name == "--nonpositive")
+    else if (name == "--nonpositive")
         return Choose<TNonPositive>(
             name, value,
             // error: that observer is an error (not analysed, its row says why); the others go on.
@@ -88,24 +51,6 @@ bool SetValue(TOptions& o, const std::string& name, const std::string& value, st
             o.CsvEncoding, error);
     else if (name == "--out")
         o.Out = value;
-    else if (name == "--graph-format") {
-        if (value != "png" && value != "svg") {
-            error = "--graph-format must be png or svg, not \"" + value + "\"";
-            return false;
-        }
-        o.GraphFormat = value;
-    } else if (name == "--size") {
-        if (!ParseSize(value, o.Width, o.Height)) {
-            error = "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kMaxPictureSide) +
-                    " (for example 1200x800), not \"" + value + "\"";
-            return false;
-        }
-    } else if (name == "--jobs") {
-        if (!ParseWhole(value, 1, kMaxJobs, o.Jobs)) {
-            error = "--jobs must be a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + value + "\"";
-            return false;
-        }
-    }
     return true;
 }
 
@@ -152,25 +97,21 @@ bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::s
 
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    o.Jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    static const Cli::TOptionNames kNames = {
-        {"--per-file", "--reports", "--json", "--help", "-h"},
-        {"--observer", "--stimulus", "--rating", "--condition", "--encoding", "--delimiter", "--decimal-separator",
-         "--nonpositive", "--fit", "--normalize", "--out", "--graph-format", "--size", "--csv-encoding", "--jobs"},
-        {}};
+    static const Cli::TOptionNames kNames = Cli::CommandLineNames(
+        {"--per-file", "--reports"}, {"--observer", "--stimulus", "--rating", "--condition", "--nonpositive", "--fit",
+                                      "--normalize", "--out", "--csv-encoding"});
     std::set<std::string> given;
     const bool read = Cli::ReadCommandLine(
         args, kNames, [&](const std::string& input) { o.Inputs.push_back(input); },
         [&](const std::string& name, const std::string& value) {
+            if (Cli::IsCommonOption(name)) return Cli::ReadCommonOption(name, value, o, error);
             if (name == "--per-file") o.PerFile = true;
             if (name == "--reports") o.Reports = true;
-            if (name == "--json") o.Json = true;
-            if (name == "--help") o.Help = true;
             return kNames.Valued.count(name) == 0 || SetValue(o, name, value, error);
         },
         given, error);
     if (!read) return false;
-    if (o.Help) return true;
+    if (o.Help || o.Version) return true;
     return CheckTogether(o, given, error);
 }
 
@@ -230,9 +171,13 @@ Output:
   --graph-format FMT     png (default) or svg, for study.png
   --size WxH             the picture's size in pixels (default 1200x800)
   --csv-encoding ENC     utf-8-bom (default, opens in Excel as UTF-8), utf-8 or cp932
-  --json                 write the whole study as one JSON document to standard output
+  --json                 write the whole study as one JSON document to standard output (its
+                         "Version" says which magest-study wrote it; each observer's
+                         ObjectiveCalls counts the calls the specified minimiser makes,
+                         ObjectiveEvaluations the sums of the objective really formed)
                          Without --out and --json the summary goes to standard output.
   --help                 show this text and exit
+  --version              show the program's name and version and exit
   --                     end of options
 
 observers.csv: Observer, Condition (with a condition column), NumData, Skipped, EstK, EstBeta,
@@ -245,7 +190,7 @@ Numbers are the shortest decimal text that reads back as the same extended real.
 Exit status:
   0  every observer was analysed
   1  some observers failed (named on standard error; every output is still written), or an
-     output could not be written
+     output (standard output too) could not be written
   2  the command line or the data could not be read (nothing was written)
 )";
 }

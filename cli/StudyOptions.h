@@ -5,30 +5,26 @@
 #include <string>
 #include <vector>
 
+#include "cli/CommonOptions.h"
 #include "study/StudyAnalysis.h"
 #include "study/StudyData.h"
 #include "study/StudyText.h"
 
 namespace StudyCli {
 
-struct TOptions {
-    std::vector<std::string> Inputs;       // the long table, or with --per-file the data files
-    bool PerFile = false;                  // --per-file
-    Study::TColumnChoice Columns;          // --observer, --stimulus, --rating, --condition
-    std::string Encoding;                  // --encoding: "" to detect, "utf-8" or "cp932"
-    char Delimiter = 0;                    // --delimiter: 0 to detect, ',', ';' or '\t'
-    std::optional<char> DecimalSeparator;  // --decimal-separator
+// The options of magest-study: the common ones (Cli::TCommonOptions: the table's encoding,
+// delimiter and decimal separator, the picture's format and size, the observers analysed at
+// once) and its own.
+struct TOptions : Cli::TCommonOptions {
+    std::vector<std::string> Inputs;  // the long table, or with --per-file the data files
+    bool PerFile = false;             // --per-file
+    Study::TColumnChoice Columns;     // --observer, --stimulus, --rating, --condition
     Study::TNonPositive NonPositive = Study::TNonPositive::Exclude;  // --nonpositive
     Study::TFit Fit = Study::TFit::Points;                           // --fit
     Study::TNormalize Normalize = Study::TNormalize::None;           // --normalize
     std::string Out;                                                 // --out DIR
     bool Reports = false;                                            // --reports
-    std::string GraphFormat = "png";                                 // --graph-format
-    int Width = 1200, Height = 800;                                  // --size WxH
     Study::TCsvEncoding CsvEncoding = Study::TCsvEncoding::Utf8Bom;  // --csv-encoding
-    bool Json = false;                                               // --json
-    int Jobs = 1;                                                    // --jobs N (default: the cores)
-    bool Help = false;                                               // --help
 };
 
 // Reads the arguments (the program's name not included). False with a message in `error`

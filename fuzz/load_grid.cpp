@@ -22,6 +22,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LineModel.h"
 #include "platform/CommaText.h"
+#include "platform/Utf8.h"
 #include "platform/widgets/GridModel.h"
 #include "ui/UMain.h"
 
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    at + " stimulus " + Escaped(grid.Cells(1, r)) + ", the model " + Escaped(rows[r - 1].stimulus));
         FUZZ_CHECK(grid.Cells(2, r) == rows[r - 1].rating,
                    at + " rating " + Escaped(grid.Cells(2, r)) + ", the model " + Escaped(rows[r - 1].rating));
-        FUZZ_CHECK(FuzzSupport::IsUtf8(grid.Cells(1, r)) && FuzzSupport::IsUtf8(grid.Cells(2, r)),
+        FUZZ_CHECK(Platform::ValidUtf8(grid.Cells(1, r)) && Platform::ValidUtf8(grid.Cells(2, r)),
                    at + " holds text that is not UTF-8");
     }
     return 0;

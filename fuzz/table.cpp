@@ -32,6 +32,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/ExtendedBits.h"
 #include "platform/TextToFloat.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -192,9 +193,9 @@ void CheckTable(const Tables::TTable& table, const Tables::TTableOptions& option
         FUZZ_CHECK(table.Rows[r].size() == table.Header.size(), "row " + std::to_string(r) + " length");
         FUZZ_CHECK(table.RowLines[r] > lastLine, "row " + std::to_string(r) + " line");
         lastLine = table.RowLines[r];
-        for (const std::string& cell : table.Rows[r]) FUZZ_CHECK(FuzzSupport::IsUtf8(cell), Escaped(cell));
+        for (const std::string& cell : table.Rows[r]) FUZZ_CHECK(Platform::ValidUtf8(cell), Escaped(cell));
     }
-    for (const std::string& name : table.Header) FUZZ_CHECK(FuzzSupport::IsUtf8(name), Escaped(name));
+    for (const std::string& name : table.Header) FUZZ_CHECK(Platform::ValidUtf8(name), Escaped(name));
     CheckCells(table);
     CheckColumns(table);
 }

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <system_error>
 
 #include "platform/Errors.h"
+#include "platform/Utf8.h"
 
 namespace Platform {
 
@@ -69,29 +71,6 @@ private:
     iconv_t cd_;
 };
 
-// Byte length of the UTF-8 sequence that starts with lead, 0 when lead cannot start one.
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-char32_t Utf8CodePoint(std::string_view ch) {
-    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(ch[i])); };
-    switch (ch.size()) {
-        case 1:
-            return b(0);
-        case 2:
-            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3:
-            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default:
-            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    }
-}
-
 std::string Hex(unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text(digits, '0');
@@ -99,7 +78,8 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-// Writes all bytes to fd; 0, or the errno of the failure.
+}  // namespace
+
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -110,8 +90,6 @@ int WriteAll(int fd, std::string_view bytes) {
     }
     return 0;
 }
-
-}  // namespace
 
 // ---- code page 932 ----
 
@@ -134,36 +112,10 @@ bool Cp932ToUtf8(std::string_view cp932, std::string& utf8) {
     return converter.Run(cp932, utf8);
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of `text`, or 0.
-std::size_t WellFormedLength(std::string_view text) {
-    const std::size_t length = Utf8Length(static_cast<unsigned char>(text[0]));
-    if (length == 0 || text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
-    // No overlong form, no surrogate, nothing beyond U+10FFFF.
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    const char32_t code = Utf8CodePoint(text.substr(0, length));
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
-
-bool ValidUtf8(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t length = WellFormedLength(bytes.substr(i));
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string DescribeNonCp932(std::string_view utf8) {
     std::string ignored;
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t length = WellFormedLength(utf8.substr(i));
+        const std::size_t length = Utf8CharLength(utf8.substr(i));
         if (length == 0) return "the byte 0x" + Hex(static_cast<unsigned char>(utf8[i]), 2) + " is not UTF-8";
         const std::string_view ch = utf8.substr(i, length);
         if (!Utf8ToCp932(ch, ignored)) {
@@ -332,5 +284,31 @@ void TextFileReader::Close() {
 }
 
 void TextFileReader::Fail(const std::string& cause) { RaiseIoError("Cannot read", path_, cause); }
+
+// ---- a whole file ----
+
+std::string ReadFileBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) RaiseIoError("Cannot open", path, ErrnoText(errno));
+    // Closed silently on an error of reading; the checked close below otherwise.
+    struct TCloser {
+        int fd;
+        ~TCloser() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    std::string bytes;
+    std::array<char, 1 << 16> chunk;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) RaiseIoError("Cannot read", path, ErrnoText(errno));
+        if (n == 0) break;
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    closer.fd = -1;
+    if (::close(fd) != 0) RaiseIoError("Cannot close", path, ErrnoText(errno));
+    return bytes;
+}
 
 }  // namespace Platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Utf8.h"
+
 namespace Platform {
 
 // A text file opened for writing. Unbuffered (the default), each line goes to the file when its
@@ -100,9 +102,14 @@ private:
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 // Code page 932 → UTF-8; false when the bytes are not valid code page 932.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
-// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate, nothing beyond
-// U+10FFFF); ASCII is.
-bool ValidUtf8(std::string_view bytes);
+// Writes all bytes to the file descriptor, again after an interruption; 0, or the errno of the
+// failure.
+int WriteAll(int fd, std::string_view bytes);
+
+// Every byte of a file, checked: an input/output error ("Cannot open file "NAME": cause", and
+// the same for reading and closing; a folder fails at reading).
+std::string ReadFileBytes(const std::string& path);
+
 // Says which character of a UTF-8 text has no code page 932 form, for messages:
 // 'the character "é" (U+00E9) has no code page 932 form', or 'the byte 0xFF is not UTF-8';
 // empty when the whole text converts.

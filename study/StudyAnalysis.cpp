@@ -1,15 +1,13 @@
 #include "study/StudyAnalysis.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
-#include <mutex>
-#include <thread>
 
 #include "analysis/StudentT.h"
 #include "analysis/UReport.h"
 #include "platform/CheckedMath.h"
 #include "platform/Errors.h"
+#include "platform/OrderedWork.h"
 #include "tables/DataFile.h"
 
 namespace Study {
@@ -63,23 +61,6 @@ std::string Unusable(const TObserverData& o) {
     if (n == 0) return "no points";
     if (n > UAnalysis::MaxData) return Tables::ConversionMessage(Tables::TooManyRows, n, UAnalysis::MaxData);
     return {};
-}
-
-// Runs work(i) for i = 0 .. count − 1 on `jobs` threads (the calling thread alone for one job).
-template <typename F>
-void ForEachParallel(std::size_t count, int jobs, F work) {
-    const std::size_t workers = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(jobs, 1)));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
-    };
-    if (workers < 2) {
-        run();
-        return;
-    }
-    std::vector<std::thread> threads;
-    for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(run);
-    for (auto& t : threads) t.join();
 }
 
 // The pooled analysis of a condition: both models on the geometric means, with the window's
@@ -281,10 +262,8 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         }
     }
 
-    // Each observer's analysis, in parallel.
-    std::mutex progressMutex;
-    std::size_t done = 0;
-    ForEachParallel(count, options.Jobs, [&](std::size_t o) {
+    // Each observer's analysis, in parallel, taken in order.
+    const auto analyse = [&](std::size_t o) {
         const TObserverData& data = study.Observers[o];
         TObserverResult r;
         if (unusable[o].empty()) {
@@ -303,12 +282,13 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         r.Condition = data.Condition;
         r.Skipped = data.Skipped();
         r.Factor = factors[o];
-        results.Observers[o] = std::move(r);
-        if (options.Progress) {
-            const std::lock_guard lock(progressMutex);
-            options.Progress(++done, count);
-        }
-    });
+        return r;
+    };
+    Platform::TOrderedWork<TObserverResult> work(count, options.Jobs, analyse);
+    for (std::size_t o = 0; o < count; ++o) {
+        results.Observers[o] = work.Take(o);
+        if (options.Progress) options.Progress(o + 1, count);
+    }
 
     // Pooling and the summary, per condition.
     for (std::size_t c = 0; c < groups.size(); ++c) {

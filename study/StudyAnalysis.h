@@ -38,8 +38,8 @@ struct TAnalysisOptions {
     std::vector<std::string> ObserverReports;
     // When not empty: the report file of each condition's pooled analysis, in condition order.
     std::vector<std::string> PooledReports;
-    // Called after each observer's analysis with the number done and the number in all, from
-    // the analysing threads one call at a time.
+    // Called after each observer's analysis with the number done and the number in all, on the
+    // calling thread, the observers taken in order.
     std::function<void(std::size_t, std::size_t)> Progress;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Errors.h"
+#include "platform/Quote.h"
 #include "tables/DataFile.h"
 
 namespace Study {
@@ -113,15 +114,8 @@ TStudyData StudyFromTable(const Tables::TTable& table, const TColumns& columns, 
     for (std::size_t row = 0; row < table.Rows.size(); ++row) {
         const std::vector<std::string>& cells = table.Rows[row];
         // The number cells first: a text that is not a number fails the study wherever it is.
-        const int numberColumns[2] = {columns.Stimulus, columns.Rating};
         long double values[2] = {};
-        bool missing = false;
-        for (int k = 0; k < 2; ++k) {
-            const auto cell = Tables::ParseCell(cells[numberColumns[k]], table.DecimalSeparator, values[k]);
-            if (cell == Tables::TCell::Invalid)
-                throw Tables::ETableError(Tables::InvalidCellMessage(table, row, numberColumns[k]));
-            missing = missing || cell == Tables::TCell::Missing;
-        }
+        const bool missing = !Tables::ReadPoint(table, row, columns.Stimulus, columns.Rating, values[0], values[1]);
         const std::string& observer = cells[columns.Observer];
         const std::string condition = hasCondition ? cells[columns.Condition] : std::string();
         if (MissingText(observer) || (hasCondition && MissingText(condition))) {
@@ -135,8 +129,8 @@ TStudyData StudyFromTable(const Tables::TTable& table, const TColumns& columns, 
         }
         const std::string line = "line " + std::to_string(table.RowLines[row]);
         const int column = values[0] > 0.0L ? columns.Rating : columns.Stimulus;
-        const std::string location =
-            table.Path + ": " + line + ", column " + std::to_string(column + 1) + " (" + table.Header[column] + ")";
+        const std::string location = table.Path + ": " + line + ", column " + std::to_string(column + 1) + " (" +
+                                     Platform::Excerpt(table.Header[column]) + ")";
         AddPoint(o, values[0], values[1], nonPositive, line, location);
     }
     return grouping.Finish(hasCondition, unassigned);

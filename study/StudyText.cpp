@@ -82,65 +82,6 @@ std::string CsvRow(const std::vector<std::string>& fields) {
     return row + "\r\n";
 }
 
-namespace {
-
-// The columns of observers.csv after Status: model 1's exact and model 2's profile-likelihood 95 %
-// intervals, whether a profile found a smaller SSE (1) or not (0), the F test and the Akaike
-// weights (UStatistics).
-constexpr const char* kIntervalColumns[] = {"KLow95",       "KHigh95",      "K1Low95",
-                                            "K1High95",     "Beta1Low95",   "Beta1High95",
-                                            "Theta1Low95",  "Theta1High95", "ProfileImprovedSSE1",
-                                            "FStatistic",   "FPValue",      "AkaikeWeight0",
-                                            "AkaikeWeight1"};
-
-}  // namespace
-
-std::string ObserversCsv(const TStudyResults& results) {
-    std::vector<std::string> header = {"Observer"};
-    if (results.HasCondition) header.push_back("Condition");
-    for (const char* name :
-         {"NumData",   "Skipped", "EstK",        "EstBeta",   "StdErrBeta",  "BetaLow95", "BetaHigh95",
-          "RSquared0", "EstK1",   "EstBeta1",    "EstTheta1", "StdErrBeta1", "LogLik0",   "LogLik1",
-          "AICc0",     "AICc1",   "LRStatistic", "LRPValue",  "Preferred",   "Status"})
-        header.push_back(name);
-    // The further intervals and tests of each observer, after the columns above.
-    for (const char* name : kIntervalColumns) header.push_back(name);
-    std::string text = CsvRow(header);
-    for (const TObserverResult& o : results.Observers) {
-        std::vector<std::string> row = {o.Observer};
-        if (results.HasCondition) row.push_back(o.Condition);
-        row.push_back(std::to_string(o.Results.NumData));
-        row.push_back(std::to_string(o.Skipped));
-        if (o.Analysed) {
-            const UAnalysis::TResults& r = o.Results;
-            const UStatistics::TStatistics& s = o.Statistics;
-            for (const std::string& field :
-                 {NumberText(r.EstK), NumberText(r.EstBeta), NumberText(s.StdErrBeta), NumberText(o.BetaLow95),
-                  NumberText(o.BetaHigh95), NumberText(s.RSquared0), NumberText(r.EstK1), NumberText(r.EstBeta1),
-                  NumberText(r.EstTheta1), NumberText(s.StdErrBeta1), NumberText(r.LogLik0), NumberText(r.LogLik1),
-                  NumberText(s.AICc0), NumberText(s.AICc1), NumberText(s.LRStatistic), NumberText(s.LRPValue),
-                  o.Preferred == 0 ? std::string() : std::to_string(o.Preferred)})
-                row.push_back(field);
-        } else {
-            row.resize(row.size() + 17);
-        }
-        row.push_back(o.Status);
-        if (o.Analysed) {
-            const UStatistics::TStatistics& s = o.Statistics;
-            for (const std::string& field :
-                 {NumberText(s.KLow95), NumberText(s.KHigh95), NumberText(s.K1Low95), NumberText(s.K1High95),
-                  NumberText(s.Beta1Low95), NumberText(s.Beta1High95), NumberText(s.Theta1Low95),
-                  NumberText(s.Theta1High95), std::string(s.ProfileImprovedSSE1 ? "1" : "0"), NumberText(s.FStatistic),
-                  NumberText(s.FPValue), NumberText(s.AkaikeWeight0), NumberText(s.AkaikeWeight1)})
-                row.push_back(field);
-        } else {
-            row.resize(row.size() + std::size(kIntervalColumns));
-        }
-        text += CsvRow(row);
-    }
-    return text;
-}
-
 std::string PooledCsv(const TStudyResults& results) {
     std::vector<std::string> header;
     if (results.HasCondition) header.push_back("Condition");

@@ -1,5 +1,6 @@
-// The texts of a study's results: the two tables (observers.csv, pooled.csv) as RFC 4180
-// comma-separated text with CR LF line ends, their encodings, and the readable summary.
+// The texts of a study's results: RFC 4180 comma-separated text with CR LF line ends (pooled.csv
+// here; observers.csv takes its columns from the programs' table of result fields), the tables'
+// encodings, and the readable summary.
 // Numbers in the tables are the shortest decimal text that reads back as the same extended
 // real, always with a full stop, so that R, pandas and spreadsheets read them alike.
 #pragma once
@@ -24,8 +25,6 @@ std::string CsvField(std::string_view text);
 // Fields joined by commas, ended by CR LF.
 std::string CsvRow(const std::vector<std::string>& fields);
 
-// observers.csv: one row per observer (and condition), the fields of a failed analysis empty.
-std::string ObserversCsv(const TStudyResults& results);
 // pooled.csv: Condition (with a condition column), Stimulus, N, GeoMean, GeoSD.
 std::string PooledCsv(const TStudyResults& results);
 

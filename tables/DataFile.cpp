@@ -7,6 +7,7 @@
 
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
 #include "platform/TextToFloat.h"
 #include "tables/Table.h"
@@ -183,7 +184,7 @@ namespace {
 // "2 "Stimulus"" for the column index (0-based) of the header.
 std::string Column(const std::vector<std::string>& header, std::size_t index) {
     const std::string name = index < header.size() ? header[index] : std::string();
-    return IntText(static_cast<long long>(index + 1)) + (name.empty() ? " (unnamed)" : " \"" + name + "\"");
+    return IntText(static_cast<long long>(index + 1)) + (name.empty() ? " (unnamed)" : " " + Platform::Quote(name));
 }
 
 }  // namespace

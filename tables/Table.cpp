@@ -2,17 +2,13 @@
 // the columns by choice or by header name, and the cells. The rules are in Table.h.
 #include "tables/Table.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <functional>
 #include <optional>
-#include <system_error>
 
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
 #include "platform/TextToFloat.h"
 
@@ -28,10 +24,8 @@ std::string IntText(long long value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// The start of a message about a file: File "name"
-std::string FileWhere(const std::string& name) { return "File " + Quoted(name); }
+// The start of a message about a file: File "name" (the name as given, whole)
+std::string FileWhere(const std::string& name) { return "File \"" + name + "\""; }
 
 // The start of a message about a line of a file: File "name", line N
 std::string LineWhere(const std::string& name, int line) { return FileWhere(name) + ", line " + IntText(line); }
@@ -47,50 +41,6 @@ std::string_view TrimSpaces(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// ---- reading the file ----
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
-[[noreturn]] void RaiseIoError(std::string_view action, const std::string& path, int error) {
-    throw Platform::EInOutError(std::string(action) + " file " + Quoted(path) + ": " + ErrnoText(error));
-}
-
-// A file descriptor closed silently on every path but the checked Close.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) RaiseIoError("Cannot open", path_, errno);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    // Every byte of the file (a folder fails here, with EISDIR).
-    std::string ReadAll() {
-        std::string bytes;
-        std::array<char, 1 << 16> chunk;
-        for (;;) {
-            const ssize_t n = ::read(fd_, chunk.data(), chunk.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) RaiseIoError("Cannot read", path_, errno);
-            if (n == 0) return bytes;
-            bytes.append(chunk.data(), static_cast<std::size_t>(n));
-        }
-    }
-
-    void Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) RaiseIoError("Cannot close", path_, errno);
-    }
-
-private:
-    std::string path_;
-    int fd_;
-};
-
 // ---- decoding ----
 
 // The 1-based line of the byte at offset: one more than the line ends (LF, CR LF, CR) before it.
@@ -99,39 +49,6 @@ int LineAt(std::string_view bytes, std::size_t offset) {
     for (std::size_t i = 0; i < offset && i < bytes.size(); ++i)
         if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
     return line;
-}
-
-// The offset of the first byte that does not belong to a well-formed UTF-8 sequence (overlong
-// forms, surrogates and values beyond U+10FFFF are not), npos when there is none.
-std::size_t FirstNonUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        char32_t code = 0, least = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, least = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + length > s.size()) return i;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto trail = static_cast<unsigned char>(s[i + k]);
-            if ((trail & 0xC0) != 0x80) return i;
-            code = (code << 6) | (trail & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return i;
-        i += length;
-    }
-    return std::string_view::npos;
 }
 
 // The first line that is not code page 932 text, 0 when every line is. CR and LF are never the
@@ -167,7 +84,7 @@ std::string Decode(std::string_view bytes, const std::string& name, TEncoding wa
     }
     const bool bom = bytes.starts_with(kUtf8Bom);
     const std::string_view body = bom ? bytes.substr(kUtf8Bom.size()) : bytes;
-    const std::size_t bad = FirstNonUtf8(body);
+    const std::size_t bad = Platform::FirstNonUtf8(body);
     if (bad == std::string_view::npos) {
         used = TEncoding::Utf8;
         return std::string(body);
@@ -270,10 +187,9 @@ void RefuseDecimalComma(const std::string& name, bool delimiterGiven) {
 
 // The header's columns for messages: 1 "No", 2 "Stimulus", 3 "Rating"
 std::string ColumnList(const TTable& table) {
-    std::string list;
-    for (std::size_t i = 0; i < table.Header.size(); ++i)
-        list += (i > 0 ? ", " : "") + IntText(static_cast<long long>(i + 1)) + " " + Quoted(table.Header[i]);
-    return list;
+    return Platform::ListItems(table.Header.size(), [&](std::size_t i) {
+        return IntText(static_cast<long long>(i + 1)) + " " + Platform::Quote(table.Header[i]);
+    });
 }
 
 std::string ColumnsAre(const TTable& table) { return "; the columns are: " + ColumnList(table); }
@@ -361,10 +277,7 @@ std::optional<std::string> Ungrouped(std::string_view text, char decimalSeparato
 // ---- reading ----
 
 TTable ReadTable(const std::string& path, const TTableOptions& options) {
-    ReadOnlyFile file(path);
-    const std::string bytes = file.ReadAll();
-    file.Close();
-    return ParseTable(bytes, path, options);
+    return ParseTable(Platform::ReadFileBytes(path), path, options);
 }
 
 TTable ParseTable(std::string_view bytes, const std::string& name, const TTableOptions& options) {
@@ -539,7 +452,7 @@ int ColumnByChoice(const TTable& table, const std::string& choice, const std::st
         if (digits != std::string_view::npos && wanted.size() - digits <= 9)
             std::from_chars(wanted.data() + digits, wanted.data() + wanted.size(), number);
         if (number < 1 || number > table.Header.size())
-            throw ETableError(FileWhere(table.Path) + ": there is no column " + std::string(wanted) + " (" +
+            throw ETableError(FileWhere(table.Path) + ": there is no column " + Platform::Excerpt(wanted) + " (" +
                               optionName + ")" + ColumnsAre(table));
         return static_cast<int>(number - 1);
     }
@@ -547,11 +460,11 @@ int ColumnByChoice(const TTable& table, const std::string& choice, const std::st
     for (std::size_t i = 0; i < table.Header.size(); ++i)
         if (table.Header[i] == wanted) named.push_back(static_cast<int>(i));
     if (named.empty())
-        throw ETableError(FileWhere(table.Path) + ": no column is named " + Quoted(wanted) + " (" + optionName + ")" +
-                          ColumnsAre(table));
+        throw ETableError(FileWhere(table.Path) + ": no column is named " + Platform::Quote(wanted) + " (" +
+                          optionName + ")" + ColumnsAre(table));
     if (named.size() > 1)
-        throw ETableError(FileWhere(table.Path) + ": several columns are named " + Quoted(wanted) + " (" + optionName +
-                          "); choose one by its number" + ColumnsAre(table));
+        throw ETableError(FileWhere(table.Path) + ": several columns are named " + Platform::Quote(wanted) + " (" +
+                          optionName + "); choose one by its number" + ColumnsAre(table));
     return named.front();
 }
 
@@ -570,9 +483,9 @@ int DetectColumn(const TTable& table, TRole role, const std::string& optionName,
         throw ETableError(FileWhere(table.Path) + ": no column's name marks the " + std::string(RoleName(role)) + " (" +
                           aliases + ")" + choose + ColumnsAre(table));
     }
-    std::string candidates;
-    for (const int i : found)
-        candidates += (candidates.empty() ? "" : ", ") + IntText(i + 1) + " " + Quoted(table.Header[i]);
+    const std::string candidates = Platform::ListItems(found.size(), [&](std::size_t k) {
+        return IntText(found[k] + 1) + " " + Platform::Quote(table.Header[found[k]]);
+    });
     throw ETableError(FileWhere(table.Path) + ": several columns could be the " + std::string(RoleName(role)) + " (" +
                       candidates + ")" + choose + ColumnsAre(table));
 }
@@ -598,7 +511,7 @@ std::string InvalidCellMessage(const TTable& table, std::size_t row, int column)
     const auto c = static_cast<std::size_t>(column);
     const std::string& text = table.Rows.at(row).at(c);
     std::string message = LineWhere(table.Path, table.RowLines.at(row)) + ", column " + IntText(column + 1) + " " +
-                          Quoted(table.Header.at(c)) + ": " + Quoted(text) + " is not a number";
+                          Platform::Quote(table.Header.at(c)) + ": " + Platform::Quote(text) + " is not a number";
 
     const char separator = table.DecimalSeparator;
     const char other = separator == '.' ? ',' : '.';
@@ -611,7 +524,7 @@ std::string InvalidCellMessage(const TTable& table, std::size_t row, int column)
         message +=
             ": it looks like a number with thousands separators; format the cells without thousands "
             "separators (" +
-            *ungrouped + ")";
+            Platform::Excerpt(*ungrouped) + ")";
         if (PlainNumber(trimmed, other)) message += ", or, if it is a " + otherName + ", " + readWithOther;
         return message;
     }
@@ -620,6 +533,19 @@ std::string InvalidCellMessage(const TTable& table, std::size_t row, int column)
                " or write the numbers with a " + (separator == '.' ? "full stop" : "comma");
     const std::string example = separator == '.' ? "12.5 or 1.5e3" : "12,5 or 1,5e3";
     return message + ": a cell holds a number (such as " + example + ") or is missing (empty, NA, NaN or .)";
+}
+
+bool ReadPoint(const TTable& table, std::size_t row, int stimulusColumn, int ratingColumn, long double& stimulus,
+               long double& rating) {
+    const int columns[2] = {stimulusColumn, ratingColumn};
+    long double* values[2] = {&stimulus, &rating};
+    bool missing = false;
+    for (int k = 0; k < 2; ++k) {
+        const TCell cell = ParseCell(table.Rows[row][columns[k]], table.DecimalSeparator, *values[k]);
+        if (cell == TCell::Invalid) throw ETableError(InvalidCellMessage(table, row, columns[k]));
+        missing = missing || cell == TCell::Missing;
+    }
+    return !missing;
 }
 
 }  // namespace Tables

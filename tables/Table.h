@@ -161,4 +161,10 @@ TCell ParseCell(std::string_view text, char decimalSeparator, long double& value
 // decimal separator, or lies beyond the range of numbers.
 std::string InvalidCellMessage(const TTable& table, std::size_t row, int column);
 
+// The stimulus and the rating of row `row` (0-based in table.Rows) from their 0-based columns,
+// the stimulus's cell read first. False when either cell is missing (the values then say
+// nothing); raises ETableError with InvalidCellMessage for a cell that is not a number.
+bool ReadPoint(const TTable& table, std::size_t row, int stimulusColumn, int ratingColumn, long double& stimulus,
+               long double& rating);
+
 }  // namespace Tables

@@ -23,6 +23,7 @@
 #include "cli/Batch.h"
 #include "platform/ExtendedBits.h"
 #include "platform/Locale.h"
+#include "platform/Version.h"
 #include "platform/widgets/Forms.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
@@ -143,7 +144,12 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
         EXPECT_EQ(json.at(name).kind, JsonReader::Value::Number) << name;
     EXPECT_EQ(json.at("ObjectiveCalls").text, std::to_string(s.ObjectiveCalls));
     EXPECT_EQ(json.at("GradientCalls").text, std::to_string(s.GradientCalls));
-    EXPECT_EQ(json.size(), 1u + 1u + 13u + 27u);  // file, NumData, the results, the statistics
+    EXPECT_EQ(json.at("ObjectiveEvaluations").text, std::to_string(s.ObjectiveEvaluations));
+    EXPECT_LE(s.ObjectiveEvaluations, s.ObjectiveCalls);
+    // The version of the program that wrote the line, as --version gives it.
+    EXPECT_EQ(json.at("Version").text, Platform::VersionText());
+    // file, NumData, the results, the statistics and counts, the version
+    EXPECT_EQ(json.size(), 1u + 1u + 13u + 28u + 1u);
 }
 
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
@@ -180,8 +186,9 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
         const auto json = JsonReader::Parse(lines[i]);
         EXPECT_EQ(json.at("file").text, files[i]);
         const bool failed = i >= 1 && i <= 5;
-        // A failed file carries its error and nothing else: no results of an earlier file.
-        EXPECT_EQ(json.size(), failed ? 2u : 42u) << lines[i];
+        // A failed file carries its error and the version, nothing else: no results of an earlier file.
+        EXPECT_EQ(json.size(), failed ? 3u : 44u) << lines[i];
+        EXPECT_EQ(json.at("Version").text, Platform::VersionText());
         EXPECT_EQ(json.count("error"), failed ? 1u : 0u) << lines[i];
     }
     EXPECT_EQ(JsonReader::Parse(lines[2]).at("error").text, "Floating point division by zero");

@@ -60,17 +60,31 @@ inline std::string ProgramPath() {
 #endif
 }
 
+// The built magest-study (its path comes from the build; MAGEST_STUDY overrides it).
+inline std::string StudyProgramPath() {
+    if (const char* p = std::getenv("MAGEST_STUDY")) return p;
+#ifdef MAGEST_STUDY_PROGRAM
+    return MAGEST_STUDY_PROGRAM;
+#else
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "magest-study")
+        .string();
+#endif
+}
+
 struct RunResult {
     int status = -1;  // the exit status, or -1 when the program did not exit normally
     std::string out, err;
 };
 
 // Runs `program` with `args` in folder `cwd`, standard input from /dev/null and both output
-// streams caught in files of `scratch`. `env` entries ("NAME=value") are added to the
-// environment, and "NAME" alone removes NAME.
+// streams caught in files of `scratch` (standard output in `standardOutput` instead when given,
+// such as /dev/full). `env` entries ("NAME=value") are added to the environment, and "NAME"
+// alone removes NAME.
 inline RunResult RunProgramAt(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                              const TestSupport::TempDir& scratch, const std::vector<std::string>& env = {}) {
-    const std::string outPath = scratch.File("stdout.bin"), errPath = scratch.File("stderr.bin");
+                              const TestSupport::TempDir& scratch, const std::vector<std::string>& env = {},
+                              const std::string& standardOutput = {}) {
+    const std::string outPath = standardOutput.empty() ? scratch.File("stdout.bin") : standardOutput,
+                      errPath = scratch.File("stderr.bin");
     std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -106,7 +120,7 @@ inline RunResult RunProgramAt(const std::string& program, const std::vector<std:
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = TestSupport::ReadBytes(outPath);
+    if (standardOutput.empty()) result.out = TestSupport::ReadBytes(outPath);
     result.err = TestSupport::ReadBytes(errPath);
     return result;
 }

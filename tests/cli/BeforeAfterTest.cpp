@@ -55,7 +55,7 @@ std::string LineOf(const std::string& text, const std::string& part) {
 
 // The JSON text of a p-value of 0, as the batch writes it.
 std::string ZeroPValueJson() {
-    Batch::TJsonObject json;
+    Cli::TJsonObject json;
     json.AddNumber("PValue", 0.0L);
     const std::string text = json.Text();  // {"PValue":...}
     return text.substr(1, text.size() - 2);

@@ -11,9 +11,9 @@
 #include "cli/Json.h"
 #include "platform/ExtendedBits.h"
 
-using Batch::JsonNumber;
-using Batch::JsonString;
-using Batch::TJsonObject;
+using Cli::JsonNumber;
+using Cli::JsonString;
+using Cli::TJsonObject;
 
 namespace {
 

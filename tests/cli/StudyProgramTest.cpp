@@ -17,6 +17,7 @@
 #include "JsonReader.h"
 #include "cli/Batch.h"
 #include "cli/Study.h"
+#include "platform/Version.h"
 #include "study/StudyFixture.h"
 #include "support/JsonValue.h"
 #include "support/TempDir.h"
@@ -231,7 +232,13 @@ TEST(StudyProgram, JsonDocumentHoldsTheWholeStudy) {
         const StudyFixture::ObserverRef& ref = RefOf(kOrder[i][0], kOrder[i][1]);
         EXPECT_NEAR(o["EstBeta"].number, ref.EstBeta, 1e-12L);
         EXPECT_NEAR(o["BetaLow95"].number, ref.BetaLow95, 1e-12L);
+        // The counts of the minimiser: the calls it is specified to make, the sums really formed.
+        EXPECT_GT(o["ObjectiveCalls"].number, 0);
+        EXPECT_EQ(o["ObjectiveEvaluations"].kind, JsonValue::Value::Number);
+        EXPECT_LE(o["ObjectiveEvaluations"].number, o["ObjectiveCalls"].number);
     }
+    // The version of the program that wrote the document, as --version gives it.
+    EXPECT_EQ(doc["Version"].text, Platform::VersionText());
     ASSERT_EQ(doc["conditions"].items.size(), 2u);
     for (std::size_t c = 0; c < 2; ++c) {
         const JsonValue::Value& condition = doc["conditions"][c];
@@ -351,19 +358,10 @@ TEST(StudyProgram, OneDataFilePerObserver) {
     EXPECT_NE(clash.Err.find("would both be observer \"anna\""), std::string::npos) << clash.Err;
 }
 
-// The built program (its path comes from the build; MAGEST_STUDY overrides it).
-std::string ProgramPath() {
-    if (const char* p = std::getenv("MAGEST_STUDY")) return p;
-#ifdef MAGEST_STUDY_PROGRAM
-    return MAGEST_STUDY_PROGRAM;
-#else
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "cli" / "magest-study").string();
-#endif
-}
-
 // Runs the program with its standard output and error caught in files of `dir`.
 TRun RunProgram(const std::vector<std::string>& args, const TempDir& dir) {
-    const auto run = BatchTestSupport::RunProgramAt(ProgramPath(), args, dir.Path().string(), dir);
+    const auto run =
+        BatchTestSupport::RunProgramAt(BatchTestSupport::StudyProgramPath(), args, dir.Path().string(), dir);
     return {run.status, run.out, run.err};
 }
 

@@ -168,8 +168,8 @@ TEST(ReadAndConvertDataFile, GivesWhatTheReadAndTheConversionGive) {
 TEST(HeaderWarning, SaysWhenTheHeaderSuggestsOtherColumnsThanTheLoadTakes) {
     struct Case {
         const char* name;
-        const char* bytes;
-        const char* warning;  // the start of the warning; empty for none
+        std::string bytes;
+        std::string warning;  // the start of the warning; empty for none
     } cases[] = {
         {"the window's own header", "Data-No,Stimulus,Rating\r\n1,10,2\r\n", ""},
         {"names not known", "No,Weight,Score\r\n1,10,2\r\n", ""},
@@ -183,6 +183,13 @@ TEST(HeaderWarning, SaysWhenTheHeaderSuggestsOtherColumnsThanTheLoadTakes) {
         {"an index column before three", ",No,Stimulus,Rating\r\n0,1,10,2\r\n",
          "the header names the stimulus in column 3"},
         {"semicolons in the data", "No,Stimulus,Rating\r\n1;a,10,2\r\n", "the data lines hold semicolons"},
+        // The names are quoted for the memo and the terminal: control bytes escaped, a long one cut.
+        // (blanks and control bytes below the space end an item here; DEL does not)
+        {"a DEL in a name", "No,x\x7fy,Stimulus\r\n1,2,10\r\n",
+         "the header names the stimulus in column 3 \"Stimulus\"; read column 2 \"x\\x7fy\" as the stimulus"},
+        {"a name of megabytes", "No," + std::string(3'000'000, 'w') + ",Stimulus\r\n1,2,10\r\n",
+         "the header names the stimulus in column 3 \"Stimulus\"; read column 2 \"" + std::string(60, 'w') +
+             "...\" (3000000 bytes) as the stimulus"},
     };
     TestSupport::TempDir dir;
     for (const auto& c : cases) {
@@ -190,7 +197,7 @@ TEST(HeaderWarning, SaysWhenTheHeaderSuggestsOtherColumnsThanTheLoadTakes) {
         const auto contents = Tables::ReadDataFile(Write(dir, c.bytes));
         ASSERT_TRUE(contents.Complete);
         const std::string warning = Tables::HeaderWarning(contents);
-        if (std::string(c.warning).empty())
+        if (c.warning.empty())
             EXPECT_EQ(warning, "");
         else
             EXPECT_EQ(warning.rfind(c.warning, 0), 0u) << warning;
