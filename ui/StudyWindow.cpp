@@ -51,6 +51,7 @@ constexpr int kPreviewRows = 20;
 constexpr int kStudyPictureWidth = 1200, kStudyPictureHeight = 800;
 constexpr int kObserverPictureWidth = 480, kObserverPictureHeight = 400;
 constexpr int kShownStudyWidth = 900;
+constexpr int kObserversTableWidth = 640;
 
 // The choices of the reading: the option's value for each item of its box ("" detects).
 constexpr std::string_view kEncodings[] = {"", "utf-8", "cp932"};
@@ -137,7 +138,8 @@ void TStudyWindow::BuildImportPanel(QVBoxLayout* layout) {
         top->addWidget(box);
         connect(box, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
     }
-    top->addStretch();
+    Detected = new QLabel(this);
+    top->addWidget(Detected, 1);
     layout->addLayout(top);
 
     auto* roles = new QHBoxLayout;
@@ -229,6 +231,7 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     ObserverPicture->setMinimumSize(kObserverPictureWidth, kObserverPictureHeight);
     Report = new QPlainTextEdit(detail);
     Report->setReadOnly(true);
+    split->setSizes({kObserversTableWidth, kObserverPictureWidth});
     Tabs->addTab(split, ToQ("観察者"));
     Summary = new QPlainTextEdit(Tabs);
     Summary->setReadOnly(true);
@@ -356,6 +359,7 @@ void TStudyWindow::ShowRead(const TRead& read) {
     study_ = read.Study;
     previewModel_->clear();
     SetMessage(read.Message);
+    Detected->clear();
     if (!table_) {
         for (QComboBox* box : {ObserverColumn, ConditionColumn, StimulusColumn, RatingColumn}) box->clear();
         return;
@@ -379,8 +383,8 @@ void TStudyWindow::ShowRead(const TRead& read) {
     filling_ = false;
     std::string detected = std::string("検出: ") + EncodingName(t.Encoding) + "、" + DelimiterName(t.Delimiter) +
                            "区切り、小数点 " + t.DecimalSeparator;
-    if (study_) detected += "、観察者 " + std::to_string(study_->Observers.size());
-    if (read.Message.empty()) SetInfo(detected);
+    if (study_) detected += "、観察者・条件 " + std::to_string(study_->Observers.size());
+    Detected->setText(ToQ(detected));
 }
 
 void TStudyWindow::SetColumnsFromControls() {

@@ -64,7 +64,7 @@ public:
     QTableView* Observers;
     TObserversModel* ObserversModel;
     QPlainTextEdit *Summary, *Report;
-    QLabel *StudyPicture, *ObserverPicture, *MessageLabel;
+    QLabel *StudyPicture, *ObserverPicture, *MessageLabel, *Detected;
     QPushButton *OpenButton, *AnalyseButton, *CancelButton, *SaveButton;
     QCheckBox* Reports;
     QProgressBar* Progress;
