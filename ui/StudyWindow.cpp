@@ -36,6 +36,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/Clipboard.h"
 #include "ui/StudyModel.h"
+#include "ui/UDrawResultsWindow.h"
 
 namespace StudyUi {
 
@@ -81,6 +82,24 @@ void FillColumns(QComboBox* box, const std::vector<std::string>& header, bool op
     for (std::size_t c = 0; c < header.size(); ++c)
         box->addItem(ToQ(std::to_string(c + 1) + ": " + header[c]), static_cast<int>(c));
     box->setCurrentIndex(std::max(0, box->findData(chosen)));
+}
+
+// A picture's context menu, as the graph window's: true when 画像を保存... is chosen.
+bool MenuChoosesSave(QWidget* picture, const QPoint& at) {
+    QMenu menu(picture);
+    QAction* save = menu.addAction(ToQ("画像を保存..."));
+    return menu.exec(picture->mapToGlobal(at)) == save;
+}
+
+// The table with its first rows only: the preview keeps no more (a long table's cells take
+// several times the memory of the study read from them).
+Tables::TTable PreviewOf(Tables::TTable table) {
+    const std::size_t kept = std::min(table.Rows.size(), static_cast<std::size_t>(kPreviewRows));
+    table.Rows.resize(kept);
+    table.Rows.shrink_to_fit();
+    table.RowLines.resize(kept);
+    table.RowLines.shrink_to_fit();
+    return table;
 }
 
 // A picture drawn by `draw` on a white image of W × H.
@@ -229,6 +248,10 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     auto* detail = new QSplitter(Qt::Vertical, split);
     ObserverPicture = new QLabel(detail);
     ObserverPicture->setMinimumSize(kObserverPictureWidth, kObserverPictureHeight);
+    ObserverPicture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ObserverPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (MenuChoosesSave(ObserverPicture, at)) SaveObserverPicture();
+    });
     Report = new QPlainTextEdit(detail);
     Report->setReadOnly(true);
     split->setSizes({kObserversTableWidth, kObserverPictureWidth});
@@ -240,7 +263,9 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     StudyPicture = new QLabel(Tabs);
     StudyPicture->setAlignment(Qt::AlignCenter);
     StudyPicture->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StudyPicture, &QLabel::customContextMenuRequested, this, [this] { SaveStudyPicture(); });
+    connect(StudyPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (MenuChoosesSave(StudyPicture, at)) SaveStudyPicture();
+    });
     Tabs->addTab(StudyPicture, ToQ("全体の図"));
     layout->addWidget(Tabs, 1);
 }
@@ -317,35 +342,27 @@ void TStudyWindow::ReadControls() {
     Reread();
 }
 
-void TStudyWindow::Reread() {
+void TStudyWindow::Reread() { ReadStudy(std::nullopt); }
+
+// The study again with the columns chosen by hand.
+void TStudyWindow::Rebuild() { ReadStudy(columns_); }
+
+void TStudyWindow::ReadStudy(std::optional<Study::TColumns> columns) {
     SetMessage("読み込み中...");
     Progress->setRange(0, 0);
     table_.reset();
     study_.reset();
-    Run([settings = settings_, this]() -> std::function<void()> {
+    Run([settings = settings_, columns, this]() -> std::function<void()> {
         auto read = std::make_shared<TRead>();
         try {
-            read->Table = std::make_shared<const Tables::TTable>(ReadTable(settings));
-            read->Columns = ChooseColumns(*read->Table, settings);
-            read->Study = std::make_shared<const Study::TStudyData>(StudyOf(*read->Table, read->Columns, settings));
-        } catch (const std::exception& e) {
-            read->Message = e.what();
-        }
-        return [this, read] { ShowRead(*read); };
-    });
-}
-
-// The study again from the table read, with the columns chosen by hand.
-void TStudyWindow::Rebuild() {
-    SetMessage("読み込み中...");
-    Progress->setRange(0, 0);
-    study_.reset();
-    Run([table = table_, columns = columns_, settings = settings_, this]() -> std::function<void()> {
-        auto read = std::make_shared<TRead>();
-        read->Table = table;
-        read->Columns = columns;
-        try {
-            read->Study = std::make_shared<const Study::TStudyData>(StudyOf(*table, columns, settings));
+            Tables::TTable table = ReadTable(settings);
+            try {
+                read->Columns = columns ? *columns : ChooseColumns(table, settings);
+                read->Study = std::make_shared<const Study::TStudyData>(StudyOf(table, read->Columns, settings));
+            } catch (const std::exception& e) {
+                read->Message = e.what();
+            }
+            read->Table = std::make_shared<const Tables::TTable>(PreviewOf(std::move(table)));
         } catch (const std::exception& e) {
             read->Message = e.what();
         }
@@ -444,10 +461,18 @@ void TStudyWindow::ShowResults(Study::TStudyResults results) {
     if (ObserversModel->rowCount() > 0) Observers->selectRow(0);
 }
 
-void TStudyWindow::ShowObserver() {
+const Study::TObserverResult* TStudyWindow::CurrentObserver() const {
     const QModelIndex current = sorted_->mapToSource(Observers->currentIndex());
-    if (!results_ || !current.isValid()) return;
-    const Study::TObserverResult& o = results_->Observers.at(static_cast<std::size_t>(current.row()));
+    if (!results_ || !current.isValid()) return nullptr;
+    return &results_->Observers.at(static_cast<std::size_t>(current.row()));
+}
+
+void TStudyWindow::ShowObserver() {
+    // A save runs magest-study's code, which holds its own decimal separator while it runs.
+    if (Busy()) return;
+    const Study::TObserverResult* observer = CurrentObserver();
+    if (observer == nullptr) return;
+    const Study::TObserverResult& o = *observer;
     Report->setPlainText(ToQ(ObserverReport(o)));
     if (!o.Analysed) {
         ObserverPicture->clear();
@@ -489,10 +514,24 @@ void TStudyWindow::SaveTo(const std::string& folder) {
     });
 }
 
+// The name of a picture file to write, "" for a cancel.
+QString TStudyWindow::ChoosePicture() {
+    return QFileDialog::getSaveFileName(this, ToQ("画像を保存"), QString(), "PNG image (*.png);;SVG drawing (*.svg)");
+}
+
+void TStudyWindow::SaveObserverPicture() {
+    const Study::TObserverResult* o = CurrentObserver();
+    if (o == nullptr || !o->Analysed) return;
+    const QString path = ChoosePicture();
+    QString error;
+    if (!path.isEmpty() && !SaveGraphPicture(TGraphData::From(o->Fitted, o->Results), kObserverPictureWidth,
+                                             kObserverPictureHeight, path, error))
+        SetMessage(FromQ(error));
+}
+
 void TStudyWindow::SaveStudyPicture() {
     if (!results_) return;
-    const QString path =
-        QFileDialog::getSaveFileName(this, ToQ("画像を保存"), QString(), "PNG image (*.png);;SVG drawing (*.svg)");
+    const QString path = ChoosePicture();
     if (path.isEmpty()) return;
     const TStudyGraphData graph = TStudyGraphData::From(*results_);
     QString error;

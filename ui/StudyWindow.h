@@ -83,6 +83,8 @@ private:
     void Finish(const std::function<void()>& apply);
     void Reread();
     void Rebuild();
+    // Reads the table on the worker: the columns given, or those magest-study would choose.
+    void ReadStudy(std::optional<Study::TColumns> columns);
     void ShowRead(const TRead& read);
     void ShowResults(Study::TStudyResults results);
     void ShowObserver();
@@ -94,7 +96,10 @@ private:
     void SetInfo(const std::string& text);
     void UpdateTitle(const QString& progress = {});
     void UpdateEnabled();
+    const Study::TObserverResult* CurrentObserver() const;
+    QString ChoosePicture();
     void SaveStudyPicture();
+    void SaveObserverPicture();
 
     TSettings settings_;
     bool hasTable_ = false;
