@@ -579,6 +579,8 @@ void TStudyWindow::closeEvent(QCloseEvent* e) {
 TStudyWindow* ShowStudyWindow() {
     auto* window = new TStudyWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Still open when the program ends (its main window closed): closed with it, its run stopped.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     window->show();
     window->activateWindow();
     return window;

@@ -115,7 +115,8 @@ private:
     std::atomic<bool> cancel_{false};
 };
 
-// Opens a study window that deletes itself on closing (the main window's button).
+// Opens a study window that deletes itself on closing or when the program ends (the main
+// window's button).
 TStudyWindow* ShowStudyWindow();
 
 // `magest --study TABLE [options]`: the study window alone, the table read and analysed; its

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "support/TempDir.h"
 #include "ui/StudyModel.h"
 #include "ui/StudyWindow.h"
+#include "ui/UMainWindow.h"
 
 namespace {
 
@@ -187,6 +189,22 @@ TEST_F(StudyWindowTest, ClosingDuringARunStopsIt) {
     window.reset();  // waits for the run's observer in hand, no more
 }
 
+TEST_F(StudyWindowTest, TheMainWindowsButtonOpensAWindowThatClosesWithTheProgram) {
+    TForm1 form;
+    TMainWindow main(form);
+    EXPECT_EQ(main.StudyButton->geometry(), QRect(560, 24, 75, 25));  // above 保　存, clear of the layout
+    const auto before = QApplication::topLevelWidgets().size();
+    main.StudyButton->click();
+    const auto opened = QApplication::topLevelWidgets();
+    ASSERT_EQ(opened.size(), before + 1);
+    QPointer<QWidget> study;
+    for (QWidget* w : opened)
+        if (dynamic_cast<TStudyWindow*>(w) != nullptr) study = w;
+    ASSERT_FALSE(study.isNull());
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit"));  // as the program's end emits it
+    EXPECT_TRUE(study.isNull());
+}
+
 // The observers' rows as magest-study's observers.csv has them, tab-separated (its fields hold
 // no comma or quote here).
 std::string ObserversCsvAsTabs(const std::string& folder) {
@@ -246,6 +264,36 @@ TEST_F(StudyWindowTest, SavingWritesTheFilesOfMagestStudyOut) {
         ++compared;
     }
     EXPECT_GT(compared, 6u);  // the tables, the summary, the picture, pooled and observers' reports
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StudyWindowArguments, AreMagestStudysOptionsThatChooseTheReadingAndTheAnalysis) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // a part of the message; nullptr when they are taken
+    } const kCases[] = {
+        {{"--fit", "means", "--normalize", "modulus", "--delimiter", ";", "t.csv"}, nullptr},
+        {{"--observer", "2", "--decimal-separator", ",", "--delimiter", "tab", "t.csv"}, nullptr},
+        {{"--fit", "all", "t.csv"}, "--fit must be"},
+        {{"--out", "d", "t.csv"}, "--out is an option of magest-study"},
+        {{"--per-file", "a.csv"}, "--per-file is an option of magest-study"},
+        {{}, "no table given"},
+    };
+    for (const Case& c : kCases) {
+        StudyUi::TSettings settings;
+        std::string error;
+        const bool taken = StudyUi::ParseArguments(c.args, settings, error);
+        SCOPED_TRACE(c.args.empty() ? "" : c.args.front());
+        EXPECT_EQ(taken, c.error == nullptr) << error;
+        if (c.error != nullptr) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else if (taken) {
+            EXPECT_EQ(settings.Table(), "t.csv");
+        }
+    }
 }
 
 }  // namespace
