@@ -34,10 +34,13 @@ int main(int argc, char** argv) {
     StudyUi::TStudyWindow window;
     window.show();
     QElapsedTimer clock, tick;
-    qint64 longest = 0;
+    qint64 longest = 0, longestEnd = 0;  // the longest wait and when it ended
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        longest = std::max(longest, tick.restart());
+        if (const qint64 wait = tick.restart(); wait > longest) {
+            longest = wait;
+            longestEnd = clock.elapsed();
+        }
         if (!window.Busy()) app.quit();
     });
     clock.start();
@@ -48,6 +51,6 @@ int main(int argc, char** argv) {
     const qint64 elapsed = clock.elapsed();
     std::cout << "window: " << std::to_string(elapsed) << " ms to the results shown, "
               << std::to_string(window.ObserversModel->rowCount()) << " rows, longest event-loop wait "
-              << std::to_string(longest) << " ms\n";
+              << std::to_string(longest) << " ms (ending " << std::to_string(longestEnd) << " ms after the opening)\n";
     return window.ObserversModel->rowCount() > 0 ? 0 : 1;
 }

@@ -35,6 +35,7 @@
 #include "platform/qt/QtPicture.h"
 #include "platform/qt/QtText.h"
 #include "platform/widgets/Clipboard.h"
+#include "platform/widgets/Forms.h"
 #include "ui/StudyModel.h"
 #include "ui/UDrawResultsWindow.h"
 
@@ -53,6 +54,7 @@ constexpr int kStudyPictureWidth = 1200, kStudyPictureHeight = 800;
 constexpr int kObserverPictureWidth = 480, kObserverPictureHeight = 400;
 constexpr int kShownStudyWidth = 900;
 constexpr int kObserversTableWidth = 640;
+constexpr int kSizedRows = 50;  // the rows whose texts decide the columns' widths
 
 // The choices of the reading: the option's value for each item of its box ("" detects).
 constexpr std::string_view kEncodings[] = {"", "utf-8", "cp932"};
@@ -239,18 +241,20 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     Observers->sortByColumn(-1, Qt::AscendingOrder);  // the study's order until a header is clicked
     Observers->setSelectionBehavior(QAbstractItemView::SelectRows);
     Observers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Observers->horizontalHeader()->setResizeContentsPrecision(kSizedRows);
     auto* copy = new QAction(Observers);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     Observers->addAction(copy);
     connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
-    connect(Observers->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowObserver(); });
+    connect(Observers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Platform::Guarded([this] { ShowObserver(); }); });
     auto* detail = new QSplitter(Qt::Vertical, split);
     ObserverPicture = new QLabel(detail);
     ObserverPicture->setMinimumSize(kObserverPictureWidth, kObserverPictureHeight);
     ObserverPicture->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ObserverPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (MenuChoosesSave(ObserverPicture, at)) SaveObserverPicture();
+        if (MenuChoosesSave(ObserverPicture, at)) Platform::Guarded([this] { SaveObserverPicture(); });
     });
     Report = new QPlainTextEdit(detail);
     Report->setReadOnly(true);
@@ -264,7 +268,7 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     StudyPicture->setAlignment(Qt::AlignCenter);
     StudyPicture->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(StudyPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (MenuChoosesSave(StudyPicture, at)) SaveStudyPicture();
+        if (MenuChoosesSave(StudyPicture, at)) Platform::Guarded([this] { SaveStudyPicture(); });
     });
     Tabs->addTab(StudyPicture, ToQ("全体の図"));
     layout->addWidget(Tabs, 1);
@@ -295,7 +299,7 @@ void TStudyWindow::Finish(const std::function<void()>& apply) {
     if (thread_.joinable()) thread_.join();  // the worker has handed over its last result
     Progress->reset();
     UpdateTitle();
-    apply();
+    Platform::Guarded(apply);
     UpdateEnabled();
     if (analyseAfterRead_) {
         analyseAfterRead_ = false;
@@ -437,25 +441,33 @@ void TStudyWindow::StartAnalysis() {
     Progress->setRange(0, static_cast<int>(study_->Observers.size()));
     Progress->setValue(0);
     Run([study = study_, settings = settings_, this]() -> std::function<void()> {
-        auto results = std::make_shared<Study::TStudyResults>(
-            Analyse(*study, settings, cancel_, [this](std::size_t done, std::size_t total) {
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { SetProgress(done, total); }, Qt::QueuedConnection);
-            }));
-        return [this, results] { ShowResults(std::move(*results)); };
+        auto shown = std::make_shared<TShown>();
+        shown->Results = Analyse(*study, settings, cancel_, [this](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { SetProgress(done, total); }, Qt::QueuedConnection);
+        });
+        Prepare(*shown, *study);
+        return [this, shown] { ShowResults(std::move(*shown)); };
     });
 }
 
-void TStudyWindow::ShowResults(Study::TStudyResults results) {
-    results_ = std::move(results);
-    ObserversModel->SetRows(ObserverRows(*results_));
+// What the results show, made on the worker: the table's rows, the summary and the picture
+// (a study's picture draws every observer's points: seconds for millions of rows).
+void TStudyWindow::Prepare(TShown& shown, const Study::TStudyData& study) {
+    shown.Rows = ObserverRows(shown.Results);
+    shown.Summary = Study::SummaryText(shown.Results, Study::CountsOf(study));
+    const TStudyGraphData graph = TStudyGraphData::From(shown.Results);
+    shown.Picture = Drawn(kStudyPictureWidth, kStudyPictureHeight, [&](Platform::TCanvas& canvas) {
+                        DrawStudy(canvas, kStudyPictureWidth, kStudyPictureHeight, graph);
+                    }).scaledToWidth(kShownStudyWidth, Qt::SmoothTransformation);
+}
+
+void TStudyWindow::ShowResults(TShown shown) {
+    results_ = std::move(shown.Results);
+    ObserversModel->SetRows(std::move(shown.Rows));
     Observers->resizeColumnsToContents();
-    Summary->setPlainText(ToQ(Study::SummaryText(*results_, Study::CountsOf(*study_))));
-    const TStudyGraphData graph = TStudyGraphData::From(*results_);
-    const QImage picture = Drawn(kStudyPictureWidth, kStudyPictureHeight, [&](Platform::TCanvas& canvas) {
-        DrawStudy(canvas, kStudyPictureWidth, kStudyPictureHeight, graph);
-    });
-    StudyPicture->setPixmap(QPixmap::fromImage(picture.scaledToWidth(kShownStudyWidth, Qt::SmoothTransformation)));
+    Summary->setPlainText(ToQ(shown.Summary));
+    StudyPicture->setPixmap(QPixmap::fromImage(shown.Picture));
     Tabs->setCurrentIndex(0);
     Observers->setFocus(Qt::OtherFocusReason);
     if (ObserversModel->rowCount() > 0) Observers->selectRow(0);

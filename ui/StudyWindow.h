@@ -4,6 +4,7 @@
 // the study's picture, one observer's graph and report, and the files of magest-study --out.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -86,7 +87,14 @@ private:
     // Reads the table on the worker: the columns given, or those magest-study would choose.
     void ReadStudy(std::optional<Study::TColumns> columns);
     void ShowRead(const TRead& read);
-    void ShowResults(Study::TStudyResults results);
+    struct TShown {
+        Study::TStudyResults Results;
+        std::vector<std::vector<std::string>> Rows;
+        std::string Summary;
+        QImage Picture;
+    };
+    static void Prepare(TShown& shown, const Study::TStudyData& study);
+    void ShowResults(TShown shown);
     void ShowObserver();
     void ReadControls();
     void SetColumnsFromControls();
