@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -161,6 +164,32 @@ TEST_F(StudyWindowTest, AnUnreadableTableShowsItsMessageInTheWindow) {
     }
 }
 
+TEST_F(StudyWindowTest, ADroppedTableIsReadAndAFailedObserverIsMarkedWithItsReason) {
+    // P2's rating of zero: that observer is not analysed and says why; the others go on.
+    const std::string path = dir.File("dropped.csv");
+    WriteBytes(path, "被験者,刺激,評定\nP1,10,2\nP1,20,2.6\nP1,40,4.1\nP1,80,6.3\nP2,10,0\nP2,20,1\nP2,40,2\n");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    Wait();
+    EXPECT_EQ(window->windowTitle().toStdString(), "dropped.csv");
+    window->StartAnalysis();
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 2);
+    const QModelIndex ok = window->ObserversModel->index(0, 0), failed = window->ObserversModel->index(1, 0);
+    EXPECT_FALSE(window->ObserversModel->data(ok, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(window->ObserversModel->data(failed, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    const auto& header = window->ObserversModel->Header();
+    const auto status = static_cast<std::size_t>(std::find(header.begin(), header.end(), "Status") - header.begin());
+    ASSERT_LT(status, header.size());
+    EXPECT_EQ(window->ObserversModel->data(failed, Qt::ToolTipRole).toString().toStdString(),
+              window->ObserversModel->Row(1).at(status));
+    EXPECT_NE(window->ObserversModel->Row(1).at(status).find("not positive"), std::string::npos);
+}
+
 TEST_F(StudyWindowTest, ACancelledRunLeavesThePreviousResultsAndWritesNothing) {
     Open(StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
     window->StartAnalysis();
@@ -199,7 +228,7 @@ TEST_F(StudyWindowTest, TheMainWindowsButtonOpensAWindowThatClosesWithTheProgram
     ASSERT_EQ(opened.size(), before + 1);
     QPointer<QWidget> study;
     for (QWidget* w : opened)
-        if (dynamic_cast<TStudyWindow*>(w) != nullptr) study = w;
+        if (dynamic_cast<TStudyWindow*>(w) != nullptr && w != window.get()) study = w;
     ASSERT_FALSE(study.isNull());
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit"));  // as the program's end emits it
     EXPECT_TRUE(study.isNull());
