@@ -160,6 +160,14 @@ std::vector<std::string> SaveArguments(const TSettings& settings, const Study::T
     return args;
 }
 
+bool CanLeaveOutCondition(const Tables::TTable& table) {
+    try {
+        return Tables::DetectColumn(table, Tables::TRole::Condition, "--condition", Tables::TColumnNeed::Optional) < 0;
+    } catch (const std::exception&) {  // several columns name a condition
+        return false;
+    }
+}
+
 bool RunStudyProgram(const std::vector<std::string>& args, std::string& message) {
     std::ostringstream out, err;
     const int status = StudyCli::RunStudy(args, out, err);

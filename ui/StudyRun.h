@@ -72,6 +72,10 @@ std::string ObserverReport(const Study::TObserverResult& observer);
 std::vector<std::string> SaveArguments(const TSettings& settings, const Study::TColumns& columns,
                                        const std::string& folder, bool reports);
 
+// Whether magest-study can analyse the table without a condition column: false when, given no
+// --condition, it would take one its header names (or refuse for several).
+bool CanLeaveOutCondition(const Tables::TTable& table);
+
 // Runs magest-study's code on the arguments; true when it wrote its files. `message` gets what
 // it wrote to standard error.
 bool RunStudyProgram(const std::vector<std::string>& args, std::string& message);

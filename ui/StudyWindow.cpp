@@ -320,8 +320,6 @@ void TStudyWindow::Open(const TSettings& settings, bool analyse) {
     settings_ = settings;
     hasTable_ = true;
     analyseAfterRead_ = analyse;
-    results_.reset();
-    ObserversModel->Clear();
     filling_ = true;
     Encoding->setCurrentIndex(IndexOf(kEncodings, std::string_view(settings_.Options.Encoding)));
     Delimiter->setCurrentIndex(IndexOf(kDelimiters, settings_.Options.Delimiter));
@@ -356,6 +354,7 @@ void TStudyWindow::ReadStudy(std::optional<Study::TColumns> columns) {
     Progress->setRange(0, 0);
     table_.reset();
     study_.reset();
+    ClearResults();  // they belong to the study read before
     Run([settings = settings_, columns, this]() -> std::function<void()> {
         auto read = std::make_shared<TRead>();
         try {
@@ -510,8 +509,22 @@ void TStudyWindow::CopySelection() {
     if (ObserversModel->rowCount() > 0) Platform::SetClipboardText(SelectedText());
 }
 
+void TStudyWindow::ClearResults() {
+    results_.reset();
+    ObserversModel->Clear();
+    Summary->clear();
+    StudyPicture->clear();
+    ObserverPicture->clear();
+    Report->clear();
+}
+
 void TStudyWindow::SaveTo(const std::string& folder) {
     if (Busy() || !study_ || !results_) return;
+    if (columns_.Condition < 0 && !CanLeaveOutCondition(*table_)) {
+        // magest-study takes a condition column its header names; it has no option to leave it out.
+        SetMessage("条件の列を使わない解析は magest-study の形では保存できません（条件の列を選んでください）");
+        return;
+    }
     SetMessage("保存中...");
     Progress->setRange(0, 0);
     Run([args = SaveArguments(settings_, columns_, folder, Reports->isChecked()), this]() -> std::function<void()> {

@@ -96,6 +96,7 @@ private:
     static void Prepare(TShown& shown, const Study::TStudyData& study);
     void ShowResults(TShown shown);
     void ShowObserver();
+    void ClearResults();
     void ReadControls();
     void SetColumnsFromControls();
     void SetProgress(std::size_t done, std::size_t total);

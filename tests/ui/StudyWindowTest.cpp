@@ -123,6 +123,11 @@ TEST_F(StudyWindowTest, RolesChangedByHandDecideTheObservers) {
     EXPECT_EQ(window->ObserversModel->Header().front(), "Observer");
     EXPECT_EQ(window->ObserversModel->Row(0).front(), "quiet");
     EXPECT_EQ(window->ObserversModel->Row(1).front(), "noise");
+    // magest-study would take 条件 as the condition: it cannot write these results.
+    window->SaveTo(dir.File("out"));
+    Wait();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+    EXPECT_NE(window->Message().toStdString().find("magest-study"), std::string::npos);
 }
 
 TEST_F(StudyWindowTest, AChangedDelimiterReadsTheTableAgain) {
