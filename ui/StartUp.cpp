@@ -10,11 +10,17 @@ namespace StartUp {
 
 TRequest ParseArguments(const std::vector<std::string>& args) {
     TRequest request;
+    // The study window reads the rest of the line by magest-study's rules.
+    if (!args.empty() && args[0] == "--study") {
+        request.Kind = TRequestKind::Study;
+        request.StudyArgs.assign(args.begin() + 1, args.end());
+        return request;
+    }
     for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") return {TRequestKind::Help, {}, {}};
-        if (arg == "--version") return {TRequestKind::Version, {}, {}};
-        if (arg.starts_with("-") && arg != "-") return {TRequestKind::UsageError, {}, "unknown option " + arg};
-        if (!request.File.empty()) return {TRequestKind::UsageError, {}, "more than one file: " + arg};
+        if (arg == "--help" || arg == "-h") return {TRequestKind::Help, {}, {}, {}};
+        if (arg == "--version") return {TRequestKind::Version, {}, {}, {}};
+        if (arg.starts_with("-") && arg != "-") return {TRequestKind::UsageError, {}, {}, "unknown option " + arg};
+        if (!request.File.empty()) return {TRequestKind::UsageError, {}, {}, "more than one file: " + arg};
         request.File = arg;
     }
     return request;
@@ -22,12 +28,17 @@ TRequest ParseArguments(const std::vector<std::string>& args) {
 
 std::string HelpText() {
     return "Usage: magest [FILE]\n"
+           "  or:  magest --study TABLE [options]\n"
            "  or:  magest --help | --version\n"
            "Opens the window of magnitude estimation: a grid of stimuli and ratings, the fit of a power\n"
            "function and of a threshold power function, and their graph. With FILE (a data file of the\n"
-           "window, as the load command writes it) the grid starts with that file loaded.\n"
+           "window, as the load command writes it) the grid starts with that file loaded; any other\n"
+           "table opens in the study window. With --study the study window opens on TABLE, read with\n"
+           "magest-study's options that choose columns, encoding, delimiter, decimal separator, --fit,\n"
+           "--normalize, --nonpositive and --threshold-fit.\n"
            "\n"
            "Options:\n"
+           "  --study TABLE [options]  open the study window on TABLE\n"
            "  --help     show this help and exit\n"
            "  --version  show the program's name and version and exit\n"
            "\n"

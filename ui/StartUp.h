@@ -13,12 +13,13 @@
 
 namespace StartUp {
 
-enum class TRequestKind { Window, Version, Help, UsageError };
+enum class TRequestKind { Window, Study, Version, Help, UsageError };
 
 struct TRequest {
     TRequestKind Kind = TRequestKind::Window;
-    std::string File;   // Window: the file to open at start, empty for none
-    std::string Error;  // UsageError: what is wrong with the command line
+    std::string File;                    // Window: the file to open at start, empty for none
+    std::vector<std::string> StudyArgs;  // Study: TABLE and magest-study's options, as given
+    std::string Error;                   // UsageError: what is wrong with the command line
 };
 
 // The request of the arguments after the program's name.

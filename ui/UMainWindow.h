@@ -21,4 +21,6 @@ public:
     QPushButton* LoadButton;
     QPushButton* CalcButton;
     QPlainTextEdit* Memo1;
+    // Opens the study window (a window beside the layout's; the form knows nothing of it).
+    QPushButton* StudyButton;
 };

@@ -1,5 +1,7 @@
 // The desktop program: one main window whose closing ends the process. `magest FILE` starts with
-// FILE loaded into the grid; --help and --version answer without a window (StartUp.h).
+// FILE loaded into the grid, or in the study window when FILE is not a data file of the grid;
+// `magest --study TABLE [options]` opens the study window alone; --help and --version answer
+// without a window (StartUp.h).
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "platform/Locale.h"
 #include "platform/qt/QtControls.h"
 #include "ui/StartUp.h"
+#include "ui/StudyWindow.h"
 #include "ui/UDrawResults.h"
 #include "ui/UDrawResultsWindow.h"
 #include "ui/UMain.h"
@@ -24,10 +27,8 @@ bool DisplayAvailable() {
            std::getenv("QT_QPA_PLATFORM") != nullptr;
 }
 
-// Opens a file named on the command line: into the grid by the load command, through the form's
-// guard as a dropped file is, so that its messages are the load command's. StartUp::IsWindowDataFile
-// tells the main window's data files from other tables, which are the study window's to open; while
-// the program has no study window the load command takes those too and says why it cannot read them.
+// Opens a data file named on the command line: into the grid by the load command, through the
+// form's guard as a dropped file is, so that its messages are the load command's.
 void OpenFromCommandLine(TForm1& form, const std::string& file) { form.DropFile(file); }
 
 }  // namespace
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
             std::fputs(("magest: " + request.Error + "\nTry 'magest --help'.\n").c_str(), stderr);
             return kUsageError;
         case StartUp::TRequestKind::Window:
+        case StartUp::TRequestKind::Study:
             break;
     }
     if (!DisplayAvailable()) {
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     PlatformQt::InstallQtDialogs();
     PlatformQt::InstallQtClipboard();
     ShowGraphWindow = ShowGraphWindowQt;
+    if (request.Kind == StartUp::TRequestKind::Study) return StudyUi::RunStudyWindow(request.StudyArgs);
+    // A table that is not a data file of the grid is the study window's to open.
+    if (!request.File.empty() && !StartUp::IsWindowDataFile(request.File))
+        return StudyUi::RunStudyWindow({request.File});
 
     TForm1 form;
     Form1 = &form;

@@ -33,6 +33,8 @@ TEST(StartUpArguments, EachListMakesItsRequest) {
         {{"-h", "--bogus"}, TRequestKind::Help, "", ""},
         {{"--bogus"}, TRequestKind::UsageError, "", "unknown option --bogus"},
         {{"a.csv", "b.csv"}, TRequestKind::UsageError, "", "more than one file: b.csv"},
+        {{"--study", "t.csv", "--fit", "means"}, TRequestKind::Study, "", ""},
+        {{"--study"}, TRequestKind::Study, "", ""},  // the study window says what is missing
     };
     for (const auto& c : kCases) {
         const StartUp::TRequest request = StartUp::ParseArguments(c.args);
@@ -40,6 +42,8 @@ TEST(StartUpArguments, EachListMakesItsRequest) {
         EXPECT_EQ(request.Kind, c.kind) << where;
         EXPECT_EQ(request.File, c.file) << where;
         EXPECT_EQ(request.Error, c.error) << where;
+        if (c.kind == TRequestKind::Study)
+            EXPECT_EQ(request.StudyArgs, std::vector<std::string>(c.args.begin() + 1, c.args.end())) << where;
     }
 }
 

@@ -1,0 +1,333 @@
+// The study window on real (offscreen) widgets: the column roles chosen from the header and by
+// hand, a table read again by another delimiter, an unreadable table's message, a cancelled run,
+// and a finished run whose copied rows and saved files are magest-study's.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBrush>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <sstream>
+
+#include "cli/Study.h"
+#include "platform/widgets/Clipboard.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "ui/StudyModel.h"
+#include "ui/StudyWindow.h"
+#include "ui/UMainWindow.h"
+
+namespace {
+
+using StudyUi::TStudyWindow;
+using TestSupport::ReadBytes;
+using TestSupport::TempDir;
+using TestSupport::WriteBytes;
+
+constexpr int kWaitMs = 60000;  // a whole run of the small tables takes well under a second
+
+// Rating texts of a few observers (a power law with its noise), one list per observer in turn.
+const char* const kStimuli[] = {"10", "20", "40", "80", "160", "320"};
+const char* const kRatings[][6] = {{"2.0", "2.6", "4.1", "6.3", "9.8", "15.2"},
+                                   {"1.1", "1.9", "2.4", "3.9", "5.2", "8.8"},
+                                   {"3.5", "4.0", "7.2", "9.9", "16.0", "21.5"}};
+
+// A long table: `observers` observers × 2 conditions × `repeats` presentations of the six
+// stimuli, with the header's names and the delimiter given.
+std::string StudyTable(const std::string& header, char delimiter, int observers, int repeats) {
+    std::string text = header + "\n";
+    for (int o = 1; o <= observers; ++o)
+        for (const char* condition : {"quiet", "noise"})
+            for (int r = 0; r < repeats; ++r)
+                for (int s = 0; s < 6; ++s)
+                    text += "P" + std::to_string(o) + delimiter + condition + delimiter + kStimuli[s] + delimiter +
+                            kRatings[(o + r) % 3][s] + "\n";
+    return text;
+}
+
+class StudyWindowTest : public ::testing::Test {
+protected:
+    StudyWindowTest() {
+        UiTest::App();
+        window = std::make_unique<TStudyWindow>();
+    }
+
+    // Writes a table into the test's folder and opens it.
+    std::string Open(const std::string& text, const std::string& name = "study.csv") {
+        const std::string path = dir.File(name);
+        WriteBytes(path, text);
+        window->OpenFile(path);
+        Wait();
+        return path;
+    }
+
+    // Runs the event loop until the window's job is done.
+    void Wait() {
+        QElapsedTimer timer;
+        timer.start();
+        while (window->Busy() && timer.elapsed() < kWaitMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
+        ASSERT_FALSE(window->Busy());
+    }
+
+    static std::string ColumnOf(QComboBox* box) { return box->currentText().toStdString(); }
+
+    static void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(target, &press);
+        QApplication::sendEvent(target, &release);
+    }
+
+    TempDir dir;
+    std::unique_ptr<TStudyWindow> window;
+};
+
+TEST_F(StudyWindowTest, RolesComeFromJapaneseAndEnglishHeaders) {
+    struct Case {
+        const char* header;
+        const char *observer, *condition, *stimulus, *rating;
+    } const kCases[] = {
+        {"被験者,条件,刺激,評定", "1: 被験者", "2: 条件", "3: 刺激", "4: 評定"},
+        {"participant,session,stimulus,response", "1: participant", "（なし）", "3: stimulus", "4: response"},
+        {"Subject,Condition,Stimulus,Rating", "1: Subject", "2: Condition", "3: Stimulus", "4: Rating"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.header);
+        Open(StudyTable(c.header, ',', 2, 1));
+        EXPECT_EQ(ColumnOf(window->ObserverColumn), c.observer);
+        EXPECT_EQ(ColumnOf(window->ConditionColumn), c.condition);
+        EXPECT_EQ(ColumnOf(window->StimulusColumn), c.stimulus);
+        EXPECT_EQ(ColumnOf(window->RatingColumn), c.rating);
+        EXPECT_TRUE(window->AnalyseButton->isEnabled());
+    }
+}
+
+TEST_F(StudyWindowTest, RolesChangedByHandDecideTheObservers) {
+    Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 1));
+    // The condition taken as the observer: two "observers", quiet and noise, without conditions.
+    window->ObserverColumn->setCurrentIndex(1);
+    Wait();
+    window->ConditionColumn->setCurrentIndex(0);
+    Wait();
+    window->StartAnalysis();
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 2);
+    EXPECT_EQ(window->ObserversModel->Header().front(), "Observer");
+    EXPECT_EQ(window->ObserversModel->Row(0).front(), "quiet");
+    EXPECT_EQ(window->ObserversModel->Row(1).front(), "noise");
+    // magest-study would take 条件 as the condition: it cannot write these results.
+    window->SaveTo(dir.File("out"));
+    Wait();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+    EXPECT_NE(window->Message().toStdString().find("magest-study"), std::string::npos);
+}
+
+TEST_F(StudyWindowTest, AChangedDelimiterReadsTheTableAgain) {
+    Open(StudyTable("被験者;条件;刺激;評定", ';', 2, 1));
+    window->Delimiter->setCurrentIndex(1);  // カンマ: one column, no roles
+    Wait();
+    EXPECT_EQ(window->Preview->model()->columnCount(), 1);
+    EXPECT_FALSE(window->AnalyseButton->isEnabled());
+    EXPECT_FALSE(window->Message().isEmpty());
+    window->Delimiter->setCurrentIndex(2);  // セミコロン
+    Wait();
+    EXPECT_EQ(window->Preview->model()->columnCount(), 4);
+    EXPECT_EQ(window->Preview->model()->data(window->Preview->model()->index(0, 3)).toString(), "1.1");
+    EXPECT_EQ(ColumnOf(window->RatingColumn), "4: 評定");
+    EXPECT_TRUE(window->AnalyseButton->isEnabled());
+}
+
+TEST_F(StudyWindowTest, AnUnreadableTableShowsItsMessageInTheWindow) {
+    struct Case {
+        const char* name;
+        const char* text;   // nullptr: no such file
+        const char* where;  // a part of the message
+    } const kCases[] = {
+        {"bad-cell.csv", "被験者,刺激,評定\nP1,10,2\nP1,20,abc\n", "bad-cell.csv\", line 3, column 3"},
+        {"missing.csv", nullptr, "missing.csv"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        UiTest::MessageBoxes boxes;
+        if (c.text != nullptr) {
+            Open(c.text, c.name);
+        } else {
+            window->OpenFile(dir.File(c.name));
+            Wait();
+        }
+        EXPECT_NE(window->Message().toStdString().find(c.where), std::string::npos) << window->Message().toStdString();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_FALSE(window->AnalyseButton->isEnabled());  // nothing is analysed until it reads
+    }
+}
+
+TEST_F(StudyWindowTest, ADroppedTableIsReadAndAFailedObserverIsMarkedWithItsReason) {
+    // P2's rating of zero: that observer is not analysed and says why; the others go on.
+    const std::string path = dir.File("dropped.csv");
+    WriteBytes(path, "被験者,刺激,評定\nP1,10,2\nP1,20,2.6\nP1,40,4.1\nP1,80,6.3\nP2,10,0\nP2,20,1\nP2,40,2\n");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    Wait();
+    EXPECT_EQ(window->windowTitle().toStdString(), "dropped.csv");
+    window->StartAnalysis();
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 2);
+    const QModelIndex ok = window->ObserversModel->index(0, 0), failed = window->ObserversModel->index(1, 0);
+    EXPECT_FALSE(window->ObserversModel->data(ok, Qt::ToolTipRole).isValid());
+    EXPECT_EQ(window->ObserversModel->data(failed, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    const auto& header = window->ObserversModel->Header();
+    const auto status = static_cast<std::size_t>(std::find(header.begin(), header.end(), "Status") - header.begin());
+    ASSERT_LT(status, header.size());
+    EXPECT_EQ(window->ObserversModel->data(failed, Qt::ToolTipRole).toString().toStdString(),
+              window->ObserversModel->Row(1).at(status));
+    EXPECT_NE(window->ObserversModel->Row(1).at(status).find("not positive"), std::string::npos);
+}
+
+TEST_F(StudyWindowTest, ACancelledRunLeavesThePreviousResultsAndWritesNothing) {
+    Open(StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
+    window->StartAnalysis();
+    window->Cancel();
+    Wait();
+    EXPECT_EQ(window->ObserversModel->rowCount(), 0);
+    EXPECT_EQ(window->Message().toStdString(), "中止しました");
+    EXPECT_FALSE(window->SaveButton->isEnabled());
+    window->StartAnalysis();
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 80);
+    window->StartAnalysis();
+    window->Cancel();
+    Wait();
+    EXPECT_EQ(window->ObserversModel->rowCount(), 80);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 1u);  // the table alone
+}
+
+TEST_F(StudyWindowTest, ClosingDuringARunStopsIt) {
+    Open(StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
+    window->StartAnalysis();
+    QApplication::processEvents();
+    window->close();
+    window.reset();  // waits for the run's observer in hand, no more
+}
+
+TEST_F(StudyWindowTest, TheMainWindowsButtonOpensAWindowThatClosesWithTheProgram) {
+    TForm1 form;
+    TMainWindow main(form);
+    EXPECT_EQ(main.StudyButton->geometry(), QRect(560, 24, 75, 25));  // above 保　存, clear of the layout
+    const auto before = QApplication::topLevelWidgets().size();
+    main.StudyButton->click();
+    const auto opened = QApplication::topLevelWidgets();
+    ASSERT_EQ(opened.size(), before + 1);
+    QPointer<QWidget> study;
+    for (QWidget* w : opened)
+        if (dynamic_cast<TStudyWindow*>(w) != nullptr && w != window.get()) study = w;
+    ASSERT_FALSE(study.isNull());
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit"));  // as the program's end emits it
+    EXPECT_TRUE(study.isNull());
+}
+
+// The observers' rows as magest-study's observers.csv has them, tab-separated (its fields hold
+// no comma or quote here).
+std::string ObserversCsvAsTabs(const std::string& folder) {
+    std::string csv = ReadBytes(folder + "/observers.csv");
+    const std::string bom = "\xEF\xBB\xBF";
+    if (csv.rfind(bom, 0) == 0) csv.erase(0, bom.size());
+    for (char& c : csv)
+        if (c == ',') c = '\t';
+    return csv;
+}
+
+TEST_F(StudyWindowTest, AFinishedRunCopiesTheRowsOfObserversCsv) {
+    const std::string table = Open(StudyTable("被験者,条件,刺激,評定", ',', 4, 2));
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    window->StartAnalysis();
+    Wait();
+    EXPECT_EQ(QApplication::focusWidget(), window->Observers);
+    std::ostringstream out, err;
+    ASSERT_EQ(StudyCli::RunStudy({"--out", dir.File("program"), table}, out, err), StudyCli::ExitAllAnalysed)
+        << err.str();
+    Press(window->Observers, Qt::Key_A, Qt::ControlModifier);
+    Press(window->Observers, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Platform::ClipboardText(), ObserversCsvAsTabs(dir.File("program")));
+    // Sorted by a column, the copy follows the order shown.
+    window->Observers->sortByColumn(3, Qt::DescendingOrder);  // NumData, then the copy of one row
+    window->Observers->clearSelection();
+    window->Observers->selectRow(0);
+    const std::string one = window->SelectedText();
+    EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 2);
+}
+
+TEST_F(StudyWindowTest, SavingWritesTheFilesOfMagestStudyOut) {
+    const std::string table = Open(StudyTable("Participant;Condition;Stimulus;Rating", ';', 3, 2));
+    window->Fit->setCurrentIndex(1);        // the means
+    window->Normalize->setCurrentIndex(1);  // modulus
+    window->StartAnalysis();
+    Wait();
+    window->Reports->setChecked(true);
+    const std::string saved = dir.File("window");
+    window->ChooseFolder = [&] { return saved; };
+    window->SaveButton->click();
+    Wait();
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        StudyCli::RunStudy(
+            {"--fit", "means", "--normalize", "modulus", "--reports", "--out", dir.File("program"), table}, out, err),
+        StudyCli::ExitAllAnalysed)
+        << err.str();
+    std::size_t compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("program"))) {
+        if (!entry.is_regular_file()) continue;
+        const auto relative = std::filesystem::relative(entry.path(), dir.File("program"));
+        SCOPED_TRACE(relative.string());
+        EXPECT_EQ(ReadBytes((std::filesystem::path(saved) / relative).string()), ReadBytes(entry.path().string()));
+        ++compared;
+    }
+    EXPECT_GT(compared, 6u);  // the tables, the summary, the picture, pooled and observers' reports
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StudyWindowArguments, AreMagestStudysOptionsThatChooseTheReadingAndTheAnalysis) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  // a part of the message; nullptr when they are taken
+    } const kCases[] = {
+        {{"--fit", "means", "--normalize", "modulus", "--delimiter", ";", "t.csv"}, nullptr},
+        {{"--observer", "2", "--decimal-separator", ",", "--delimiter", "tab", "t.csv"}, nullptr},
+        {{"--fit", "all", "t.csv"}, "--fit must be"},
+        {{"--out", "d", "t.csv"}, "--out is an option of magest-study"},
+        {{"--per-file", "a.csv"}, "--per-file is an option of magest-study"},
+        {{}, "no table given"},
+    };
+    for (const Case& c : kCases) {
+        StudyUi::TSettings settings;
+        std::string error;
+        const bool taken = StudyUi::ParseArguments(c.args, settings, error);
+        SCOPED_TRACE(c.args.empty() ? "" : c.args.front());
+        EXPECT_EQ(taken, c.error == nullptr) << error;
+        if (c.error != nullptr) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else if (taken) {
+            EXPECT_EQ(settings.Table(), "t.csv");
+        }
+    }
+}
+
+}  // namespace

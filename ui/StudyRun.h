@@ -1,0 +1,83 @@
+// The study window's link to magest-study: its options read by the program's own parser, the
+// table read and its columns chosen as the program chooses them, the analysis run with a
+// cancel, the observers' rows as observers.csv writes them, and the program itself run to save
+// the files of --out. Everything the window takes from the command-line layer goes through
+// here, so that one place follows that layer's changes.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/UAnalysis.h"
+#include "cli/StudyOptions.h"
+#include "study/StudyAnalysis.h"
+#include "study/StudyData.h"
+#include "tables/Table.h"
+
+namespace StudyUi {
+
+// What the window reads and how it analyses: magest-study's options (the table, its reading,
+// the columns asked for, --nonpositive, --fit, --normalize) and the threshold model's fit.
+struct TSettings {
+    StudyCli::TOptions Options;
+    UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
+    const std::string& Table() const { return Options.Inputs.front(); }
+};
+
+// Reads `magest --study`'s arguments (after --study) by magest-study's parser. False with a
+// message for a command line it refuses, for --per-file and for options that write files.
+bool ParseArguments(const std::vector<std::string>& args, TSettings& settings, std::string& error);
+
+// The settings of a table chosen in the window: the defaults with `path`.
+TSettings SettingsFor(const std::string& path);
+
+// Reads the table by the settings' encoding, delimiter and decimal separator. Raises what
+// Tables::ReadTable raises.
+Tables::TTable ReadTable(const TSettings& settings);
+
+// The columns magest-study would take for the table (Study::ChooseColumns). Raises its error.
+Study::TColumns ChooseColumns(const Tables::TTable& table, const TSettings& settings);
+
+// The study in the table with the columns given.
+Study::TStudyData StudyOf(const Tables::TTable& table, const Study::TColumns& columns, const TSettings& settings);
+
+// Raised by Analyse when the run was cancelled.
+class ECancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// Analyses the study as magest-study does with these options. `progress` hears (done, all)
+// after each observer; once `cancel` is set, the run stops after the observer in hand by
+// raising ECancelled. The observers go one after another on the calling thread, which is what
+// lets a cancel stop the run between two observers.
+Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& settings, const std::atomic<bool>& cancel,
+                             const std::function<void(std::size_t, std::size_t)>& progress);
+
+// The observers table as observers.csv has it: the header's names, then one row of fields per
+// observer (and condition), the same texts.
+std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results);
+
+// Rows as tab-separated text, a line each (CR LF ends, as spreadsheets paste them).
+std::string TabText(const std::vector<std::vector<std::string>>& rows);
+
+// The report text of one observer, as the main window writes it for the same points (LF line
+// ends); the failure's message when the analysis fails.
+std::string ObserverReport(const Study::TObserverResult& observer);
+
+// The arguments of magest-study that write into `folder` the files of --out for this table,
+// these columns and these options.
+std::vector<std::string> SaveArguments(const TSettings& settings, const Study::TColumns& columns,
+                                       const std::string& folder, bool reports);
+
+// Whether magest-study can analyse the table without a condition column: false when, given no
+// --condition, it would take one its header names (or refuse for several).
+bool CanLeaveOutCondition(const Tables::TTable& table);
+
+// Runs magest-study's code on the arguments; true when it wrote its files. `message` gets what
+// it wrote to standard error.
+bool RunStudyProgram(const std::vector<std::string>& args, std::string& message);
+
+}  // namespace StudyUi

@@ -1,0 +1,628 @@
+#include "ui/StudyWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "graph/DrawResults.h"
+#include "graph/StudyGraph.h"
+#include "platform/Fpu.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtPicture.h"
+#include "platform/qt/QtText.h"
+#include "platform/widgets/Clipboard.h"
+#include "platform/widgets/Forms.h"
+#include "ui/StudyModel.h"
+#include "ui/UDrawResultsWindow.h"
+
+namespace StudyUi {
+
+namespace {
+
+using PlatformQt::FromQ;
+using PlatformQt::ToQ;
+
+// Layout numbers: the window fits a 1280 × 800 screen; the pictures are magest-study's default
+// size and the graph window's.
+constexpr int kWindowWidth = 1180, kWindowHeight = 780;
+constexpr int kPreviewRows = 20;
+constexpr int kStudyPictureWidth = 1200, kStudyPictureHeight = 800;
+constexpr int kObserverPictureWidth = 480, kObserverPictureHeight = 400;
+constexpr int kShownStudyWidth = 900;
+constexpr int kObserversTableWidth = 640;
+constexpr int kSizedRows = 50;  // the rows whose texts decide the columns' widths
+
+// The choices of the reading: the option's value for each item of its box ("" detects).
+constexpr std::string_view kEncodings[] = {"", "utf-8", "cp932"};
+constexpr char kDelimiters[] = {0, ',', ';', '\t'};
+constexpr char kDecimals[] = {'.', ','};
+
+QComboBox* MakeCombo(QWidget* parent, std::initializer_list<const char*> items) {
+    auto* box = new QComboBox(parent);
+    for (const char* item : items) box->addItem(ToQ(item));
+    return box;
+}
+
+template <typename T, std::size_t N>
+int IndexOf(const T (&values)[N], const T& value) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (values[i] == value) return static_cast<int>(i);
+    return 0;
+}
+
+const char* EncodingName(Tables::TEncoding e) { return e == Tables::TEncoding::Cp932 ? "CP932" : "UTF-8"; }
+const char* DelimiterName(char d) { return d == '\t' ? "タブ" : d == ';' ? "セミコロン" : "カンマ"; }
+
+// The column boxes' items: the header's names numbered; the condition's first item is none.
+void FillColumns(QComboBox* box, const std::vector<std::string>& header, bool optional, int chosen) {
+    box->clear();
+    if (optional) box->addItem(ToQ("（なし）"), -1);
+    for (std::size_t c = 0; c < header.size(); ++c)
+        box->addItem(ToQ(std::to_string(c + 1) + ": " + header[c]), static_cast<int>(c));
+    box->setCurrentIndex(std::max(0, box->findData(chosen)));
+}
+
+// A picture's context menu, as the graph window's: true when 画像を保存... is chosen.
+bool MenuChoosesSave(QWidget* picture, const QPoint& at) {
+    QMenu menu(picture);
+    QAction* save = menu.addAction(ToQ("画像を保存..."));
+    return menu.exec(picture->mapToGlobal(at)) == save;
+}
+
+// The table with its first rows only: the preview keeps no more (a long table's cells take
+// several times the memory of the study read from them).
+Tables::TTable PreviewOf(Tables::TTable table) {
+    const std::size_t kept = std::min(table.Rows.size(), static_cast<std::size_t>(kPreviewRows));
+    table.Rows.resize(kept);
+    table.Rows.shrink_to_fit();
+    table.RowLines.resize(kept);
+    table.RowLines.shrink_to_fit();
+    return table;
+}
+
+// A picture drawn by `draw` on a white image of W × H.
+QImage Drawn(int W, int H, const std::function<void(Platform::TCanvas&)>& draw) {
+    QImage image(W, H, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PlatformQt::TQPainterCanvas canvas(&image);
+    try {
+        draw(canvas);
+    } catch (const std::exception&) {  // a drawing ends where its arithmetic fails; what is drawn stays
+    }
+    return image;
+}
+
+}  // namespace
+
+// What the worker read: the table, the columns chosen and the study, or the message that
+// stopped it (the table stays when only the columns or the cells failed).
+struct TStudyWindow::TRead {
+    std::shared_ptr<const Tables::TTable> Table;
+    Study::TColumns Columns;
+    std::shared_ptr<const Study::TStudyData> Study;
+    std::string Message;
+};
+
+TStudyWindow::TStudyWindow(QWidget* parent) : QWidget(parent) {
+    setWindowTitle(ToQ("一括解析"));
+    resize(kWindowWidth, kWindowHeight);
+    setAcceptDrops(true);
+    ChooseTable = [this] {
+        return FromQ(QFileDialog::getOpenFileName(this, ToQ("表を開く"), QString(),
+                                                  ToQ("表 (*.csv *.tsv *.txt);;すべてのファイル (*)")));
+    };
+    ChooseFolder = [this] { return FromQ(QFileDialog::getExistingDirectory(this, ToQ("結果を保存するフォルダ"))); };
+    auto* layout = new QVBoxLayout(this);
+    BuildImportPanel(layout);
+    BuildResults(layout);
+    UpdateEnabled();
+}
+
+TStudyWindow::~TStudyWindow() {
+    cancel_.store(true);
+    if (thread_.joinable()) thread_.join();
+}
+
+void TStudyWindow::BuildImportPanel(QVBoxLayout* layout) {
+    auto* top = new QHBoxLayout;
+    OpenButton = new QPushButton(ToQ("表を開く..."), this);
+    top->addWidget(OpenButton);
+    Encoding = MakeCombo(this, {"自動", "UTF-8", "CP932 (Shift_JIS)"});
+    Delimiter = MakeCombo(this, {"自動", "カンマ", "セミコロン", "タブ"});
+    Decimal = MakeCombo(this, {"ピリオド", "カンマ"});
+    for (auto [caption, box] : {std::pair{"文字コード", Encoding}, {"区切り", Delimiter}, {"小数点", Decimal}}) {
+        top->addWidget(new QLabel(ToQ(caption), this));
+        top->addWidget(box);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
+    }
+    Detected = new QLabel(this);
+    top->addWidget(Detected, 1);
+    layout->addLayout(top);
+
+    auto* roles = new QHBoxLayout;
+    ObserverColumn = new QComboBox(this);
+    ConditionColumn = new QComboBox(this);
+    StimulusColumn = new QComboBox(this);
+    RatingColumn = new QComboBox(this);
+    for (auto [caption, box] : {std::pair{"観察者", ObserverColumn},
+                                {"条件", ConditionColumn},
+                                {"刺激", StimulusColumn},
+                                {"評定", RatingColumn}}) {
+        roles->addWidget(new QLabel(ToQ(caption), this));
+        roles->addWidget(box, 1);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { SetColumnsFromControls(); });
+    }
+    layout->addLayout(roles);
+
+    auto* options = new QHBoxLayout;
+    Fit = MakeCombo(this, {"全ての点", "刺激ごとの幾何平均"});
+    Normalize = MakeCombo(this, {"なし", "モジュラス"});
+    NonPositive = MakeCombo(this, {"その観察者を除く", "その行を除く"});
+    ThresholdFit = MakeCombo(this, {"指定の当てはめ", "大域的当てはめ"});
+    for (auto [caption, box] : {std::pair{"当てはめ", Fit},
+                                {"正規化", Normalize},
+                                {"0 以下の値", NonPositive},
+                                {"閾値モデル", ThresholdFit}}) {
+        options->addWidget(new QLabel(ToQ(caption), this));
+        options->addWidget(box);
+    }
+    // Reading rules change the study itself; the analysis options only the next run.
+    connect(NonPositive, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
+    options->addStretch();
+    layout->addLayout(options);
+
+    previewModel_ = new QStandardItemModel(this);
+    Preview = new QTableView(this);
+    Preview->setModel(previewModel_);
+    Preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Preview->setMaximumHeight(170);
+    layout->addWidget(Preview);
+    MessageLabel = new QLabel(this);
+    MessageLabel->setStyleSheet("color: #b00000");
+    MessageLabel->setWordWrap(true);
+    MessageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(MessageLabel);
+
+    auto* run = new QHBoxLayout;
+    AnalyseButton = new QPushButton(ToQ("解\u3000析"), this);
+    CancelButton = new QPushButton(ToQ("中\u3000止"), this);
+    Progress = new QProgressBar(this);
+    SaveButton = new QPushButton(ToQ("結果を保存..."), this);
+    SaveButton->setShortcut(QKeySequence::Save);
+    Reports = new QCheckBox(ToQ("観察者ごとの報告も保存"), this);
+    for (QWidget* w : std::initializer_list<QWidget*>{AnalyseButton, CancelButton, Progress, SaveButton, Reports})
+        run->addWidget(w);
+    layout->addLayout(run);
+
+    connect(OpenButton, &QPushButton::clicked, this, [this] {
+        if (const std::string path = ChooseTable(); !path.empty()) OpenFile(path);
+    });
+    connect(AnalyseButton, &QPushButton::clicked, this, [this] { StartAnalysis(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { Cancel(); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] {
+        if (const std::string folder = ChooseFolder(); !folder.empty()) SaveTo(folder);
+    });
+}
+
+void TStudyWindow::BuildResults(QVBoxLayout* layout) {
+    Tabs = new QTabWidget(this);
+    auto* split = new QSplitter(Tabs);
+    ObserversModel = new TObserversModel(this);
+    sorted_ = new QSortFilterProxyModel(this);
+    sorted_->setSourceModel(ObserversModel);
+    sorted_->setSortRole(TObserversModel::SortRole);
+    Observers = new QTableView(split);
+    Observers->setModel(sorted_);
+    Observers->setSortingEnabled(true);
+    Observers->sortByColumn(-1, Qt::AscendingOrder);  // the study's order until a header is clicked
+    Observers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Observers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Observers->horizontalHeader()->setResizeContentsPrecision(kSizedRows);
+    auto* copy = new QAction(Observers);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    Observers->addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
+    connect(Observers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { Platform::Guarded([this] { ShowObserver(); }); });
+    auto* detail = new QSplitter(Qt::Vertical, split);
+    ObserverPicture = new QLabel(detail);
+    ObserverPicture->setMinimumSize(kObserverPictureWidth, kObserverPictureHeight);
+    ObserverPicture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ObserverPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (MenuChoosesSave(ObserverPicture, at)) Platform::Guarded([this] { SaveObserverPicture(); });
+    });
+    Report = new QPlainTextEdit(detail);
+    Report->setReadOnly(true);
+    split->setSizes({kObserversTableWidth, kObserverPictureWidth});
+    Tabs->addTab(split, ToQ("観察者"));
+    Summary = new QPlainTextEdit(Tabs);
+    Summary->setReadOnly(true);
+    Summary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Tabs->addTab(Summary, ToQ("要約"));
+    StudyPicture = new QLabel(Tabs);
+    StudyPicture->setAlignment(Qt::AlignCenter);
+    StudyPicture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StudyPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (MenuChoosesSave(StudyPicture, at)) Platform::Guarded([this] { SaveStudyPicture(); });
+    });
+    Tabs->addTab(StudyPicture, ToQ("全体の図"));
+    layout->addWidget(Tabs, 1);
+}
+
+// ---- The worker ------------------------------------------------------------------------------
+
+// Runs `work` on the worker thread; the function it returns runs back on the window's thread.
+void TStudyWindow::Run(std::function<std::function<void()>()> work) {
+    cancel_.store(false);
+    thread_ = std::thread([this, work = std::move(work)] {
+        Platform::SetExtendedPrecision();  // as the window's thread and magest-study run
+        std::function<void()> apply;
+        try {
+            apply = work();
+        } catch (const ECancelled&) {
+            apply = [this] { SetMessage("中止しました"); };
+        } catch (const std::exception& e) {
+            apply = [this, message = std::string(e.what())] { SetMessage(message); };
+        }
+        QMetaObject::invokeMethod(
+            this, [this, apply] { Finish(apply); }, Qt::QueuedConnection);
+    });
+    UpdateEnabled();
+}
+
+void TStudyWindow::Finish(const std::function<void()>& apply) {
+    if (thread_.joinable()) thread_.join();  // the worker has handed over its last result
+    Progress->reset();
+    UpdateTitle();
+    Platform::Guarded(apply);
+    UpdateEnabled();
+    if (analyseAfterRead_) {
+        analyseAfterRead_ = false;
+        StartAnalysis();  // nothing when the study did not read
+    }
+}
+
+void TStudyWindow::SetProgress(std::size_t done, std::size_t total) {
+    Progress->setRange(0, static_cast<int>(total));
+    Progress->setValue(static_cast<int>(done));
+    UpdateTitle(ToQ(std::to_string(done) + "/" + std::to_string(total)));
+}
+
+// ---- Import ------------------------------------------------------------------------------------
+
+void TStudyWindow::Open(const TSettings& settings, bool analyse) {
+    if (Busy()) return;
+    settings_ = settings;
+    hasTable_ = true;
+    analyseAfterRead_ = analyse;
+    filling_ = true;
+    Encoding->setCurrentIndex(IndexOf(kEncodings, std::string_view(settings_.Options.Encoding)));
+    Delimiter->setCurrentIndex(IndexOf(kDelimiters, settings_.Options.Delimiter));
+    Decimal->setCurrentIndex(IndexOf(kDecimals, settings_.Options.DecimalSeparator.value_or('.')));
+    Fit->setCurrentIndex(settings_.Options.Fit == Study::TFit::Means ? 1 : 0);
+    Normalize->setCurrentIndex(settings_.Options.Normalize == Study::TNormalize::Modulus ? 1 : 0);
+    NonPositive->setCurrentIndex(settings_.Options.NonPositive == Study::TNonPositive::Drop ? 1 : 0);
+    ThresholdFit->setCurrentIndex(settings_.ThresholdFit == UAnalysis::TThresholdFit::Global ? 1 : 0);
+    filling_ = false;
+    UpdateTitle();
+    Reread();
+}
+
+// The reading options from the boxes; the table read again by them.
+void TStudyWindow::ReadControls() {
+    if (filling_ || !hasTable_ || Busy()) return;
+    StudyCli::TOptions& o = settings_.Options;
+    o.Encoding = std::string(kEncodings[Encoding->currentIndex()]);
+    o.Delimiter = kDelimiters[Delimiter->currentIndex()];
+    o.DecimalSeparator = kDecimals[Decimal->currentIndex()];
+    o.NonPositive = NonPositive->currentIndex() == 1 ? Study::TNonPositive::Drop : Study::TNonPositive::Exclude;
+    Reread();
+}
+
+void TStudyWindow::Reread() { ReadStudy(std::nullopt); }
+
+// The study again with the columns chosen by hand.
+void TStudyWindow::Rebuild() { ReadStudy(columns_); }
+
+void TStudyWindow::ReadStudy(std::optional<Study::TColumns> columns) {
+    SetMessage("読み込み中...");
+    Progress->setRange(0, 0);
+    table_.reset();
+    study_.reset();
+    ClearResults();  // they belong to the study read before
+    Run([settings = settings_, columns, this]() -> std::function<void()> {
+        auto read = std::make_shared<TRead>();
+        try {
+            Tables::TTable table = ReadTable(settings);
+            try {
+                read->Columns = columns ? *columns : ChooseColumns(table, settings);
+                read->Study = std::make_shared<const Study::TStudyData>(StudyOf(table, read->Columns, settings));
+            } catch (const std::exception& e) {
+                read->Message = e.what();
+            }
+            read->Table = std::make_shared<const Tables::TTable>(PreviewOf(std::move(table)));
+        } catch (const std::exception& e) {
+            read->Message = e.what();
+        }
+        return [this, read] { ShowRead(*read); };
+    });
+}
+
+void TStudyWindow::ShowRead(const TRead& read) {
+    table_ = read.Table;
+    columns_ = read.Columns;
+    study_ = read.Study;
+    previewModel_->clear();
+    SetMessage(read.Message);
+    Detected->clear();
+    if (!table_) {
+        for (QComboBox* box : {ObserverColumn, ConditionColumn, StimulusColumn, RatingColumn}) box->clear();
+        return;
+    }
+    const Tables::TTable& t = *table_;
+    previewModel_->setColumnCount(static_cast<int>(t.Header.size()));
+    for (std::size_t c = 0; c < t.Header.size(); ++c)
+        previewModel_->setHorizontalHeaderItem(static_cast<int>(c), new QStandardItem(ToQ(t.Header[c])));
+    for (std::size_t r = 0; r < t.Rows.size() && r < static_cast<std::size_t>(kPreviewRows); ++r) {
+        QList<QStandardItem*> items;
+        for (const std::string& cell : t.Rows[r]) items << new QStandardItem(ToQ(cell));
+        previewModel_->appendRow(items);
+        previewModel_->setVerticalHeaderItem(static_cast<int>(r),
+                                             new QStandardItem(ToQ(std::to_string(t.RowLines[r]))));
+    }
+    filling_ = true;
+    FillColumns(ObserverColumn, t.Header, false, columns_.Observer);
+    FillColumns(ConditionColumn, t.Header, true, columns_.Condition);
+    FillColumns(StimulusColumn, t.Header, false, columns_.Stimulus);
+    FillColumns(RatingColumn, t.Header, false, columns_.Rating);
+    filling_ = false;
+    std::string detected = std::string("検出: ") + EncodingName(t.Encoding) + "、" + DelimiterName(t.Delimiter) +
+                           "区切り、小数点 " + t.DecimalSeparator;
+    if (study_) detected += "、観察者・条件 " + std::to_string(study_->Observers.size());
+    Detected->setText(ToQ(detected));
+}
+
+void TStudyWindow::SetColumnsFromControls() {
+    if (filling_ || !table_ || Busy()) return;
+    columns_.Observer = ObserverColumn->currentData().toInt();
+    columns_.Condition = ConditionColumn->currentData().toInt();
+    columns_.Stimulus = StimulusColumn->currentData().toInt();
+    columns_.Rating = RatingColumn->currentData().toInt();
+    Rebuild();
+}
+
+void TStudyWindow::dragEnterEvent(QDragEnterEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() && !Busy()) e->acceptProposedAction();
+}
+
+void TStudyWindow::dropEvent(QDropEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return;
+    e->acceptProposedAction();
+    OpenFile(FromQ(urls.front().toLocalFile()));
+}
+
+// ---- Analysis and results ------------------------------------------------------------------
+
+void TStudyWindow::StartAnalysis() {
+    if (Busy() || !study_) return;
+    settings_.Options.Fit = Fit->currentIndex() == 1 ? Study::TFit::Means : Study::TFit::Points;
+    settings_.Options.Normalize = Normalize->currentIndex() == 1 ? Study::TNormalize::Modulus : Study::TNormalize::None;
+    settings_.ThresholdFit =
+        ThresholdFit->currentIndex() == 1 ? UAnalysis::TThresholdFit::Global : UAnalysis::TThresholdFit::Specified;
+    SetMessage("");
+    Progress->setRange(0, static_cast<int>(study_->Observers.size()));
+    Progress->setValue(0);
+    Run([study = study_, settings = settings_, this]() -> std::function<void()> {
+        auto shown = std::make_shared<TShown>();
+        shown->Results = Analyse(*study, settings, cancel_, [this](std::size_t done, std::size_t total) {
+            QMetaObject::invokeMethod(
+                this, [this, done, total] { SetProgress(done, total); }, Qt::QueuedConnection);
+        });
+        Prepare(*shown, *study);
+        return [this, shown] { ShowResults(std::move(*shown)); };
+    });
+}
+
+// What the results show, made on the worker: the table's rows, the summary and the picture
+// (a study's picture draws every observer's points: seconds for millions of rows).
+void TStudyWindow::Prepare(TShown& shown, const Study::TStudyData& study) {
+    shown.Rows = ObserverRows(shown.Results);
+    shown.Summary = Study::SummaryText(shown.Results, Study::CountsOf(study));
+    const TStudyGraphData graph = TStudyGraphData::From(shown.Results);
+    shown.Picture = Drawn(kStudyPictureWidth, kStudyPictureHeight, [&](Platform::TCanvas& canvas) {
+                        DrawStudy(canvas, kStudyPictureWidth, kStudyPictureHeight, graph);
+                    }).scaledToWidth(kShownStudyWidth, Qt::SmoothTransformation);
+}
+
+void TStudyWindow::ShowResults(TShown shown) {
+    results_ = std::move(shown.Results);
+    ObserversModel->SetRows(std::move(shown.Rows));
+    Observers->resizeColumnsToContents();
+    Summary->setPlainText(ToQ(shown.Summary));
+    StudyPicture->setPixmap(QPixmap::fromImage(shown.Picture));
+    Tabs->setCurrentIndex(0);
+    Observers->setFocus(Qt::OtherFocusReason);
+    if (ObserversModel->rowCount() > 0) Observers->selectRow(0);
+}
+
+const Study::TObserverResult* TStudyWindow::CurrentObserver() const {
+    const QModelIndex current = sorted_->mapToSource(Observers->currentIndex());
+    if (!results_ || !current.isValid()) return nullptr;
+    return &results_->Observers.at(static_cast<std::size_t>(current.row()));
+}
+
+void TStudyWindow::ShowObserver() {
+    // A save runs magest-study's code, which holds its own decimal separator while it runs.
+    if (Busy()) return;
+    const Study::TObserverResult* observer = CurrentObserver();
+    if (observer == nullptr) return;
+    const Study::TObserverResult& o = *observer;
+    Report->setPlainText(ToQ(ObserverReport(o)));
+    if (!o.Analysed) {
+        ObserverPicture->clear();
+        return;
+    }
+    const TGraphData data = TGraphData::From(o.Fitted, o.Results);
+    ObserverPicture->setPixmap(
+        QPixmap::fromImage(Drawn(kObserverPictureWidth, kObserverPictureHeight, [&](Platform::TCanvas& canvas) {
+            DrawResults(canvas, kObserverPictureWidth, kObserverPictureHeight, data);
+        })));
+}
+
+std::string TStudyWindow::SelectedText() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : Observers->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());  // in the order shown
+    std::vector<std::vector<std::string>> lines = {ObserversModel->Header()};
+    for (int row : rows) lines.push_back(ObserversModel->Row(sorted_->mapToSource(sorted_->index(row, 0)).row()));
+    return TabText(lines);
+}
+
+void TStudyWindow::CopySelection() {
+    if (ObserversModel->rowCount() > 0) Platform::SetClipboardText(SelectedText());
+}
+
+void TStudyWindow::ClearResults() {
+    results_.reset();
+    ObserversModel->Clear();
+    Summary->clear();
+    StudyPicture->clear();
+    ObserverPicture->clear();
+    Report->clear();
+}
+
+void TStudyWindow::SaveTo(const std::string& folder) {
+    if (Busy() || !study_ || !results_) return;
+    if (columns_.Condition < 0 && !CanLeaveOutCondition(*table_)) {
+        // magest-study takes a condition column its header names; it has no option to leave it out.
+        SetMessage("条件の列を使わない解析は magest-study の形では保存できません（条件の列を選んでください）");
+        return;
+    }
+    SetMessage("保存中...");
+    Progress->setRange(0, 0);
+    Run([args = SaveArguments(settings_, columns_, folder, Reports->isChecked()), this]() -> std::function<void()> {
+        std::string message;
+        const bool saved = RunStudyProgram(args, message);
+        return [this, saved, message] {
+            if (saved)
+                SetInfo("保存しました");
+            else
+                SetMessage(message);
+        };
+    });
+}
+
+// The name of a picture file to write, "" for a cancel.
+QString TStudyWindow::ChoosePicture() {
+    return QFileDialog::getSaveFileName(this, ToQ("画像を保存"), QString(), "PNG image (*.png);;SVG drawing (*.svg)");
+}
+
+void TStudyWindow::SaveObserverPicture() {
+    const Study::TObserverResult* o = CurrentObserver();
+    if (o == nullptr || !o->Analysed) return;
+    const QString path = ChoosePicture();
+    QString error;
+    if (!path.isEmpty() && !SaveGraphPicture(TGraphData::From(o->Fitted, o->Results), kObserverPictureWidth,
+                                             kObserverPictureHeight, path, error))
+        SetMessage(FromQ(error));
+}
+
+void TStudyWindow::SaveStudyPicture() {
+    if (!results_) return;
+    const QString path = ChoosePicture();
+    if (path.isEmpty()) return;
+    const TStudyGraphData graph = TStudyGraphData::From(*results_);
+    QString error;
+    if (!PlatformQt::SavePicture(
+            path, kStudyPictureWidth, kStudyPictureHeight,
+            [&](Platform::TCanvas& c) { DrawStudy(c, kStudyPictureWidth, kStudyPictureHeight, graph); }, error))
+        SetMessage(FromQ(error));
+}
+
+// ---- State shown -----------------------------------------------------------------------------
+
+void TStudyWindow::SetMessage(const std::string& text) {
+    MessageLabel->setStyleSheet("color: #b00000");
+    MessageLabel->setText(ToQ(text));
+}
+
+void TStudyWindow::SetInfo(const std::string& text) {
+    MessageLabel->setStyleSheet({});
+    MessageLabel->setText(ToQ(text));
+}
+
+QString TStudyWindow::Message() const { return MessageLabel->text(); }
+
+void TStudyWindow::UpdateTitle(const QString& progress) {
+    if (!hasTable_) return;
+    const QString name = QFileInfo(ToQ(settings_.Table())).fileName();
+    setWindowTitle(progress.isEmpty() ? name : name + QString::fromUtf8(" — ") + progress);
+}
+
+void TStudyWindow::UpdateEnabled() {
+    const bool busy = Busy();
+    for (QWidget* w : std::initializer_list<QWidget*>{OpenButton, Encoding, Delimiter, Decimal, ObserverColumn,
+                                                      ConditionColumn, StimulusColumn, RatingColumn, NonPositive})
+        w->setEnabled(!busy);
+    AnalyseButton->setEnabled(!busy && study_ != nullptr);
+    CancelButton->setEnabled(busy);
+    SaveButton->setEnabled(!busy && results_.has_value());
+}
+
+void TStudyWindow::closeEvent(QCloseEvent* e) {
+    cancel_.store(true);  // the run stops after its observer in hand; the destructor waits for it
+    QWidget::closeEvent(e);
+}
+
+TStudyWindow* ShowStudyWindow() {
+    auto* window = new TStudyWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Still open when the program ends (its main window closed): closed with it, its run stopped.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+    window->show();
+    window->activateWindow();
+    return window;
+}
+
+int RunStudyWindow(const std::vector<std::string>& args) {
+    TSettings settings;
+    std::string error;
+    if (!ParseArguments(args, settings, error)) {
+        std::fputs(("magest: --study: " + error + "\n").c_str(), stderr);
+        return 2;
+    }
+    TStudyWindow window;
+    window.show();
+    window.activateWindow();
+    window.Open(settings, true);
+    return QApplication::exec();
+}
+
+}  // namespace StudyUi
