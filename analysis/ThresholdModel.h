@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/UAnalysis.h"
+#include "analysis/AnalysisOptions.h"
 #include "numerics/UTypeDefMat.h"
 #include "numerics/kernels/SplitWork.h"
 

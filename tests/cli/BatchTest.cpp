@@ -58,7 +58,7 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
-const fs::path kExamples = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples";
+const fs::path kExamples = fs::path(MAGEST_SOURCE_DIR) / "examples";
 
 struct Outcome {
     int status = -1;
