@@ -4,7 +4,7 @@
 
 #include "analysis/UReport.h"
 #include "cli/Study.h"
-#include "cli/TableOptions.h"
+#include "cli/CommonOptions.h"
 #include "platform/Errors.h"
 #include "study/StudyText.h"
 
@@ -81,12 +81,7 @@ TSettings SettingsFor(const std::string& path) {
 }
 
 Tables::TTable ReadTable(const TSettings& settings) {
-    const StudyCli::TOptions& o = settings.Options;
-    Tables::TTableOptions read;
-    read.Encoding = Cli::EncodingOf(o.Encoding);
-    read.Delimiter = o.Delimiter;
-    read.DecimalSeparator = o.DecimalSeparator.value_or('.');
-    return Tables::ReadTable(settings.Table(), read);
+    return Tables::ReadTable(settings.Table(), Cli::TableReading(settings.Options));
 }
 
 Study::TColumns ChooseColumns(const Tables::TTable& table, const TSettings& settings) {
@@ -113,7 +108,7 @@ Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& se
 }
 
 std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results) {
-    const std::string csv = Study::ObserversCsv(results);
+    const std::string csv = StudyCli::ObserversCsv(results);
     std::vector<std::vector<std::string>> rows;
     for (std::size_t pos = 0; pos < csv.size();) rows.push_back(CsvRecord(csv, pos));
     return rows;
