@@ -128,7 +128,8 @@ UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TRe
 // name, renamed to `path` when complete.
 void DrawGraph(const Cli::TPictures& pictures, const std::string& path, int W, int H, const TGraphData& graph) {
     Platform::TAtomicFile file(path);
-    pictures.Save(file.TemporaryPath(), W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
+    pictures.Save(file.TemporaryPath(), path, W, H,
+                  [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
     file.Commit();
 }
 

@@ -127,11 +127,16 @@ void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const 
     const Cli::TPictures pictures(kProgram);
     if (!pictures.Problem().empty()) throw Platform::Exception(pictures.Problem());
     const TStudyGraphData graph = TStudyGraphData::From(results);
-    pictures.Save(outputs.Add((dir / ("study." + o.GraphFormat)).string()), o.Width, o.Height,
-                  [&](Platform::TCanvas& canvas) { DrawStudy(canvas, o.Width, o.Height, graph); });
+    const std::string picture = (dir / ("study." + o.GraphFormat)).string();
+    // A study with nothing to draw (every observer failed) is written without its picture.
+    const bool drawn = StudyHasPointsToDraw(graph);
+    if (drawn)
+        pictures.Save(outputs.Add(picture), picture, o.Width, o.Height,
+                      [&](Platform::TCanvas& canvas) { DrawStudy(canvas, o.Width, o.Height, graph); });
     for (const std::string& earlier : EarlierFiles(dir))
         if (!outputs.Holds(earlier)) outputs.Add(earlier);
     outputs.Commit();
+    if (!drawn) throw Platform::Exception(kNoPointsToDraw);
 }
 
 // ---- JSON ----------------------------------------------------------------------------------

@@ -33,6 +33,12 @@ std::string TemporaryPathFor(const std::string& path) {
     return (p.parent_path() / name).string();
 }
 
+std::string NamingFile(std::string message, const std::string& temporary, const std::string& path) {
+    for (std::size_t at = 0; (at = message.find(temporary, at)) != std::string::npos; at += path.size())
+        message.replace(at, temporary.size(), path);
+    return message;
+}
+
 TAtomicFile::TAtomicFile(std::string path) : path_(std::move(path)), temporary_(TemporaryPathFor(path_)) {}
 
 TAtomicFile::~TAtomicFile() { Discard(); }
@@ -57,10 +63,7 @@ void WriteTemporary(const TAtomicFile& file, std::string_view bytes) {
         writer.WriteCp932(bytes);
         writer.Close();
     } catch (const EInOutError& e) {
-        std::string message = e.what();
-        if (const std::size_t at = message.find(file.TemporaryPath()); at != std::string::npos)
-            message.replace(at, file.TemporaryPath().size(), file.Path());
-        throw EInOutError(message);
+        throw EInOutError(NamingFile(e.what(), file.TemporaryPath(), file.Path()));
     }
 }
 

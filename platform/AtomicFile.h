@@ -15,6 +15,10 @@ namespace Platform {
 // The temporary name beside `path` for one file of this process.
 std::string TemporaryPathFor(const std::string& path);
 
+// A message about a file's temporary file made to name the file itself (`path`), as the user
+// knows it.
+std::string NamingFile(std::string message, const std::string& temporary, const std::string& path);
+
 // One file written under its temporary name. The destructor removes the temporary file unless
 // it was committed.
 class TAtomicFile {
