@@ -17,6 +17,7 @@
 #include "cli/ResultFields.h"
 #include "cli/StandardOutput.h"
 #include "graph/DrawResults.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
@@ -91,26 +92,45 @@ UAnalysis::TDataSet ReadTableDataSet(const std::string& path, const TOptions& op
 
 // Analyses `data` with its report going to `target` (none: nothing is formatted). Raises the
 // error that ends the analysis or the report, after which the report keeps the lines written
-// before it.
-UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target) {
+// before it. With `whole` (--report-dir) the report is written under a temporary name and put
+// in place when it ends, normally or at a fault of the analysis; one that cannot be written
+// never reaches its name.
+UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target, bool whole) {
     UAnalysis::TResults results;
     if (target.Kind == TReportTarget::None) {
         UReport::AnalyseWithReport(data, results, nullptr);
         return results;
     }
+    std::optional<Platform::TAtomicFile> file;
+    if (whole && target.Kind == TReportTarget::File) file.emplace(target.Path);
     UReport::TFileReportSink report;
     if (target.Kind == TReportTarget::File)
-        report.Open(target.Path);
+        report.Open(file ? file->TemporaryPath() : target.Path);
     else
         report.OpenStandardOutput();
-    UReport::AnalyseWithReport(data, results, &report);
+    try {
+        UReport::AnalyseWithReport(data, results, &report);
+    } catch (const Platform::EInOutError&) {
+        throw;
+    } catch (...) {
+        if (file) {
+            report.Close();
+            file->Commit();
+        }
+        throw;
+    }
     report.Close();
+    if (file) file->Commit();
     return results;
 }
 
-// The graph window's drawing of the results at W × H, into a PNG or SVG file.
+// The graph window's drawing of the results at W × H, into a PNG or SVG file under a temporary
+// name, renamed to `path` when complete.
 void DrawGraph(const Cli::TPictures& pictures, const std::string& path, int W, int H, const TGraphData& graph) {
-    pictures.Save(path, W, H, [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
+    Platform::TAtomicFile file(path);
+    pictures.Save(file.TemporaryPath(), path, W, H,
+                  [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
+    file.Commit();
 }
 
 // The JSON object of an analysed file: its results and the statistics, then the version of the
@@ -154,7 +174,8 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
         const UAnalysis::TDataSet data =
             options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
         for (const std::string& note : notes) o.Messages += file + ": " + note + "\n";
-        const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, index));
+        const UAnalysis::TResults results =
+            AnalyseWithReport(data, ReportTarget(options, index), !options.ReportDir.empty());
         const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
         if (!GraphTarget(options, index).empty()) o.Graph = TGraphData::From(data, results);
         o.Json = ResultsJson(file, results, statistics);

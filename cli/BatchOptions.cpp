@@ -203,6 +203,8 @@ A failing data file (a file that cannot be read, "Invalid data in input file", "
 at i = N", an error of the analysis such as "Mat-Inverse Error" or a floating-point error)
 is reported on standard error as "FILE: message"; the other files are still analysed. The
 report of a failing analysis keeps the lines written before the error, as the window's does.
+The reports of --report-dir and the pictures are written under temporary names (.partial-*)
+and renamed when complete: a failed or stopped run never leaves one cut short.
 
 Exit status:
   0  every data file was analysed (and its report and picture written)

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
 namespace Cli {
@@ -79,10 +80,11 @@ TPictures::~TPictures() {
     if (module_ != nullptr) module_->End(run_);
 }
 
-void TPictures::Save(const std::string& path, int W, int H, const TDrawPicture& draw) const {
+void TPictures::Save(const std::string& temporary, const std::string& path, int W, int H,
+                     const TDrawPicture& draw) const {
     std::string error;
-    if (module_ == nullptr || !module_->Save(path, W, H, draw, error))
-        throw Platform::Exception(module_ == nullptr ? problem_ : error);
+    if (module_ == nullptr || !module_->Save(temporary, W, H, draw, error))
+        throw Platform::Exception(module_ == nullptr ? problem_ : Platform::NamingFile(error, temporary, path));
 }
 
 }  // namespace Cli

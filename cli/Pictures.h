@@ -19,9 +19,9 @@ public:
     // Empty when pictures can be drawn; otherwise why they cannot.
     const std::string& Problem() const { return problem_; }
 
-    // Draws W × H into `path` (.png or .svg); raises Platform::Exception with the module's message
-    // when it cannot.
-    void Save(const std::string& path, int W, int H, const TDrawPicture& draw) const;
+    // Draws W × H into `temporary`, the temporary file of `path` (.png or .svg, the extension
+    // kept); raises Platform::Exception with the module's message, naming `path`, when it cannot.
+    void Save(const std::string& temporary, const std::string& path, int W, int H, const TDrawPicture& draw) const;
 
 private:
     const TPictureModule* module_ = nullptr;

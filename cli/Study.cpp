@@ -18,6 +18,7 @@
 #include "cli/StandardOutput.h"
 #include "cli/StudyOptions.h"
 #include "graph/StudyGraph.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
@@ -79,12 +80,23 @@ std::string NamesWithoutCp932(const Study::TStudyData& study) {
     return {};
 }
 
-// Writes bytes to a file, checked.
-void WriteFile(const std::string& path, const std::string& bytes) {
-    Platform::TextFileWriter file;
-    file.Rewrite(path);
-    file.WriteCp932(bytes);
-    file.Close();
+// The files of an earlier study in `dir` that follow this program's names and that the set
+// about to be committed does not write: the picture of the other format, pooled reports of
+// other conditions, observers' reports of others (or all of them without --reports).
+std::vector<std::string> EarlierFiles(const fs::path& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const char* picture : {"study.png", "study.svg"})
+        if (fs::is_regular_file(dir / picture, ec)) files.push_back((dir / picture).string());
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("pooled-report", 0) == 0 && entry.path().extension() == ".txt")
+            files.push_back(entry.path().string());
+    }
+    for (const auto& entry : fs::directory_iterator(dir / "reports", ec))
+        if (entry.path().extension() == ".txt" && entry.path().filename().string().front() != '.')
+            files.push_back(entry.path().string());
+    return files;
 }
 
 // The text with its LF line ends made CR LF.
@@ -97,22 +109,34 @@ std::string WithCrLf(const std::string& text) {
     return result;
 }
 
-// The files of --out. Raises the first error of writing.
-void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const std::string& summary) {
+// The files of --out, added to `outputs` (which may hold the reports written by the analysis)
+// and written under their temporary names; then the earlier study's files that this set does
+// not write are added to be removed, and the whole set goes into place. Raises the first error
+// of writing, before any file is in place, or of the renames.
+void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const std::string& summary,
+                  Platform::TAtomicSet& outputs) {
     const fs::path dir(o.Out);
     std::string bytes;
-    if (!Study::EncodeCsv(ObserversCsv(results), o.CsvEncoding, bytes))
+    if (!Study::EncodeCsv(ObserversCsv(results, o.RawTextCells), o.CsvEncoding, bytes))
         throw Platform::Exception("observers.csv: a text has no code page 932 form");
-    WriteFile((dir / "observers.csv").string(), bytes);
-    if (!Study::EncodeCsv(Study::PooledCsv(results), o.CsvEncoding, bytes))
+    outputs.Write((dir / "observers.csv").string(), bytes);
+    if (!Study::EncodeCsv(Study::PooledCsv(results, o.RawTextCells), o.CsvEncoding, bytes))
         throw Platform::Exception("pooled.csv: a text has no code page 932 form");
-    WriteFile((dir / "pooled.csv").string(), bytes);
-    WriteFile((dir / "summary.txt").string(), WithCrLf(summary));
+    outputs.Write((dir / "pooled.csv").string(), bytes);
+    outputs.Write((dir / "summary.txt").string(), WithCrLf(summary));
     const Cli::TPictures pictures(kProgram);
     if (!pictures.Problem().empty()) throw Platform::Exception(pictures.Problem());
     const TStudyGraphData graph = TStudyGraphData::From(results);
-    pictures.Save((dir / ("study." + o.GraphFormat)).string(), o.Width, o.Height,
-                  [&](Platform::TCanvas& canvas) { DrawStudy(canvas, o.Width, o.Height, graph); });
+    const std::string picture = (dir / ("study." + o.GraphFormat)).string();
+    // A study with nothing to draw (every observer failed) is written without its picture.
+    const bool drawn = StudyHasPointsToDraw(graph);
+    if (drawn)
+        pictures.Save(outputs.Add(picture), picture, o.Width, o.Height,
+                      [&](Platform::TCanvas& canvas) { DrawStudy(canvas, o.Width, o.Height, graph); });
+    for (const std::string& earlier : EarlierFiles(dir))
+        if (!outputs.Holds(earlier)) outputs.Add(earlier);
+    outputs.Commit();
+    if (!drawn) throw Platform::Exception(kNoPointsToDraw);
 }
 
 // ---- JSON ----------------------------------------------------------------------------------
@@ -225,7 +249,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     return json.Text() + "\n";
 }
 
-std::string ObserversCsv(const Study::TStudyResults& results) {
+std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
     std::vector<std::string_view> names;
     for (const std::string_view name : Cli::ObserverCsvFields())
         if (name != "Condition" || results.HasCondition) names.push_back(name);
@@ -235,7 +259,10 @@ std::string ObserversCsv(const Study::TStudyResults& results) {
         std::vector<std::string> row;
         for (const std::string_view name : names) {
             const Cli::TResultField& field = Cli::ResultField(name);
-            row.push_back(field.NeedsAnalysis && !o.Analysed ? std::string() : Cli::FieldCsvText(field.Value(source)));
+            const Cli::TFieldValue value = field.Value(source);
+            const bool safe = !rawText && value.Kind == Cli::TFieldValue::Text;
+            std::string text = field.NeedsAnalysis && !o.Analysed ? std::string() : Cli::FieldCsvText(value);
+            row.push_back(safe ? Study::SpreadsheetCell(text) : std::move(text));
         }
         text += Study::CsvRow(row);
     }
@@ -276,6 +303,9 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     analysis.Fit = o.Fit;
     analysis.Normalize = o.Normalize;
     analysis.Jobs = o.Jobs;
+    // Every file of --out, the reports the analysis writes included, goes under a temporary
+    // name until the set is complete; on any failure before the renames the temporary files go.
+    Platform::TAtomicSet outputs;
     if (!o.Out.empty()) {
         std::error_code ec;
         fs::create_directories(fs::path(o.Out) / (o.Reports ? "reports" : ""), ec);
@@ -284,8 +314,10 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err.flush();
             return ExitUsage;
         }
-        if (o.Reports) analysis.ObserverReports = ObserverReportPaths(o, study);
-        analysis.PooledReports = PooledReportPaths(o, study);
+        if (o.Reports)
+            for (const std::string& path : ObserverReportPaths(o, study))
+                analysis.ObserverReports.push_back(outputs.Add(path));
+        for (const std::string& path : PooledReportPaths(o, study)) analysis.PooledReports.push_back(outputs.Add(path));
     }
     TProgress progress(err);
     analysis.Progress = [&](std::size_t done, std::size_t total) { progress.Show(done, total); };
@@ -315,7 +347,7 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const std::string summary = Study::SummaryText(results, Study::CountsOf(study));
     if (!o.Out.empty()) {
         try {
-            WriteOutputs(o, results, summary);
+            WriteOutputs(o, results, summary, outputs);
         } catch (const std::exception& e) {
             err << kProgram << ": " << e.what() << "\n";
             status = ExitSomeFailed;

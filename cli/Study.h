@@ -28,7 +28,8 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
 
 // observers.csv: one row per observer (and condition), its columns those of the table of result
-// fields (Cli::ObserverCsvFields), the fields of a failed analysis empty.
-std::string ObserversCsv(const Study::TStudyResults& results);
+// fields (Cli::ObserverCsvFields), the fields of a failed analysis empty; text cells (names,
+// conditions, statuses) made safe by Study::SpreadsheetCell unless `rawText`.
+std::string ObserversCsv(const Study::TStudyResults& results, bool rawText = false);
 
 }  // namespace StudyCli

@@ -85,7 +85,7 @@ bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::s
         error = "a decimal comma cannot be read from comma-separated columns: --delimiter , with --decimal-separator ,";
         return false;
     }
-    for (const char* outOption : {"--reports", "--graph-format", "--size", "--csv-encoding"})
+    for (const char* outOption : {"--reports", "--graph-format", "--size", "--csv-encoding", "--raw-text-cells"})
         if (given.count(outOption) && o.Out.empty()) {
             error = std::string(outOption) + " applies to the files of --out DIR";
             return false;
@@ -97,9 +97,10 @@ bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::s
 
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    static const Cli::TOptionNames kNames = Cli::CommandLineNames(
-        {"--per-file", "--reports"}, {"--observer", "--stimulus", "--rating", "--condition", "--nonpositive", "--fit",
-                                      "--normalize", "--out", "--csv-encoding"});
+    static const Cli::TOptionNames kNames =
+        Cli::CommandLineNames({"--per-file", "--reports", "--raw-text-cells"},
+                              {"--observer", "--stimulus", "--rating", "--condition", "--nonpositive", "--fit",
+                               "--normalize", "--out", "--csv-encoding"});
     std::set<std::string> given;
     const bool read = Cli::ReadCommandLine(
         args, kNames, [&](const std::string& input) { o.Inputs.push_back(input); },
@@ -107,6 +108,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             if (Cli::IsCommonOption(name)) return Cli::ReadCommonOption(name, value, o, error);
             if (name == "--per-file") o.PerFile = true;
             if (name == "--reports") o.Reports = true;
+            if (name == "--raw-text-cells") o.RawTextCells = true;
             return kNames.Valued.count(name) == 0 || SetValue(o, name, value, error);
         },
         given, error);
@@ -171,6 +173,11 @@ Output:
   --graph-format FMT     png (default) or svg, for study.png
   --size WxH             the picture's size in pixels (default 1200x800)
   --csv-encoding ENC     utf-8-bom (default, opens in Excel as UTF-8), utf-8 or cp932
+  --raw-text-cells       write names, conditions and statuses into the CSV tables as they are;
+                         by default a text that a spreadsheet would run as a formula (one
+                         beginning with = + - @, a tab or CR, and not a number) gets a
+                         leading ' as a spreadsheet shows typed text. For pipelines that want
+                         the raw names (the JSON document always has them raw)
   --json                 write the whole study as one JSON document to standard output (its
                          "Version" says which magest-study wrote it; each observer's
                          ObjectiveCalls counts the calls the specified minimiser makes,
@@ -191,6 +198,11 @@ Exit status:
   0  every observer was analysed
   1  some observers failed (named on standard error; every output is still written), or an
      output (standard output too) could not be written
+The files of --out are written under temporary names (.partial-*) and renamed into place
+together once all are complete: a run that fails or is stopped before that leaves the earlier
+files of DIR as they were. Files of an earlier study in DIR that this run does not write
+(study.svg beside a new study.png, pooled-report*.txt of other conditions, reports/*.txt of
+other observers or all of them without --reports) are removed at the renames.
   2  the command line or the data could not be read (nothing was written)
 )";
 }

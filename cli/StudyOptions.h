@@ -25,6 +25,7 @@ struct TOptions : Cli::TCommonOptions {
     std::string Out;                                                 // --out DIR
     bool Reports = false;                                            // --reports
     Study::TCsvEncoding CsvEncoding = Study::TCsvEncoding::Utf8Bom;  // --csv-encoding
+    bool RawTextCells = false;                                       // --raw-text-cells
 };
 
 // Reads the arguments (the program's name not included). False with a message in `error`

@@ -252,15 +252,32 @@ std::string StudyDecadeLabel(int exponent) {
     return "1e" + std::to_string(exponent);
 }
 
-void DrawStudy(TCanvas& c, int W, int H, const TStudyGraphData& data) {
-    long double sLo = HUGE_VALL, sHi = 0.0L, rLo = HUGE_VALL, rHi = 0.0L;
+namespace {
+
+// The ranges of the positive stimuli and ratings of every condition.
+void StudyRanges(const TStudyGraphData& data, long double& sLo, long double& sHi, long double& rLo, long double& rHi) {
+    sLo = rLo = HUGE_VALL;
+    sHi = rHi = 0.0L;
     for (const auto& g : data.Conditions) {
         Range(g.ObserverStimulus, sLo, sHi);
         Range(g.PooledStimulus, sLo, sHi);
         Range(g.ObserverRating, rLo, rHi);
         Range(g.PooledRating, rLo, rHi);
     }
-    if (!(sHi > 0.0L) || !(rHi > 0.0L)) throw Platform::Exception("the study has no positive points to draw");
+}
+
+}  // namespace
+
+bool StudyHasPointsToDraw(const TStudyGraphData& data) {
+    long double sLo, sHi, rLo, rHi;
+    StudyRanges(data, sLo, sHi, rLo, rHi);
+    return sHi > 0.0L && rHi > 0.0L;
+}
+
+void DrawStudy(TCanvas& c, int W, int H, const TStudyGraphData& data) {
+    long double sLo, sHi, rLo, rHi;
+    StudyRanges(data, sLo, sHi, rLo, rHi);
+    if (!(sHi > 0.0L) || !(rHi > 0.0L)) throw Platform::Exception(kNoPointsToDraw);
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     StudyDecades(sLo, sHi, x0, x1);
     StudyDecades(rLo, rHi, y0, y1);

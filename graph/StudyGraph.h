@@ -40,6 +40,10 @@ void StudyDecades(long double lo, long double hi, int& first, int& last);
 // The label of 10^exponent: plain decimals from 0.0001 to 10000 ("0.01", "1000"), "1e5" beyond.
 std::string StudyDecadeLabel(int exponent);
 
+// Whether the study has a positive point to draw; DrawStudy raises kNoPointsToDraw otherwise.
+inline constexpr const char* kNoPointsToDraw = "the study has no positive points to draw";
+bool StudyHasPointsToDraw(const TStudyGraphData& data);
+
 // Draws the picture on a canvas of W × H pixels. Raises Platform::Exception when there is no
 // positive point to draw.
 void DrawStudy(Platform::TCanvas& canvas, int W, int H, const TStudyGraphData& data);

@@ -1,6 +1,7 @@
 #include "study/StudyAnalysis.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "analysis/StudentT.h"
@@ -63,6 +64,12 @@ std::string Unusable(const TObserverData& o) {
     return {};
 }
 
+// A report that could not be written is removed (a result file is complete or absent); one
+// ended by a fault of the analysis keeps the lines written before it, as the window's does.
+void RemoveUnwrittenReport(const std::string& reportPath) {
+    if (!reportPath.empty()) std::remove(reportPath.c_str());
+}
+
 // The pooled analysis of a condition: both models on the geometric means, with the window's
 // report.
 void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
@@ -83,6 +90,9 @@ void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
         c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
         c.PooledAnalysed = true;
         c.PooledStatus = StatusOk;
+    } catch (const Platform::EInOutError& e) {
+        RemoveUnwrittenReport(reportPath);
+        c.PooledStatus = e.what();
     } catch (const std::exception& e) {
         c.PooledStatus = e.what();
     }
@@ -216,6 +226,9 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
         if (r.Statistics.AICc0 && r.Statistics.AICc1) r.Preferred = *r.Statistics.AICc1 < *r.Statistics.AICc0 ? 2 : 1;
         r.Analysed = true;
         r.Status = StatusOk;
+    } catch (const Platform::EInOutError& e) {
+        RemoveUnwrittenReport(reportPath);
+        r.Status = e.what();
     } catch (const std::exception& e) {
         r.Status = e.what();
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/TextFile.h"
+#include "platform/TextToFloat.h"
 
 namespace Study {
 
@@ -82,7 +83,14 @@ std::string CsvRow(const std::vector<std::string>& fields) {
     return row + "\r\n";
 }
 
-std::string PooledCsv(const TStudyResults& results) {
+std::string SpreadsheetCell(std::string_view cell) {
+    long double number = 0.0L;
+    const bool formulaLike = !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+    if (!formulaLike || Platform::TextToFloat(cell, '.', number)) return std::string(cell);
+    return "'" + std::string(cell);
+}
+
+std::string PooledCsv(const TStudyResults& results, bool rawText) {
     std::vector<std::string> header;
     if (results.HasCondition) header.push_back("Condition");
     for (const char* name : {"Stimulus", "N", "GeoMean", "GeoSD"}) header.push_back(name);
@@ -90,7 +98,7 @@ std::string PooledCsv(const TStudyResults& results) {
     for (const TConditionResult& c : results.Conditions)
         for (const TPooledPoint& p : c.Pooled) {
             std::vector<std::string> row;
-            if (results.HasCondition) row.push_back(c.Condition);
+            if (results.HasCondition) row.push_back(rawText ? c.Condition : SpreadsheetCell(c.Condition));
             row.push_back(NumberText(p.Stimulus));
             row.push_back(std::to_string(p.N));
             row.push_back(NumberText(p.GeoMean));

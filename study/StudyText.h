@@ -25,8 +25,14 @@ std::string CsvField(std::string_view text);
 // Fields joined by commas, ended by CR LF.
 std::string CsvRow(const std::vector<std::string>& fields);
 
-// pooled.csv: Condition (with a condition column), Stimulus, N, GeoMean, GeoSD.
-std::string PooledCsv(const TStudyResults& results);
+// A text cell as a spreadsheet shows typed text: with a leading apostrophe when it begins with
+// a character that would make the spreadsheet read it as a formula (=, +, -, @, tab, CR) and is
+// not a number as the programs write numbers (so "-1.5" stays as it is).
+std::string SpreadsheetCell(std::string_view cell);
+
+// pooled.csv: Condition (with a condition column), Stimulus, N, GeoMean, GeoSD; the condition
+// made safe by SpreadsheetCell unless `rawText`.
+std::string PooledCsv(const TStudyResults& results, bool rawText = false);
 
 // How the tables are encoded.
 enum class TCsvEncoding {

@@ -108,7 +108,7 @@ Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& se
 }
 
 std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results) {
-    const std::string csv = StudyCli::ObserversCsv(results);
+    const std::string csv = StudyCli::ObserversCsv(results, true);
     std::vector<std::vector<std::string>> rows;
     for (std::size_t pos = 0; pos < csv.size();) rows.push_back(CsvRecord(csv, pos));
     return rows;
@@ -117,7 +117,7 @@ std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& r
 std::string TabText(const std::vector<std::vector<std::string>>& rows) {
     std::string text;
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i == 0 ? "" : "\t") + row[i];
+        for (std::size_t i = 0; i < row.size(); ++i) text += (i == 0 ? "" : "\t") + Study::SpreadsheetCell(row[i]);
         text += "\r\n";
     }
     return text;

@@ -57,10 +57,11 @@ Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& se
                              const std::function<void(std::size_t, std::size_t)>& progress);
 
 // The observers table as observers.csv has it: the header's names, then one row of fields per
-// observer (and condition), the same texts.
+// observer (and condition), the same texts with the names as they are (for the window).
 std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results);
 
-// Rows as tab-separated text, a line each (CR LF ends, as spreadsheets paste them).
+// Rows as tab-separated text, a line each (CR LF ends, as spreadsheets paste them), each cell
+// made safe as observers.csv's are (Study::SpreadsheetCell), so that a pasted name is no formula.
 std::string TabText(const std::vector<std::vector<std::string>>& rows);
 
 // The report text of one observer, as the main window writes it for the same points (LF line

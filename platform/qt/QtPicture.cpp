@@ -1,5 +1,7 @@
 #include "platform/qt/QtPicture.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QSvgGenerator>
 #include <exception>
@@ -8,9 +10,26 @@
 
 namespace PlatformQt {
 
+namespace {
+
+// Writes the picture's bytes to the file; false when any of them cannot be written (a full
+// disk, a limit on the file's size), which a painter on the file itself would not report.
+bool WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
 bool SavePicture(const QString& path, int W, int H, const std::function<void(Platform::TCanvas&)>& draw,
                  QString& error) {
     try {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         if (path.endsWith(".png", Qt::CaseInsensitive)) {
             QImage image(W, H, QImage::Format_RGB32);
             image.fill(Qt::white);
@@ -18,7 +37,7 @@ bool SavePicture(const QString& path, int W, int H, const std::function<void(Pla
                 TQPainterCanvas canvas(&image);
                 draw(canvas);
             }
-            if (!image.save(path, "PNG")) {
+            if (!image.save(&buffer, "PNG") || !WriteBytes(path, bytes)) {
                 error = "Cannot write the picture \"" + path + "\"";
                 return false;
             }
@@ -26,7 +45,7 @@ bool SavePicture(const QString& path, int W, int H, const std::function<void(Pla
         }
         if (path.endsWith(".svg", Qt::CaseInsensitive)) {
             QSvgGenerator svg;
-            svg.setFileName(path);
+            svg.setOutputDevice(&buffer);
             svg.setSize(QSize(W, H));
             svg.setViewBox(QRect(0, 0, W, H));
             svg.setTitle("magest graph");
@@ -37,6 +56,10 @@ bool SavePicture(const QString& path, int W, int H, const std::function<void(Pla
                     return false;
                 }
                 draw(canvas);
+            }
+            if (!WriteBytes(path, bytes)) {
+                error = "Cannot write the picture \"" + path + "\"";
+                return false;
             }
             return true;
         }

@@ -381,3 +381,93 @@ TEST(StudyProgram, TheProgramRunsTheStudyAndReportsItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StudyProgram, ATextThatASpreadsheetWouldRunGetsAnApostrophe) {
+    struct Case {
+        const char* Cell;
+        const char* Written;
+    } kCases[] = {
+        {"=A1", "'=A1"},
+        {"+c", "'+c"},
+        {"-cond", "'-cond"},
+        {"@SUM(1+1)", "'@SUM(1+1)"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"-", "'-"},
+        {"-1+2", "'-1+2"},
+        {"-1.5", "-1.5"},
+        {"-5", "-5"},
+        {"+0.25", "+0.25"},
+        {"-1.25e-07", "-1.25e-07"},
+        {"ann", "ann"},
+        {"a=b", "a=b"},
+        {"", ""},
+        {" =x", " =x"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(Study::SpreadsheetCell(c.Cell), c.Written) << c.Cell;
+}
+
+// Names that a spreadsheet would run as formulas are written to both tables as text, with the
+// apostrophe a spreadsheet shows typed text with; numbers (negative ones too) and the JSON keep
+// theirs as they are, and --raw-text-cells writes the names raw.
+TEST(StudyProgram, FormulaLikeNamesAreTextInTheTables) {
+    struct Name {
+        const char* Raw;
+        const char* Written;
+    } kNames[] = {{R"(=HYPERLINK("http://x","y"))", R"('=HYPERLINK("http://x","y"))"},
+                  {"@SUM(1+1)", "'@SUM(1+1)"},
+                  {"-5", "-5"},
+                  {"+1-2", "'+1-2"},
+                  {"ann", "ann"}};
+    TempDir dir;
+    std::string table = "observer,condition,stimulus,rating\n";
+    for (const Name& name : kNames)
+        for (const char* condition : {"-cond", "plain"})
+            for (const char* point : {"1,30", "2,70", "4,90", "8,200", "16,260", "32,600"})
+                table += Study::CsvField(name.Raw) + "," + condition + "," + point + "\n";
+    WriteBytes(dir.File("study.csv"), table);
+    const std::string out = dir.File("out"), raw = dir.File("raw");
+    ASSERT_EQ(Study({"--out", out, dir.File("study.csv")}).Status, 0);
+    ASSERT_EQ(Study({"--raw-text-cells", "--out", raw, dir.File("study.csv")}).Status, 0);
+    const auto rows = [](const std::string& file) {
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& line : CrLfLines(ReadBytes(file).substr(kBom.size()))) rows.push_back(Fields(line));
+        return rows;
+    };
+    const auto written = rows(out + "/observers.csv"), asIs = rows(raw + "/observers.csv");
+    ASSERT_EQ(written.size(), 11u);
+    ASSERT_EQ(asIs.size(), 11u);
+    int negativeNumbers = 0;
+    for (std::size_t i = 1; i < written.size(); ++i) {
+        const Name& name = kNames[(i - 1) / 2];
+        const std::string condition = i % 2 == 1 ? "-cond" : "plain";
+        EXPECT_EQ(written[i][0], name.Written);
+        EXPECT_EQ(written[i][1], condition == "plain" ? "plain" : "'-cond");
+        EXPECT_EQ(asIs[i][0], name.Raw);
+        EXPECT_EQ(asIs[i][1], condition);
+        // Every other cell, numbers and the status, the same with and without the option.
+        EXPECT_EQ(std::vector<std::string>(written[i].begin() + 2, written[i].end()),
+                  std::vector<std::string>(asIs[i].begin() + 2, asIs[i].end()));
+        negativeNumbers += std::count_if(written[i].begin() + 2, written[i].end(),
+                                         [](const std::string& cell) { return cell.rfind('-', 0) == 0; });
+    }
+    EXPECT_GT(negativeNumbers, 0);  // AICc0 is negative here, and written as it is
+    const auto pooled = rows(out + "/pooled.csv"), pooledRaw = rows(raw + "/pooled.csv");
+    ASSERT_GT(pooled.size(), 1u);
+    EXPECT_EQ(pooled[1][0], "'-cond");
+    EXPECT_EQ(pooledRaw[1][0], "-cond");
+    EXPECT_EQ(std::vector<std::string>(pooled[1].begin() + 1, pooled[1].end()),
+              std::vector<std::string>(pooledRaw[1].begin() + 1, pooledRaw[1].end()));
+
+    const TRun json = Study({"--json", dir.File("study.csv")});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    const JsonValue::Value doc = JsonValue::Parse(json.Out);
+    EXPECT_EQ(doc["observers"][0]["Observer"].text, kNames[0].Raw);
+    EXPECT_EQ(doc["observers"][0]["Condition"].text, "-cond");
+    // The option is one of the files of --out.
+    EXPECT_EQ(Study({"--raw-text-cells", dir.File("study.csv")}).Status, StudyCli::ExitUsage);
+}
+
+}  // namespace

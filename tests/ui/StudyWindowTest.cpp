@@ -272,6 +272,29 @@ TEST_F(StudyWindowTest, AFinishedRunCopiesTheRowsOfObserversCsv) {
     EXPECT_EQ(std::count(one.begin(), one.end(), '\n'), 2);
 }
 
+// Names that a spreadsheet would run as formulas are copied as observers.csv writes them, with a
+// leading apostrophe (numbers as they are), and shown in the window as they are.
+TEST_F(StudyWindowTest, FormulaLikeNamesAreCopiedAsObserversCsvWritesThem) {
+    std::string text = StudyTable("被験者,条件,刺激,評定", ',', 3, 2);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"P1,", "=1+1,"}, {"P2,", "@x,"}, {"P3,", "-5,"}, {",noise,", ",+noise,"}})
+        for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    const std::string table = Open(text);
+    window->StartAnalysis();
+    Wait();
+    std::ostringstream out, err;
+    ASSERT_EQ(StudyCli::RunStudy({"--out", dir.File("program"), table}, out, err), StudyCli::ExitAllAnalysed)
+        << err.str();
+    window->Observers->selectAll();
+    const std::string copied = window->SelectedText();
+    EXPECT_EQ(copied, ObserversCsvAsTabs(dir.File("program")));
+    // =1+1 and @x in two rows each, +noise in three; -5 is a number to a spreadsheet.
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\''), 7) << copied;
+    EXPECT_NE(copied.find("\r\n'=1+1\t"), std::string::npos);
+    EXPECT_NE(copied.find("\r\n-5\t"), std::string::npos);
+    EXPECT_EQ(window->ObserversModel->Row(0)[0], "=1+1");  // shown as it is
+}
+
 TEST_F(StudyWindowTest, SavingWritesTheFilesOfMagestStudyOut) {
     const std::string table = Open(StudyTable("Participant;Condition;Stimulus;Rating", ';', 3, 2));
     window->Fit->setCurrentIndex(1);        // the means
