@@ -63,6 +63,21 @@ std::string Unusable(const TObserverData& o) {
     return {};
 }
 
+// The analysis of `data` with its report written to `reportPath` (none when empty); a failure
+// the data explain names its cause first (UStatistics::ExplainingFailures).
+void AnalyseWithReportFile(const UAnalysis::TDataSet& data, UAnalysis::TResults& results,
+                           const std::string& reportPath) {
+    UStatistics::ExplainingFailures(data, [&] {
+        if (reportPath.empty()) {
+            UReport::AnalyseWithReport(data, results, nullptr);
+            return;
+        }
+        UReport::TFileReportSink report(reportPath);
+        UReport::AnalyseWithReport(data, results, &report);
+        report.Close();
+    });
+}
+
 // The pooled analysis of a condition: both models on the geometric means, with the window's
 // report.
 void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
@@ -73,15 +88,7 @@ void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
     }
     try {
         if (data.Stimulus.empty()) throw Platform::Exception("no points");
-        UStatistics::ExplainingFailures(data, [&] {
-            if (reportPath.empty()) {
-                UReport::AnalyseWithReport(data, c.PooledResults, nullptr);
-            } else {
-                UReport::TFileReportSink report(reportPath);
-                UReport::AnalyseWithReport(data, c.PooledResults, &report);
-                report.Close();
-            }
-        });
+        AnalyseWithReportFile(data, c.PooledResults, reportPath);
         c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
         c.PooledAnalysed = true;
         c.PooledStatus = StatusOk;
@@ -202,15 +209,7 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
     TObserverResult r;
     r.Fitted = fitted;
     try {
-        UStatistics::ExplainingFailures(fitted, [&] {
-            if (reportPath.empty()) {
-                UReport::AnalyseWithReport(fitted, r.Results, nullptr);
-            } else {
-                UReport::TFileReportSink report(reportPath);
-                UReport::AnalyseWithReport(fitted, r.Results, &report);
-                report.Close();
-            }
-        });
+        AnalyseWithReportFile(fitted, r.Results, reportPath);
         r.Statistics = UStatistics::CalcStatistics(fitted, r.Results);
         const int n = r.Results.NumData;
         if (r.Statistics.StdErrBeta && n > 2) {
