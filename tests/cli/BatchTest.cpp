@@ -154,6 +154,54 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
     EXPECT_EQ(json.size(), 1u + 1u + 13u + 30u + 1u);
 }
 
+TEST_F(Batch, StatisticsAreNullWhereTheirModelHasNoDegreeOfFreedomOrIsNotIdentified) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> rows;
+        const char* note;
+        bool model1Errors, tests;  // StdErrBeta and r^2; LR, F and model 2's errors and ends
+    };
+    const Case cases[] = {
+        {"n2.csv",
+         {{"10", "3"}, {"40", "6.5"}},
+         "two distinct stimuli: model 2 not identified; no residual degree of freedom for model 1",
+         false,
+         false},
+        {"n3.csv",
+         {{"10", "3"}, {"20", "4.1"}, {"40", "6.6"}},
+         "no residual degree of freedom for model 2",
+         true,
+         false},
+        {"n4.csv", {{"1", "1"}, {"2", "2.2"}, {"4", "3.9"}, {"8", "8.3"}}, "", true, true},
+        {"two.csv",
+         {{"10", "3"}, {"10", "3.3"}, {"10", "2.8"}, {"40", "6.5"}, {"40", "6.1"}, {"40", "7"}},
+         "two distinct stimuli: model 2 not identified",
+         true,
+         false},
+    };
+    std::vector<std::string> args{"--json"};
+    for (const Case& c : cases) args.push_back(Data(c.name, DataFile(c.rows)));
+    const Outcome r = RunArgs(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto json = JsonReader::Parse(lines[i]);
+        EXPECT_EQ(json.at("StatisticsNote").text, c.note);
+        for (const char* name : {"StdErrBeta", "RSquared0", "BetaLow95"})
+            EXPECT_EQ(json.at(name).kind == JsonReader::Value::Number, c.model1Errors) << name;
+        for (const char* name : {"LRStatistic", "LRPValue", "FStatistic", "StdErrBeta1", "ChiSquare", "PValue"})
+            EXPECT_EQ(json.at(name).kind == JsonReader::Value::Number, c.tests) << name;
+        if (!c.tests)
+            for (const char* name : {"K1Low95", "Beta1High95", "Theta1Low95", "AICc1", "AkaikeWeight0"})
+                EXPECT_EQ(json.at(name).kind, JsonReader::Value::Null) << name;
+        // The estimates stay, marked by the note.
+        EXPECT_EQ(json.at("EstBeta1").kind, JsonReader::Value::Number);
+    }
+}
+
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
     const std::string out = dir_.File("out");
     fs::create_directory(out);
