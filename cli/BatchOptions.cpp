@@ -217,8 +217,9 @@ where a value is undefined):
   Sigma0, LogLik0, AIC0     its residual sigma, log-likelihood (without -N/2 ln 2pi) and AIC
   EstK1, EstBeta1, EstTheta1  model 2, R = k1 * (S - theta1)^Beta1
   Sigma1, LogLik1, AIC1     the same for model 2
-  ChiSquare, PValue         the report's comparison: LogLik1 - LogLik0 and its p-value
-  LRStatistic               2 * (LogLik1 - LogLik0), the likelihood-ratio statistic
+  ChiSquare, PValue         the report's comparison: LogLik1 - LogLik0 and its p-value;
+                            null where model 2's tests do not hold (see StatisticsNote)
+  LRStatistic               2 * (LogLik1 - LogLik0), the likelihood-ratio statistic, >= 0
   LRPValue                  its chi-square(1) upper tail, erfc(sqrt(x/2)); 1 for x <= 0
   AICc0, AICc1              -2 lnL + 2K + 2K(K+1)/(N-K-1), sigma counted (K = 3 and 4),
                             lnL the full log-likelihood (as R's AIC); null where N-K-1 <= 0
