@@ -35,6 +35,8 @@ constexpr long double kXTol = 1e-7L;
 constexpr long double kFTol = 1e-14L;
 // The line the global fit adds to the results block, after theta1's.
 constexpr std::string_view kGlobalFitLine = "(global least-squares fit over theta1)";
+// The line that ends the global fit's block where model 2 passes through every point.
+constexpr std::string_view kExactFitLine = "(model 2 fits every point exactly: no log-likelihood, AIC1 or chi-square)";
 
 // One analysis in progress: the data, where its figures go, the report, and model 1's
 // logarithms, which model 2 reuses.
@@ -218,6 +220,14 @@ void TAnalysisRun::FitThresholdFunction(TThresholdFit fit) {
     out_.SSE1 = model_.SSE(out_.EstK1, out_.EstBeta1, out_.EstTheta1);
     out_.Sigma1 = Platform::Sqrt(Div(out_.SSE1, static_cast<long double>(n_)));
     FixedLine("Sigma1 = ", out_.Sigma1);
+    // The global fit can reach SSE1 = 0 (three points, or an exact threshold law), where ln Sigma1
+    // has no value: the block ends there and LogLik1, AIC1, ChiSquare and PValue stay 0, which
+    // SSE1 = 0 marks as undefined. The specified fit raises at the logarithm, as it always has.
+    if (fit == TThresholdFit::Global && out_.SSE1 == 0.0L) {
+        out_.LogLik1 = out_.AIC1 = out_.ChiSquare = out_.PValue = 0.0L;
+        if (report_) report_->WriteLine(kExactFitLine);
+        return;
+    }
 
     out_.LogLik1 = LogLikelihood(out_.Sigma1, out_.EstK1, out_.EstBeta1, out_.EstTheta1);
     out_.AIC1 = Finite(out_.LogLik1 * (-2.0L) + 6.0L);

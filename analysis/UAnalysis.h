@@ -43,6 +43,8 @@ struct TResults {
     // Model 2, the same figures.
     long double EstK1 = 0, EstBeta1 = 0, EstTheta1 = 0, SSE1 = 0, Sigma1 = 0, LogLik1 = 0, AIC1 = 0;
     // LogLik1 − LogLik0 and its p-value, 1 − P(chi-square(1) ≤ ChiSquare), never below 0.
+    // Where the global fit of model 2 passes through every point (SSE1 = 0), LogLik1, AIC1,
+    // ChiSquare and PValue have no value and stay 0.
     long double ChiSquare = 0, PValue = 0;
     // How often the minimiser called the objective and the gradient of model 2. ObjectiveCalls
     // counts the calls the specified minimiser makes, whatever the arithmetic answers them from;

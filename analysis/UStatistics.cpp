@@ -1,5 +1,6 @@
 #include "analysis/UStatistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "analysis/UAnalysis.h"
 #include "numerics/UMatCalc.h"
 #include "platform/CheckedMath.h"
+#include "platform/Errors.h"
 
 namespace UStatistics {
 
@@ -24,6 +26,14 @@ namespace {
 constexpr long double kInverseEps = 1e-9L;
 // The probability below the upper end of a two-sided 95 % interval.
 constexpr long double kUpper95 = 0.975L;
+// ln 2π, the constant of the normal log-likelihood that LogLik0 and LogLik1 leave out.
+constexpr long double kLn2Pi = 1.837877066409345483560659472811235279722794947275566825634L;
+// The parameters of each model's curve; AICc counts sigma besides them.
+constexpr int kCurveParameters0 = 2, kCurveParameters1 = 3;
+// The fewest points whose model-1 statistics hold (one residual degree of freedom).
+constexpr int kModel1Points = kCurveParameters0 + 1;
+// Model 2 holds with three distinct stimuli and one residual degree of freedom.
+constexpr int kModel2Stimuli = 3, kModel2Points = kCurveParameters1 + 1;
 
 // The value `compute` gives, or undefined when its arithmetic faults.
 template <class F>
@@ -64,18 +74,21 @@ struct TCalculation {
         return Defined([&] { return Div(sse, static_cast<long double>(dof)); });
     }
 
-    // AIC + 2p(p + 1) / (N − p − 1); undefined when N − p − 1 ≤ 0.
-    TOptional SmallSampleAIC(long double aic, int p) const {
-        const int denominator = NumData - p - 1;
+    // The small-sample AIC of a model with `p` curve parameters and sigma (K = p + 1):
+    // −2 (LogLik − (N/2) ln 2π) + 2K + 2K(K + 1) / (N − K − 1); undefined when N − K − 1 ≤ 0.
+    TOptional SmallSampleAIC(long double logLik, int p) const {
+        const int K = p + 1;
+        const int denominator = NumData - K - 1;
         if (denominator <= 0) return std::nullopt;
         return Defined([&] {
-            return Finite(aic + Div(static_cast<long double>(2 * p * (p + 1)), static_cast<long double>(denominator)));
+            const long double aic = -2.0L * logLik + static_cast<long double>(NumData) * kLn2Pi + 2.0L * K;
+            return Finite(aic + Div(static_cast<long double>(2 * K * (K + 1)), static_cast<long double>(denominator)));
         });
     }
 
-    // 1 − SSE0 / Σ (ln R_i − mean ln R)².
+    // 1 − SSE0 / Σ (ln R_i − mean ln R)²; undefined without a residual degree of freedom.
     TOptional RSquared() const {
-        if (!LnR) return std::nullopt;
+        if (!LnR || NumData < kModel1Points) return std::nullopt;
         return Defined([&]() -> long double {
             const int n = NumData;
             long double sum = 0.0L;
@@ -130,11 +143,13 @@ struct TCalculation {
 
     // The extra-sum-of-squares F test of the threshold, F = (SSE0 − SSE1) / (SSE1 / (N − 3)), with
     // its upper tail from F(1, N − 3): P(F > f) = P(|T| > √f) = 2·P(T ≤ −√f), T Student's t with
-    // N − 3 degrees of freedom. Undefined for N ≤ 3 or SSE1 = 0.
+    // N − 3 degrees of freedom. Undefined for N ≤ 3 or SSE1 = 0; a difference of the sums at
+    // rounding level below 0 is 0.
     void FTest(TStatistics& t) const {
         const int dof = NumData - 3;
         if (dof <= 0 || !(R.SSE1 > 0.0L)) return;
-        t.FStatistic = Defined([&] { return Div(R.SSE0 - R.SSE1, Div(R.SSE1, static_cast<long double>(dof))); });
+        t.FStatistic =
+            Defined([&] { return std::max(0.0L, Div(R.SSE0 - R.SSE1, Div(R.SSE1, static_cast<long double>(dof)))); });
         if (!t.FStatistic) return;
         t.FPValue =
             *t.FStatistic <= 0.0L ? 1.0L : 2.0L * StudentT::Cdf(static_cast<long double>(dof), -Sqrt(*t.FStatistic));
@@ -185,7 +200,59 @@ struct TCalculation {
     }
 };
 
+// How many different values `values` holds.
+int DistinctCount(std::vector<long double> values) {
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// Whether each model's statistics hold for `data` and `results`, and the note that says why not.
+void Identify(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results, TStatistics& t) {
+    const int n = static_cast<int>(data.Stimulus.size());
+    t.DistinctStimuli = DistinctCount(data.Stimulus);
+    t.Model2Identified = t.DistinctStimuli >= kModel2Stimuli;
+    std::vector<std::string> why;
+    if (!t.Model2Identified)
+        why.push_back(
+            (t.DistinctStimuli == 2 ? std::string("two distinct stimuli") : "fewer than three distinct stimuli") +
+            ": model 2 not identified");
+    if (n < kModel1Points) why.push_back("no residual degree of freedom for model 1");
+    if (t.Model2Identified && n < kModel2Points) why.push_back("no residual degree of freedom for model 2");
+    const bool exact = !(results.SSE1 > 0.0L);
+    if (t.Model2Identified && n >= kModel2Points && exact) why.push_back("model 2 fits every point exactly");
+    t.Model2Tested = t.Model2Identified && n >= kModel2Points && !exact;
+    for (const std::string& w : why) t.Note += (t.Note.empty() ? "" : "; ") + w;
+}
+
 }  // namespace
+
+std::string UnfittableReason(const UAnalysis::TDataSet& data) {
+    const auto notPositive = [](long double x) { return !(x > 0.0L); };
+    if (data.Stimulus.size() < 2) return "too few points";
+    if (std::any_of(data.Rating.begin(), data.Rating.end(), notPositive)) return "a rating not positive";
+    if (std::any_of(data.Stimulus.begin(), data.Stimulus.end(), notPositive)) return "a stimulus not positive";
+    if (DistinctCount(data.Stimulus) < 2) return "fewer than two distinct stimuli";
+    if (DistinctCount(data.Rating) < 2) return "the ratings are all equal";
+    return {};
+}
+
+void ExplainingFailures(const UAnalysis::TDataSet& data, const std::function<void()>& analyse) {
+    // The analysis's own faults: its arithmetic and model 1's singular matrix.
+    const auto explained = [&](const char* message) -> Platform::Exception {
+        const std::string reason = UnfittableReason(data);
+        return Platform::Exception(reason.empty() ? std::string(message) : reason + " (" + message + ")");
+    };
+    try {
+        analyse();
+    } catch (const Platform::EMathError& e) {
+        throw explained(e.what());
+    } catch (const Platform::EInOutError&) {
+        throw;
+    } catch (const Platform::Exception& e) {
+        if (std::string_view(e.what()) != "Mat-Inverse Error") throw;
+        throw explained(e.what());
+    }
+}
 
 long double ChiSquare1UpperTail(long double x) {
     if (!(x > 0.0L)) return 1.0L;
@@ -202,13 +269,18 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
     const TCalculation c{data, results};
     const UAnalysis::TResults& S = results;
     TStatistics t;
-    // 2 · (LogLik1 − LogLik0), the statistic the likelihood-ratio test refers to chi-square(1).
-    t.LRStatistic = Finite(2.0L * (S.LogLik1 - S.LogLik0));
-    t.LRPValue = ChiSquare1UpperTail(t.LRStatistic);
-    t.AICc0 = c.SmallSampleAIC(S.AIC0, 2);
-    t.AICc1 = c.SmallSampleAIC(S.AIC1, 3);
+    t.ObjectiveCalls = S.ObjectiveCalls;
+    t.GradientCalls = S.GradientCalls;
+    Identify(data, results, t);
+    t.AICc0 = c.NumData >= kModel1Points ? c.SmallSampleAIC(S.LogLik0, kCurveParameters0) : std::nullopt;
     t.RSquared0 = c.RSquared();
     c.Model1Errors(t);
+    if (!t.Model2Tested) return t;
+    // 2 · (LogLik1 − LogLik0), the statistic the likelihood-ratio test refers to chi-square(1);
+    // a difference at rounding level below 0 is 0.
+    t.LRStatistic = std::max(0.0L, Finite(2.0L * (S.LogLik1 - S.LogLik0)));
+    t.LRPValue = ChiSquare1UpperTail(*t.LRStatistic);
+    t.AICc1 = c.SmallSampleAIC(S.LogLik1, kCurveParameters1);
     c.Model2Errors(t);
     c.FTest(t);
     // Akaike weights from AICc: w_i = e^(−Δ_i/2) / Σ e^(−Δ_j/2), Δ_i = AICc_i − the smaller.
@@ -227,8 +299,6 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
     t.Theta1Low95 = profile.Theta1Low95;
     t.Theta1High95 = profile.Theta1High95;
     t.ProfileImprovedSSE1 = profile.ImprovedSSE1;
-    t.ObjectiveCalls = S.ObjectiveCalls;
-    t.GradientCalls = S.GradientCalls;
     return t;
 }
 

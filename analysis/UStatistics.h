@@ -4,10 +4,17 @@
 // parameters. Everything is computed from a data set and the results of its finished
 // analysis; nothing here writes to the report.
 //
-// N is NumData, p the number of parameters (2 for model 1, 3 for model 2), s² = SSE / (N − p).
+// N is NumData, p the number of parameters of the fitted curve (2 for model 1, 3 for model 2),
+// s² = SSE / (N − p). A statistic is given only where it holds: model 1 needs N ≥ 3 (one
+// residual degree of freedom) for its errors, intervals and r²; model 2 needs three distinct
+// stimuli to be identified and N ≥ 4 for its errors, intervals and every test that compares
+// the models (likelihood ratio, F, AICc1, Akaike weights).
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "analysis/UAnalysis.h"
 
@@ -17,12 +24,23 @@ namespace UStatistics {
 using TOptional = std::optional<long double>;
 
 struct TStatistics {
-    // 2 · (LogLik1 − LogLik0) and its chi-square(1) upper tail (1 for a statistic ≤ 0).
-    long double LRStatistic = 0;
-    long double LRPValue = 0;
-    // AIC + 2p(p + 1) / (N − p − 1); undefined where N − p − 1 ≤ 0.
+    // The distinct stimuli of the data set; model 2 is identified with at least three.
+    int DistinctStimuli = 0;
+    bool Model2Identified = false;
+    // Model 2 identified with a residual degree of freedom (N ≥ 4) and a positive SSE1: its
+    // errors, intervals and the tests that compare the models hold.
+    bool Model2Tested = false;
+    // Why statistics are left out, in words ("two distinct stimuli: model 2 not identified; no
+    // residual degree of freedom for model 1"); empty when every one holds.
+    std::string Note;
+    // 2 · (LogLik1 − LogLik0), never below 0, and its chi-square(1) upper tail.
+    TOptional LRStatistic, LRPValue;
+    // The small-sample AIC with sigma counted as a parameter (K = p + 1: 3 and 4), as the field
+    // and R count it: −2 ln L + 2K + 2K(K + 1) / (N − K − 1), ln L the full normal
+    // log-likelihood, LogLik − (N/2) ln 2π; undefined where N − K − 1 ≤ 0 or where the model's
+    // statistics do not hold.
     TOptional AICc0, AICc1;
-    // 1 − SSE0 / Σ (ln R − mean ln R)²; undefined when every rating is the same.
+    // 1 − SSE0 / Σ (ln R − mean ln R)²; undefined when every rating is the same or N < 3.
     TOptional RSquared0;
     // Model 1: from s² (XᵀX)⁻¹ of the regression of ln R on ln S; the error of k by the delta
     // method, k · SE(ln k).
@@ -54,6 +72,16 @@ struct TStatistics {
 TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
                            const UAnalysis::TOptions& options);
+
+// Why `data` cannot be fitted, in a researcher's words: too few points, a rating or stimulus
+// not positive, fewer than two distinct stimuli, the ratings all equal; empty when none of
+// these holds.
+std::string UnfittableReason(const UAnalysis::TDataSet& data);
+
+// Runs `analyse` on `data`. An arithmetic fault or a singular matrix it raises is raised again
+// as a Platform::Exception that gives the reason first and the analysis's message in brackets
+// ("the ratings are all equal (Invalid floating point operation)"); other errors pass as they are.
+void ExplainingFailures(const UAnalysis::TDataSet& data, const std::function<void()>& analyse);
 
 // Upper tail of the chi-square distribution with one degree of freedom, erfc(√(x/2)), taken
 // directly so that small tails keep their digits; 1 for x ≤ 0.

@@ -219,10 +219,12 @@ where a value is undefined):
   Sigma0, LogLik0, AIC0     its residual sigma, log-likelihood (without -N/2 ln 2pi) and AIC
   EstK1, EstBeta1, EstTheta1  model 2, R = k1 * (S - theta1)^Beta1
   Sigma1, LogLik1, AIC1     the same for model 2
-  ChiSquare, PValue         the report's comparison: LogLik1 - LogLik0 and its p-value
-  LRStatistic               2 * (LogLik1 - LogLik0), the likelihood-ratio statistic
+  ChiSquare, PValue         the report's comparison: LogLik1 - LogLik0 and its p-value;
+                            null where model 2's tests do not hold (see StatisticsNote)
+  LRStatistic               2 * (LogLik1 - LogLik0), the likelihood-ratio statistic, >= 0
   LRPValue                  its chi-square(1) upper tail, erfc(sqrt(x/2)); 1 for x <= 0
-  AICc0, AICc1              AIC + 2p(p+1)/(N-p-1), p = 2 and 3; null where N-p-1 <= 0
+  AICc0, AICc1              -2 lnL + 2K + 2K(K+1)/(N-K-1), sigma counted (K = 3 and 4),
+                            lnL the full log-likelihood (as R's AIC); null where N-K-1 <= 0
   RSquared0                 1 - SSE0 / sum (ln R - mean ln R)^2, the r^2 of the log-log fit
   StdErrK, StdErrBeta       from s^2 (X'X)^-1 of the log-log regression, s^2 = SSE0/(N-2);
                             the error of k by the delta method, k * SE(ln k)
@@ -238,6 +240,10 @@ where a value is undefined):
   ProfileImprovedSSE1       true when a profile found a smaller SSE than the minimiser
   FStatistic, FPValue       the extra-sum-of-squares F test of the threshold, F(1, N-3)
   AkaikeWeight0, AkaikeWeight1  the Akaike weights of the two models from AICc
+  Model2Identified          false with fewer than three distinct stimuli
+  StatisticsNote            why statistics are null: model 2 not identified, no residual
+                            degree of freedom (model 1 needs N >= 3, model 2 N >= 4), or
+                            model 2 fits every point exactly; empty when all hold
   ObjectiveCalls, GradientCalls  calls of the objective and the gradient that the specified
                             minimiser makes for model 2
   ObjectiveEvaluations      sums of the objective really formed for model 2 (at most

@@ -27,6 +27,18 @@ std::optional<long double> BetaEnd(const TSource& s, bool high) {
     return high ? s.Statistics.BetaHigh95 : s.Statistics.BetaLow95;
 }
 
+// A figure of model 2's likelihood, undefined where model 2 passes through every point.
+std::optional<long double> OfLikelihood1(const TSource& s, long double value) {
+    if (!(s.Results.SSE1 > 0.0L)) return std::nullopt;
+    return value;
+}
+// The report's comparison of the models, undefined where model 2's tests do not hold (the report
+// itself prints it as it always has).
+std::optional<long double> OfComparison(const TSource& s, long double value) {
+    if (!s.Statistics.Model2Tested) return std::nullopt;
+    return value;
+}
+
 // clang-format off
 const TResultField kFields[] = {
     {"Observer", "the observer", false, [](const TSource& s) { return Words(Observer(s).Observer); }},
@@ -47,16 +59,17 @@ const TResultField kFields[] = {
     {"EstBeta1", "model 2: Beta1", true, [](const TSource& s) { return Num(s.Results.EstBeta1); }},
     {"EstTheta1", "model 2: theta1", true, [](const TSource& s) { return Num(s.Results.EstTheta1); }},
     {"Sigma1", "model 2: residual sigma", true, [](const TSource& s) { return Num(s.Results.Sigma1); }},
-    {"LogLik1", "model 2: log-likelihood", true, [](const TSource& s) { return Num(s.Results.LogLik1); }},
-    {"AIC1", "model 2: AIC", true, [](const TSource& s) { return Num(s.Results.AIC1); }},
+    {"LogLik1", "model 2: log-likelihood", true, [](const TSource& s) { return Num(OfLikelihood1(s, s.Results.LogLik1)); }},
+    {"AIC1", "model 2: AIC", true, [](const TSource& s) { return Num(OfLikelihood1(s, s.Results.AIC1)); }},
     {"ChiSquare", "the report's comparison: LogLik1 - LogLik0", true,
-     [](const TSource& s) { return Num(s.Results.ChiSquare); }},
-    {"PValue", "the report's p-value of ChiSquare", true, [](const TSource& s) { return Num(s.Results.PValue); }},
+     [](const TSource& s) { return Num(OfComparison(s, s.Results.ChiSquare)); }},
+    {"PValue", "the report's p-value of ChiSquare", true, [](const TSource& s) { return Num(OfComparison(s, s.Results.PValue)); }},
     {"LRStatistic", "2 * (LogLik1 - LogLik0), the likelihood-ratio statistic", true,
      [](const TSource& s) { return Num(s.Statistics.LRStatistic); }},
     {"LRPValue", "its chi-square(1) upper tail", true, [](const TSource& s) { return Num(s.Statistics.LRPValue); }},
-    {"AICc0", "model 1: AIC + 2p(p+1)/(N-p-1), p = 2", true, [](const TSource& s) { return Num(s.Statistics.AICc0); }},
-    {"AICc1", "model 2: the same, p = 3", true, [](const TSource& s) { return Num(s.Statistics.AICc1); }},
+    {"AICc0", "model 1: -2 lnL + 2K + 2K(K+1)/(N-K-1), sigma counted, K = 3, lnL with -N/2 ln 2pi", true,
+     [](const TSource& s) { return Num(s.Statistics.AICc0); }},
+    {"AICc1", "model 2: the same, K = 4", true, [](const TSource& s) { return Num(s.Statistics.AICc1); }},
     {"RSquared0", "r^2 of the log-log fit", true, [](const TSource& s) { return Num(s.Statistics.RSquared0); }},
     {"StdErrK", "standard error of k", true, [](const TSource& s) { return Num(s.Statistics.StdErrK); }},
     {"StdErrBeta", "standard error of Beta", true, [](const TSource& s) { return Num(s.Statistics.StdErrBeta); }},
@@ -97,6 +110,10 @@ const TResultField kFields[] = {
          const int preferred = Observer(s).Preferred;
          return Int(preferred == 0 ? std::nullopt : std::optional<long long>(preferred));
      }},
+    {"Model2Identified", "model 2 has three distinct stimuli to be fitted to", true,
+     [](const TSource& s) { return Yes(s.Statistics.Model2Identified); }},
+    {"StatisticsNote", "why statistics are left empty (no residual degree of freedom, model 2 not identified)", true,
+     [](const TSource& s) { return Words(s.Statistics.Note); }},
     {"ObjectiveCalls", "calls of the objective the specified minimiser makes for model 2", true,
      [](const TSource& s) { return Int(s.Results.ObjectiveCalls); }},
     {"GradientCalls", "calls of the gradient the minimiser makes for model 2", true,
@@ -110,26 +127,26 @@ constexpr std::string_view kBatchJson[] = {
     "LogLik1", "AIC1", "ChiSquare", "PValue", "LRStatistic", "LRPValue", "AICc0", "AICc1", "RSquared0", "StdErrK",
     "StdErrBeta", "StdErrK1", "StdErrBeta1", "StdErrTheta1", "KLow95", "KHigh95", "BetaLow95", "BetaHigh95",
     "K1Low95", "K1High95", "Beta1Low95", "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1",
-    "FStatistic", "FPValue", "AkaikeWeight0", "AkaikeWeight1", "ObjectiveCalls", "GradientCalls",
-    "ObjectiveEvaluations"};
+    "FStatistic", "FPValue", "AkaikeWeight0", "AkaikeWeight1", "Model2Identified", "StatisticsNote",
+    "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
 
 constexpr std::string_view kObserverCsv[] = {
-    "Observer", "Condition", "NumData", "Skipped", "EstK", "EstBeta", "StdErrBeta", "BetaLow95", "BetaHigh95",
-    "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1", "LogLik0", "LogLik1", "AICc0", "AICc1",
+    "Observer", "Condition", "NumData", "Skipped", "Factor", "EstK", "EstBeta", "StdErrBeta", "BetaLow95",
+    "BetaHigh95", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1", "LogLik0", "LogLik1", "AICc0", "AICc1",
     "LRStatistic", "LRPValue", "Preferred", "Status", "KLow95", "KHigh95", "K1Low95", "K1High95", "Beta1Low95",
     "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1", "FStatistic", "FPValue", "AkaikeWeight0",
-    "AkaikeWeight1"};
+    "AkaikeWeight1", "Model2Identified", "StatisticsNote"};
 
 constexpr std::string_view kObserverJson[] = {
     "Observer", "Condition", "NumData", "Skipped", "Status", "Factor", "EstK", "EstBeta", "StdErrBeta", "BetaLow95",
     "BetaHigh95", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1", "LogLik0", "LogLik1", "AICc0",
     "AICc1", "LRStatistic", "LRPValue", "Preferred", "KLow95", "KHigh95", "K1Low95", "K1High95", "Beta1Low95",
     "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1", "FStatistic", "FPValue", "AkaikeWeight0",
-    "AkaikeWeight1", "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
+    "AkaikeWeight1", "Model2Identified", "StatisticsNote", "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
 
 constexpr std::string_view kPooledFitJson[] = {
     "NumData", "EstK", "EstBeta", "StdErrBeta", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "LogLik0", "LogLik1",
-    "AICc0", "AICc1", "LRStatistic", "LRPValue"};
+    "AICc0", "AICc1", "LRStatistic", "LRPValue", "Model2Identified", "StatisticsNote"};
 // clang-format on
 
 }  // namespace

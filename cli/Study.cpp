@@ -197,6 +197,7 @@ std::string ConditionJson(const Study::TConditionResult& c, bool hasCondition) {
     json.AddRaw("Beta", SpreadJson(c.Beta));
     json.AddRaw("Beta1", SpreadJson(c.Beta1));
     json.AddNumber("GeoMeanK", c.GeoMeanK);
+    json.AddInteger("Compared", c.Compared);
     json.AddInteger("ThresholdBetter", c.ThresholdBetter);
     std::vector<std::string> pooled;
     for (const Study::TPooledPoint& p : c.Pooled) pooled.push_back(PooledPointJson(p));
@@ -251,8 +252,11 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
 
 std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
     std::vector<std::string_view> names;
+    // Condition with a condition column; Factor with normalised moduli (EstK / Factor is then the
+    // observer's own k).
+    const bool modulus = results.Normalize == Study::TNormalize::Modulus;
     for (const std::string_view name : Cli::ObserverCsvFields())
-        if (name != "Condition" || results.HasCondition) names.push_back(name);
+        if ((name != "Condition" || results.HasCondition) && (name != "Factor" || modulus)) names.push_back(name);
     std::string text = Study::CsvRow(std::vector<std::string>(names.begin(), names.end()));
     for (const Study::TObserverResult& o : results.Observers) {
         const Cli::TFieldSource source{o.Results, o.Statistics, &o};

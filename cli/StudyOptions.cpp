@@ -190,7 +190,9 @@ Output:
 observers.csv: Observer, Condition (with a condition column), NumData, Skipped, EstK, EstBeta,
 StdErrBeta, BetaLow95, BetaHigh95 (EstBeta -/+ t(0.975, N-2) StdErrBeta), RSquared0, EstK1,
 EstBeta1, EstTheta1, StdErrBeta1, LogLik0, LogLik1, AICc0, AICc1, LRStatistic, LRPValue,
-Preferred (1 or 2, the model with the smaller AICc), Status (ok or why it failed).
+Preferred (1 or 2, the model with the smaller AICc), Status (ok or why it failed), and after
+the intervals and tests Model2Identified and StatisticsNote (why statistics are empty); with
+--normalize modulus a Factor column after Skipped (the observer's own k is EstK / Factor).
 pooled.csv: Condition, Stimulus, N, GeoMean, GeoSD (exp of the SD of the log ratings, n-1).
 Numbers are the shortest decimal text that reads back as the same extended real.
 

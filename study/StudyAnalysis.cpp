@@ -70,6 +70,21 @@ void RemoveUnwrittenReport(const std::string& reportPath) {
     if (!reportPath.empty()) std::remove(reportPath.c_str());
 }
 
+// The analysis of `data` with its report written to `reportPath` (none when empty); a failure
+// the data explain names its cause first (UStatistics::ExplainingFailures).
+void AnalyseWithReportFile(const UAnalysis::TDataSet& data, UAnalysis::TResults& results,
+                           const std::string& reportPath) {
+    UStatistics::ExplainingFailures(data, [&] {
+        if (reportPath.empty()) {
+            UReport::AnalyseWithReport(data, results, nullptr);
+            return;
+        }
+        UReport::TFileReportSink report(reportPath);
+        UReport::AnalyseWithReport(data, results, &report);
+        report.Close();
+    });
+}
+
 // The pooled analysis of a condition: both models on the geometric means, with the window's
 // report.
 void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
@@ -80,13 +95,7 @@ void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
     }
     try {
         if (data.Stimulus.empty()) throw Platform::Exception("no points");
-        if (reportPath.empty()) {
-            UReport::AnalyseWithReport(data, c.PooledResults, nullptr);
-        } else {
-            UReport::TFileReportSink report(reportPath);
-            UReport::AnalyseWithReport(data, c.PooledResults, &report);
-            report.Close();
-        }
+        AnalyseWithReportFile(data, c.PooledResults, reportPath);
         c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
         c.PooledAnalysed = true;
         c.PooledStatus = StatusOk;
@@ -111,9 +120,12 @@ void Summarise(TConditionResult& c, const std::vector<TObserverResult>& observer
         }
         ++c.Analysed;
         betas.push_back(r.Results.EstBeta);
-        betas1.push_back(r.Results.EstBeta1);
+        // Model 2's figures only where it is identified with a residual degree of freedom.
+        if (r.Statistics.Model2Tested) betas1.push_back(r.Results.EstBeta1);
         lnK.push_back(Ln(r.Results.EstK));
-        if (r.Statistics.AICc0 && r.Statistics.AICc1 && *r.Statistics.AICc1 < *r.Statistics.AICc0) ++c.ThresholdBetter;
+        if (!r.Statistics.AICc0 || !r.Statistics.AICc1) continue;
+        ++c.Compared;
+        if (*r.Statistics.AICc1 < *r.Statistics.AICc0) ++c.ThresholdBetter;
     }
     c.Beta = SpreadOf(betas);
     c.Beta1 = SpreadOf(betas1);
@@ -207,13 +219,7 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
     TObserverResult r;
     r.Fitted = fitted;
     try {
-        if (reportPath.empty()) {
-            UReport::AnalyseWithReport(fitted, r.Results, nullptr);
-        } else {
-            UReport::TFileReportSink report(reportPath);
-            UReport::AnalyseWithReport(fitted, r.Results, &report);
-            report.Close();
-        }
+        AnalyseWithReportFile(fitted, r.Results, reportPath);
         r.Statistics = UStatistics::CalcStatistics(fitted, r.Results);
         const int n = r.Results.NumData;
         if (r.Statistics.StdErrBeta && n > 2) {

@@ -83,10 +83,13 @@ struct TSpread {
 struct TConditionResult {
     std::string Condition;
     int Analysed = 0, Failed = 0;
-    int SkippedRows = 0;               // the skipped rows of the condition's observers
-    TSpread Beta, Beta1;               // EstBeta and EstBeta1 over the observers analysed
+    int SkippedRows = 0;  // the skipped rows of the condition's observers
+    // EstBeta over the observers analysed; EstBeta1 over those whose model 2 is identified with a
+    // residual degree of freedom (TStatistics::Model2Tested; Beta1.N says how many).
+    TSpread Beta, Beta1;
     TOptional GeoMeanK;                // the geometric mean of their EstK
-    int ThresholdBetter = 0;           // how many have AICc1 < AICc0
+    int Compared = 0;                  // how many have both AICc values
+    int ThresholdBetter = 0;           // how many of those have AICc1 < AICc0
     std::vector<TPooledPoint> Pooled;  // stimuli ascending
     // The fit to the pooled geometric means.
     bool PooledAnalysed = false;

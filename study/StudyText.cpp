@@ -51,6 +51,7 @@ std::string PooledLines(const TConditionResult& c) {
     text += "    AICc " + Fixed(c.PooledStatistics.AICc0, 3) + " (power) and " + Fixed(c.PooledStatistics.AICc1, 3) +
             " (threshold); likelihood ratio " + Fixed(c.PooledStatistics.LRStatistic, 3) +
             ", p = " + Significant(c.PooledStatistics.LRPValue) + "\n";
+    if (!c.PooledStatistics.Note.empty()) text += "    not tested: " + c.PooledStatistics.Note + "\n";
     return text;
 }
 
@@ -162,10 +163,12 @@ std::string SummaryText(const TStudyResults& results, const TReadingCounts& coun
         text += "  Observers analysed: " + std::to_string(c.Analysed) + ", failed: " + std::to_string(c.Failed) +
                 ", rows skipped: " + std::to_string(c.SkippedRows) + "\n";
         text += SpreadLine("Exponent Beta", c.Beta);
+        text += "  Threshold model fitted with a residual degree of freedom: " + std::to_string(c.Beta1.N) + " of " +
+                std::to_string(c.Analysed) + "\n";
         text += SpreadLine("Threshold-model Beta1", c.Beta1);
         text += "  Geometric mean of k: " + Significant(c.GeoMeanK) + "\n";
         text += "  Threshold model better by AICc: " + std::to_string(c.ThresholdBetter) + " of " +
-                std::to_string(c.Analysed) + "\n";
+                std::to_string(c.Compared) + " with both AICc values\n";
         text += PooledLines(c);
     }
     return text;

@@ -204,26 +204,24 @@ TEST(GlobalFit, RaisesTheSpecifiedPathsFaults) {
     }
 }
 
-TEST(GlobalFit, FitsThreeAndTwoPointsExactly) {
+TEST(GlobalFit, FitsThreeAndTwoPointsExactlyWithoutFailing) {
     // Three points and three parameters (or two points): the threshold model passes through every
     // point, and the profile's minimum is of the size of the rounding. Where the model's SSE1 is
-    // then exactly 0, the log-likelihood after it is ln 0 and the analysis raises what the
-    // specified path raises on data it fits exactly (an exact power law, model 1's SSE 0).
+    // then exactly 0, the log-likelihood has no value: the block ends with a line that says so and
+    // LogLik1, AIC1, ChiSquare and PValue stay 0. The specified path, on data it fits exactly,
+    // still raises at the logarithm (an exact power law, model 1's SSE 0).
     struct Case {
         const char* what;
         TDataSet data;
     };
     const Case kCases[] = {
         {"three points", {{2, 5, 11}, {1.2L, 2.9L, 4.1L}}},
+        {"three points, a threshold law", {{3, 4, 6}, {1, 2, 4}}},
+        {"three points, no threshold", {{1, 2, 4}, {1, 2, 4}}},
         {"two points", {{2, 7}, {1.5L, 3.5L}}},
     };
-    std::string exactMessage;
-    try {
-        UAnalysis::Analyse({{1, 2, 32}, {1, 2, 32}});
-    } catch (const std::exception& e) {
-        exactMessage = e.what();
-    }
-    ASSERT_FALSE(exactMessage.empty());
+    EXPECT_THROW(UAnalysis::Analyse({{1, 2, 32}, {1, 2, 32}}), Platform::EMathError);
+    int exact = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         std::vector<long double> logRating(c.data.Rating.size());
@@ -234,14 +232,27 @@ TEST(GlobalFit, FitsThreeAndTwoPointsExactly) {
         const UAnalysis::TGlobalFit fit = profile.Fit();
         EXPECT_LT(profile.At(fit.Theta1).SSE, kSSEFloor);
         EXPECT_LE(fit.Theta1, minS - UAnalysis::kOffset);
+        TResults r;
+        VectorSink lines;
         try {
-            const TResults r = Global(c.data);
-            EXPECT_LT(r.SSE1, kSSEFloor);
-            EXPECT_TRUE(std::isfinite(r.LogLik1) && std::isfinite(r.PValue));
+            UAnalysis::Analyse(c.data, r, &lines, kGlobal);
         } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), exactMessage);
+            // Only model 1 may fail, where its own fit is exact (SSE0 = 0), as on the specified path.
+            EXPECT_EQ(r.SSE0, 0.0L) << e.what();
+            continue;
+        }
+        EXPECT_LT(r.SSE1, kSSEFloor);
+        if (r.SSE1 == 0.0L) {
+            ++exact;
+            EXPECT_EQ(lines.lines.back(), "(model 2 fits every point exactly: no log-likelihood, AIC1 or chi-square)");
+            EXPECT_EQ(r.LogLik1, 0.0L);
+            EXPECT_EQ(r.ChiSquare, 0.0L);
+            EXPECT_EQ(r.PValue, 0.0L);
+        } else {
+            EXPECT_TRUE(std::isfinite(r.LogLik1) && std::isfinite(r.PValue));
         }
     }
+    EXPECT_GT(exact, 0) << "no case reached SSE1 = 0: the exact-fit path went untested";
 }
 
 TEST(GlobalFit, ManyFitsAtOnceGiveTheSameBits) {

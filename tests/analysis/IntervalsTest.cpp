@@ -55,20 +55,33 @@ constexpr std::nullopt_t kOpen = std::nullopt;
 }  // namespace
 
 TEST(Intervals, Model1AndTheFTestAndTheAkaikeWeightsAreRs) {
-    // Rscript --vanilla tests/data/profiles/model1_reference.R (R 4.2.2): confint of the log-log
-    // regression (k = e^ln k), F = (SSE0 − SSE1) / (SSE1 / (N − 3)) with pf(F, 1, N − 3, upper),
-    // the Akaike weights from AICc.
+    // Rscript --vanilla tests/data/profiles/model1_reference.R (R 4.2.2; its output is
+    // model1_reference.out): confint of the log-log regression (k = e^ln k), F = (SSE0 − SSE1) /
+    // (SSE1 / (N − 3)) with pf(F, 1, N − 3, upper), AICc = AIC + 2K(K + 1)/(N − K − 1) from R's
+    // AIC, which counts sigma (K = 3, 4), and the Akaike weights from them; none where R has NA.
     struct Case {
         const char* file;
-        long double kLow, kHigh, betaLow, betaHigh, f, fP, w0, w1;
+        long double kLow, kHigh, betaLow, betaHigh, f, fP;
+        std::optional<long double> w0, w1, aicc0, aicc1;
     } cases[] = {
         {"six-points.csv", 0.364348779191619065L, 0.588671113043633398L, 0.542747559109563182L, 0.656825891723882727L,
-         8.601891134590591292L, 0.060858015242351508L, 0.719570575717950578L, 0.280429424282049422L},
+         8.601891134590591292L, 0.060858015242351508L, 9.9998230715465686e-01L, 1.7692845343142416e-05L,
+         -1.2527398819577833L, 2.0631925168039402e+01L},
         {"threshold.csv", 1.0519807319363406e-01L, 3.2979638230465153e-01L, 8.7054093297443624e-01L,
-         1.2018232598519301L, 2.8175394139886976e+02L, 1.1811731922160522e-08L, 1.6989020666217242e-09L,
-         9.9999999830109798e-01L},
+         1.2018232598519301L, 2.8175394139886976e+02L, 1.1811731922160522e-08L, 2.6203700065183281e-09L,
+         9.9999999737962997e-01L, 4.4723840884710402L, -3.5047516516853420e+01L},
         {"power-law-8.csv", 2.14676637888805111L, 3.01293130539310949L, 0.41129521889781129L, 0.47924587185596845L,
-         1.08308988140008888L, 0.34569093296137360L, 0.88243570606556099L, 0.11756429393443901L},
+         1.08308988140008888L, 0.34569093296137360L, 0.979813876764231484L, 0.020186123235768516L,
+         -11.992449354205191980L, -4.227714889908765983L},
+        // Small N: 5 (AICc1 and the weights undefined: N − K − 1 = 0 for model 2), 7 and 10.
+        {"small-5.csv", 0.370074999701682839L, 0.991161001644233486L, 0.627088562293198981L, 0.939639543816055189L,
+         64.780498989175242741L, 0.015088259167814796L, kOpen, kOpen, 19.345203049982945487L, kOpen},
+        {"small-7.csv", 3.0135814420266566e-01L, 9.6772280543794975e-01L, 6.1562820844018185e-01L,
+         9.7937689229762670e-01L, 3.3705824861356490e+02L, 5.1784513587841469e-05L, 1.9155266268229863e-04L,
+         9.9980844733731766e-01L, 8.8029532605755954L, -8.3173591697968376L},
+        {"small-10.csv", 1.155100626529814267L, 1.299990378101956612L, 0.497985709979231916L, 0.533726060455791629L,
+         0.934175246064232856L, 0.365978017903245856L, 0.914796076978321548L, 0.085203923021678452L,
+         -34.994231848684933084L, -30.246924456452788377L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -82,6 +95,8 @@ TEST(Intervals, Model1AndTheFTestAndTheAkaikeWeightsAreRs) {
         EXPECT_TRUE(Close(t.FPValue, c.fP, kAgainstR));
         EXPECT_TRUE(Close(t.AkaikeWeight0, c.w0, kAgainstR));
         EXPECT_TRUE(Close(t.AkaikeWeight1, c.w1, kAgainstR));
+        EXPECT_TRUE(Close(t.AICc0, c.aicc0, kAgainstR));
+        EXPECT_TRUE(Close(t.AICc1, c.aicc1, kAgainstR));
     }
 }
 

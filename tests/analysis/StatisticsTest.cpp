@@ -13,6 +13,7 @@
 #include "analysis/UReport.h"
 #include "analysis/UStatistics.h"
 #include "numerics/UPValChiSqr.h"
+#include "platform/Errors.h"
 #include "support/TempDir.h"
 
 using UAnalysis::AnalysisState;
@@ -48,25 +49,26 @@ protected:
 
 struct Reference {
     const char* name;
-    long double TStatistics::*plain;
     UStatistics::TOptional TStatistics::*optional;
-    long double value;  // mpmath, 50 digits: tests/cli/statistics_reference.py
+    long double value;  // mpmath, 50 digits: tests/analysis/statistics_reference.py
     long double tolerance;
 };
 
 // The six-point example (S = 10 .. 320, R = 2.0 .. 15.2). Model 2's values are taken at the
-// exact minimum by the reference, at the minimiser's returned point by the program.
+// exact minimum by the reference, at the minimiser's returned point by the program. The AICc
+// count sigma (K = 3, 4) and the full log-likelihood: the script's values with 2 + N ln 2π and
+// 2 + 24 / (N − 5) − 24 / (N − 4) added (mpmath), as R's AIC gives them (IntervalsTest).
 const Reference kSixPoints[] = {
-    {"LRStatistic", &TStatistics::LRStatistic, nullptr, 8.115334950004174758987572L, kLikelihoodTol},
-    {"LRPValue", &TStatistics::LRPValue, nullptr, 0.004389236215560533604136907L, kLikelihoodTol},
-    {"AICc0", nullptr, &TStatistics::AICc0, -22.28000228041388406475276L, kExtendedTol},
-    {"AICc1", nullptr, &TStatistics::AICc1, -20.39533723041805882374033L, kLikelihoodTol},
-    {"RSquared0", nullptr, &TStatistics::RSquared0, 0.9953290937908785533646327L, kExtendedTol},
-    {"StdErrK", nullptr, &TStatistics::StdErrK, 0.04001256541435743021943927L, kExtendedTol * 10},
-    {"StdErrBeta", nullptr, &TStatistics::StdErrBeta, 0.02054395608268155202833413L, kExtendedTol * 10},
-    {"StdErrK1", nullptr, &TStatistics::StdErrK1, 0.05730457536598790839341961L, kModel2ErrorTol},
-    {"StdErrBeta1", nullptr, &TStatistics::StdErrBeta1, 0.03650502919718184126265896L, kModel2ErrorTol},
-    {"StdErrTheta1", nullptr, &TStatistics::StdErrTheta1, 2.654071396448976904577739L, kModel2ErrorTol},
+    {"LRStatistic", &TStatistics::LRStatistic, 8.115334950004174758987572L, kLikelihoodTol},
+    {"LRPValue", &TStatistics::LRPValue, 0.004389236215560533604136907L, kLikelihoodTol},
+    {"AICc0", &TStatistics::AICc0, -1.25273988195781116338880316313L, kExtendedTol * 10},
+    {"AICc1", &TStatistics::AICc1, 20.6319251680380140776236268369L, kLikelihoodTol},
+    {"RSquared0", &TStatistics::RSquared0, 0.9953290937908785533646327L, kExtendedTol},
+    {"StdErrK", &TStatistics::StdErrK, 0.04001256541435743021943927L, kExtendedTol * 10},
+    {"StdErrBeta", &TStatistics::StdErrBeta, 0.02054395608268155202833413L, kExtendedTol * 10},
+    {"StdErrK1", &TStatistics::StdErrK1, 0.05730457536598790839341961L, kModel2ErrorTol},
+    {"StdErrBeta1", &TStatistics::StdErrBeta1, 0.03650502919718184126265896L, kModel2ErrorTol},
+    {"StdErrTheta1", &TStatistics::StdErrTheta1, 2.654071396448976904577739L, kModel2ErrorTol},
 };
 
 }  // namespace
@@ -74,13 +76,8 @@ const Reference kSixPoints[] = {
 TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
     const TStatistics t = Analyse(AnalysisTestData::SixPoints());
     for (const auto& r : kSixPoints) {
-        long double got;
-        if (r.plain != nullptr) {
-            got = t.*r.plain;
-        } else {
-            ASSERT_TRUE((t.*r.optional).has_value()) << r.name;
-            got = *(t.*r.optional);
-        }
+        ASSERT_TRUE((t.*r.optional).has_value()) << r.name;
+        const long double got = *(t.*r.optional);
         EXPECT_LE(Relative(got, r.value), r.tolerance) << r.name << " = " << static_cast<double>(got);
     }
     EXPECT_EQ(t.ObjectiveCalls, AnalysisState.ObjectiveCalls);
@@ -91,10 +88,11 @@ TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
 
 TEST_F(Statistics, LikelihoodRatioIsTwiceTheReportsChiSquareWithItsDirectTail) {
     const TStatistics t = Analyse(AnalysisTestData::SixPoints());
-    EXPECT_EQ(t.LRStatistic, 2.0L * AnalysisState.ChiSquare);
+    ASSERT_TRUE(t.LRStatistic && t.LRPValue);
+    EXPECT_EQ(*t.LRStatistic, 2.0L * AnalysisState.ChiSquare);
     // The quadrature of the chi-square distribution function gives the same tail, to its
     // own accuracy.
-    EXPECT_NEAR(t.LRPValue, 1.0L - UPValChiSqr::ChiSquareCDF(1, t.LRStatistic), 1e-12L);
+    EXPECT_NEAR(*t.LRPValue, 1.0L - UPValChiSqr::ChiSquareCDF(1, *t.LRStatistic), 1e-12L);
 }
 
 TEST_F(Statistics, Model1ErrorsAndRSquaredMatchTheTextbookFormulas) {
@@ -160,46 +158,104 @@ TEST_F(Statistics, Model2ErrorsMatchACofactorInverseAtTheReturnedPoint) {
     EXPECT_LE(Relative(*t.StdErrTheta1, std::sqrt(s2 * c22 / det)), kCofactorTol);
 }
 
-TEST_F(Statistics, TooFewPointsLeaveTheSmallSampleValuesUndefined) {
+TEST_F(Statistics, EachStatisticHoldsOnlyWithItsResidualDegreesOfFreedomAndIdentifiedModel) {
     struct Case {
         const char* name;
         AnalysisTestData::DataSet data;
-        bool aicc0, aicc1, model1Errors, model2Errors;  // defined?
+        bool identified;    // model 2: three distinct stimuli
+        bool model1Errors;  // N ≥ 3: model 1's errors, intervals, r²
+        bool tests;         // model 2 identified and N ≥ 4: its errors, LR, F
+        bool aicc0, aicc1;  // N − K − 1 > 0 with K = 3, 4 (AICc1 only where the tests hold)
+        const char* note;
     };
-    // N − p − 1 ≤ 0 leaves AICc undefined (p = 2, 3); N − p ≤ 0 leaves s² undefined.
     const Case cases[] = {
-        {"N = 3", {{1, 2, 4}, {1, 1.9L, 4.2L}}, false, false, true, false},
-        {"N = 4", {{1, 2, 4, 8}, {1, 1.9L, 4.2L, 7.7L}}, true, false, true, true},
-        {"N = 5", {{1, 2, 4, 8, 16}, {1, 2.2L, 3.9L, 8.3L, 15.8L}}, true, true, true, true},
+        {"N = 2",
+         {{10, 40}, {3, 6.5L}},
+         false,
+         false,
+         false,
+         false,
+         false,
+         "two distinct stimuli: model 2 not identified; no residual degree of freedom for model 1"},
+        {"N = 3",
+         {{1, 2, 4}, {1, 1.9L, 4.2L}},
+         true,
+         true,
+         false,
+         false,
+         false,
+         "no residual degree of freedom for model 2"},
+        {"N = 4", {{1, 2, 4, 8}, {1, 1.9L, 4.2L, 7.7L}}, true, true, true, false, false, ""},
+        {"N = 5", {{1, 2, 4, 8, 16}, {1, 2.2L, 3.9L, 8.3L, 15.8L}}, true, true, true, true, false, ""},
+        {"N = 6", {{1, 2, 4, 8, 16, 32}, {1, 2.2L, 3.9L, 8.3L, 15.8L, 33.1L}}, true, true, true, true, true, ""},
+        {"two distinct stimuli",
+         {{10, 10, 10, 40, 40, 40}, {3, 3.3L, 2.8L, 6.5L, 6.1L, 7}},
+         false,
+         true,
+         false,
+         true,
+         false,
+         "two distinct stimuli: model 2 not identified"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const TStatistics t = Analyse(c.data);
-        EXPECT_EQ(t.AICc0.has_value(), c.aicc0) << c.name;
-        EXPECT_EQ(t.AICc1.has_value(), c.aicc1) << c.name;
-        EXPECT_EQ(t.StdErrK.has_value() && t.StdErrBeta.has_value(), c.model1Errors) << c.name;
-        EXPECT_EQ(t.StdErrK1.has_value() || t.StdErrBeta1.has_value() || t.StdErrTheta1.has_value(), c.model2Errors)
-            << c.name;
-        const int n = static_cast<int>(c.data.stimulus.size());
-        if (c.aicc0) {
-            EXPECT_EQ(*t.AICc0, AnalysisState.AIC0 + 12.0L / (n - 3)) << c.name;
-        }
-        if (c.aicc1) {
-            EXPECT_EQ(*t.AICc1, AnalysisState.AIC1 + 24.0L / (n - 4)) << c.name;
-        }
+        EXPECT_EQ(t.Model2Identified, c.identified);
+        EXPECT_EQ(t.Model2Tested, c.tests);
+        EXPECT_EQ(t.Note, c.note);
+        for (const auto* v :
+             {&t.StdErrK, &t.StdErrBeta, &t.KLow95, &t.KHigh95, &t.BetaLow95, &t.BetaHigh95, &t.RSquared0})
+            EXPECT_EQ(v->has_value(), c.model1Errors);
+        for (const auto* v :
+             {&t.StdErrK1, &t.StdErrBeta1, &t.StdErrTheta1, &t.LRStatistic, &t.LRPValue, &t.FStatistic, &t.FPValue})
+            EXPECT_EQ(v->has_value(), c.tests);
+        // A profile end may stay open where the tests hold; none is given where they do not.
+        if (!c.tests)
+            for (const auto* v :
+                 {&t.K1Low95, &t.K1High95, &t.Beta1Low95, &t.Beta1High95, &t.Theta1Low95, &t.Theta1High95})
+                EXPECT_FALSE(v->has_value());
+        EXPECT_EQ(t.AICc0.has_value(), c.aicc0);
+        EXPECT_EQ(t.AICc1.has_value(), c.aicc1);
+        EXPECT_EQ(t.AkaikeWeight1.has_value(), c.aicc0 && c.aicc1);
+        if (t.LRStatistic) EXPECT_GE(*t.LRStatistic, 0.0L);
+        if (t.FStatistic) EXPECT_GE(*t.FStatistic, 0.0L);
     }
 }
 
-TEST_F(Statistics, TwoStimulusLevelsMakeModel2sMatrixSingularAndNoImprovementGivesTailOne) {
-    // With only two distinct stimuli the columns (1, ln d, 1/d) of the Jacobian span two
-    // dimensions: JᵀJ is singular. The minimiser finds nothing better than model 1 here, so
-    // the statistic is 0 and its tail exactly 1.
-    const TStatistics t = Analyse({{10, 10, 20, 20}, {2, 2.1L, 3, 3.2L}});
-    EXPECT_FALSE(t.StdErrK1.has_value());
-    EXPECT_FALSE(t.StdErrBeta1.has_value());
-    EXPECT_FALSE(t.StdErrTheta1.has_value());
-    EXPECT_TRUE(t.StdErrK.has_value());
-    ASSERT_LE(t.LRStatistic, 0.0L) << "the data set must give no improvement for this test";
-    EXPECT_EQ(t.LRPValue, 1.0L);
+TEST(Reasons, AFailedAnalysisSaysWhyInWordsBeforeItsOwnMessage) {
+    struct Case {
+        const char* name;
+        UAnalysis::TDataSet data;
+        const char* message;  // the reason, then what the analysis raised
+    };
+    const Case cases[] = {
+        {"one point", {{10}, {3}}, "too few points (Mat-Inverse Error)"},
+        {"a rating of 0", {{1, 2, 4}, {1, 0, 4}}, "a rating not positive (Floating point division by zero)"},
+        {"a negative stimulus", {{1, -2, 4}, {1, 2, 4}}, "a stimulus not positive (Invalid floating point operation)"},
+        {"one stimulus", {{5, 5, 5}, {1, 2, 4}}, "fewer than two distinct stimuli (Mat-Inverse Error)"},
+        {"constant ratings", {{1, 2, 4, 8, 16}, {5, 5, 5, 5, 5}}, "the ratings are all equal ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        try {
+            UStatistics::ExplainingFailures(c.data, [&] { UAnalysis::Analyse(c.data); });
+        } catch (const Platform::Exception& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message.substr(0, std::string_view(c.message).size()), c.message);
+        EXPECT_EQ(message.back(), ')');
+    }
+    // Errors that are not the analysis's own (a report file) pass as they are.
+    const UAnalysis::TDataSet flat{{1, 2, 4}, {5, 5, 5}};
+    EXPECT_EQ(UStatistics::UnfittableReason(flat), "the ratings are all equal");
+    try {
+        UStatistics::ExplainingFailures(flat, [] { throw Platform::EInOutError("cannot write r.txt"); });
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Platform::EInOutError& e) {
+        EXPECT_STREQ(e.what(), "cannot write r.txt");
+    }
+    EXPECT_EQ(UStatistics::UnfittableReason({{1, 2, 4}, {1, 2, 3}}), "");
 }
 
 TEST(ChiSquare1UpperTail, MatchesTheHighPrecisionTailIncludingFarOutValues) {

@@ -82,6 +82,29 @@ Outcome RunWithLimit(const std::vector<std::string>& args, const TestSupport::Te
 
 class BatchCorpus : public ::testing::TestWithParam<TCase> {};
 
+// The programs name the cause in a researcher's words before the window's message, where the data
+// show it (the window's own message is unchanged).
+struct TReason {
+    const char* name;
+    const char* reason;
+};
+constexpr TReason kReasons[] = {
+    {"RatingZero", "a rating not positive"},
+    {"RatingNegative", "a rating not positive"},
+    {"RatingTenToTheMinus4951", "a rating not positive"},  // read as 0
+    {"StimulusZero", "a stimulus not positive"},
+    {"StimulusNegative", "a stimulus not positive"},
+    {"IdenticalStimuli", "fewer than two distinct stimuli"},
+    {"OneRow", "too few points"},
+    {"EqualRatings", "the ratings are all equal"},
+};
+
+std::string ProgramMessage(const TCase& c) {
+    for (const TReason& r : kReasons)
+        if (c.name == r.name) return std::string(r.reason) + " (" + c.message + ")";
+    return c.message;
+}
+
 }  // namespace
 
 TEST_P(BatchCorpus, EachFileGivesTheOutcomeOfTheTableWithinSeconds) {
@@ -99,7 +122,7 @@ TEST_P(BatchCorpus, EachFileGivesTheOutcomeOfTheTableWithinSeconds) {
     if (analysed)
         EXPECT_EQ(o.err, "");
     else
-        EXPECT_TRUE(BatchTestSupport::FailureMessages(o.err, data, c.message)) << o.err;
+        EXPECT_TRUE(BatchTestSupport::FailureMessages(o.err, data, ProgramMessage(c))) << o.err;
     EXPECT_EQ(o.out, "");
 
     const std::string text = fs::exists(report) ? TestSupport::ReadBytes(report) : "";

@@ -219,6 +219,8 @@ TEST_F(BatchOptions, HelpTextDocumentsEveryOptionExitStatusAndJsonField) {
                              "StdErrK1",
                              "StdErrBeta1",
                              "StdErrTheta1",
+                             "Model2Identified",
+                             "StatisticsNote",
                              "ObjectiveCalls",
                              "GradientCalls",
                              "\"error\""})

@@ -148,8 +148,58 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
     EXPECT_LE(s.ObjectiveEvaluations, s.ObjectiveCalls);
     // The version of the program that wrote the line, as --version gives it.
     EXPECT_EQ(json.at("Version").text, Platform::VersionText());
-    // file, NumData, the results, the statistics and counts, the version
-    EXPECT_EQ(json.size(), 1u + 1u + 13u + 28u + 1u);
+    EXPECT_EQ(json.at("Model2Identified").text, "true");
+    EXPECT_EQ(json.at("StatisticsNote").text, "");
+    // file, NumData, the results, the statistics, their notes and counts, the version
+    EXPECT_EQ(json.size(), 1u + 1u + 13u + 30u + 1u);
+}
+
+TEST_F(Batch, StatisticsAreNullWhereTheirModelHasNoDegreeOfFreedomOrIsNotIdentified) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> rows;
+        const char* note;
+        bool model1Errors, tests;  // StdErrBeta and r^2; LR, F and model 2's errors and ends
+    };
+    const Case cases[] = {
+        {"n2.csv",
+         {{"10", "3"}, {"40", "6.5"}},
+         "two distinct stimuli: model 2 not identified; no residual degree of freedom for model 1",
+         false,
+         false},
+        {"n3.csv",
+         {{"10", "3"}, {"20", "4.1"}, {"40", "6.6"}},
+         "no residual degree of freedom for model 2",
+         true,
+         false},
+        {"n4.csv", {{"1", "1"}, {"2", "2.2"}, {"4", "3.9"}, {"8", "8.3"}}, "", true, true},
+        {"two.csv",
+         {{"10", "3"}, {"10", "3.3"}, {"10", "2.8"}, {"40", "6.5"}, {"40", "6.1"}, {"40", "7"}},
+         "two distinct stimuli: model 2 not identified",
+         true,
+         false},
+    };
+    std::vector<std::string> args{"--json"};
+    for (const Case& c : cases) args.push_back(Data(c.name, DataFile(c.rows)));
+    const Outcome r = RunArgs(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const auto json = JsonReader::Parse(lines[i]);
+        EXPECT_EQ(json.at("StatisticsNote").text, c.note);
+        for (const char* name : {"StdErrBeta", "RSquared0", "BetaLow95"})
+            EXPECT_EQ(json.at(name).kind == JsonReader::Value::Number, c.model1Errors) << name;
+        for (const char* name : {"LRStatistic", "LRPValue", "FStatistic", "StdErrBeta1", "ChiSquare", "PValue"})
+            EXPECT_EQ(json.at(name).kind == JsonReader::Value::Number, c.tests) << name;
+        if (!c.tests)
+            for (const char* name : {"K1Low95", "Beta1High95", "Theta1Low95", "AICc1", "AkaikeWeight0"})
+                EXPECT_EQ(json.at(name).kind, JsonReader::Value::Null) << name;
+        // The estimates stay, marked by the note.
+        EXPECT_EQ(json.at("EstBeta1").kind, JsonReader::Value::Number);
+    }
 }
 
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
@@ -187,7 +237,7 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
         EXPECT_EQ(json.at("file").text, files[i]);
         const bool failed = i >= 1 && i <= 5;
         // A failed file carries its error and the version, nothing else: no results of an earlier file.
-        EXPECT_EQ(json.size(), failed ? 3u : 44u) << lines[i];
+        EXPECT_EQ(json.size(), failed ? 3u : 46u) << lines[i];
         EXPECT_EQ(json.at("Version").text, Platform::VersionText());
         EXPECT_EQ(json.count("error"), failed ? 1u : 0u) << lines[i];
     }
@@ -319,6 +369,8 @@ struct SameCase {
     std::string content;
     char separator;
     const char* message;  // the message that ends the command, empty for a complete report
+    // The cause in words that magest-batch puts before the message where the data show it.
+    const char* reason = "";
 };
 
 std::vector<SameCase> SameCases() {
@@ -338,8 +390,10 @@ std::vector<SameCase> SameCases() {
         {"a comma under the point", DataFile({{"10", "2"}, {"20", "\"3,5\""}}), '.', "Invalid Value at i = 2"},
         {"exact fit", DataFile({{"1", "1"}, {"2", "2"}, {"32", "32"}}), '.', "Floating point division by zero"},
         {"falling ratings", DataFile({{"1", "5"}, {"2", "4"}, {"4", "3.1"}}), '.', "Invalid floating point operation"},
-        {"a zero rating", DataFile({{"1", "5"}, {"2", "0"}, {"4", "3.1"}}), '.', "Floating point division by zero"},
-        {"all stimuli equal", DataFile({{"5", "1"}, {"5", "2"}}), '.', "Mat-Inverse Error"},
+        {"a zero rating", DataFile({{"1", "5"}, {"2", "0"}, {"4", "3.1"}}), '.', "Floating point division by zero",
+         "a rating not positive"},
+        {"all stimuli equal", DataFile({{"5", "1"}, {"5", "2"}}), '.', "Mat-Inverse Error",
+         "fewer than two distinct stimuli"},
         {"a line with two items", DataFile({{"10", "2"}}) + "2,20\r\n", '.', "Invalid data in input file"},
         {"an empty line at the end", SixPointsFile() + "\r\n", '.', "Invalid data in input file"},
     };
@@ -373,7 +427,8 @@ TEST_F(Batch, ReportsAndMessagesAreTheWindowsForTheSameData) {
             EXPECT_EQ(Lines(ReadBytes(batchReport)).size(), UAnalysis::AnalysisState.NumData + 15u);
         } else {
             EXPECT_EQ(r.status, ::Batch::ExitSomeFailed);
-            EXPECT_TRUE(BatchTestSupport::FailureMessages(r.err, data, message)) << r.err;
+            const std::string said = *c.reason ? std::string(c.reason) + " (" + message + ")" : message;
+            EXPECT_TRUE(BatchTestSupport::FailureMessages(r.err, data, said)) << r.err;
             // The window's error box adds a full stop to a message that ends in a letter.
             EXPECT_TRUE(windowMessage == message || windowMessage == message + ".") << windowMessage;
         }

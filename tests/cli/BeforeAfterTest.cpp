@@ -5,7 +5,10 @@
 // negative-p.csv, which was one step below 0 and is now 0, and the JSON line of gen-300.csv, whose
 // k the C library's exponential gave one ulp below the nearest extended value; the minimiser of
 // model 2 starts from k, so it ends elsewhere too. That line is the one in
-// expected/exact-exponential.jsonl (its report is unchanged).
+// expected/exact-exponential.jsonl (its report is unchanged). The JSON's statistics have since
+// changed by rule, and are checked by that rule: AICc counts sigma (K = p + 1) and the full
+// log-likelihood, a statistic that does not hold for the data is null (StatisticsNote says why),
+// and an error names its cause in words before the message of before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +56,38 @@ std::string LineOf(const std::string& text, const std::string& part) {
     return {};
 }
 
+// The change of AICc from p curve parameters (AIC + 2p(p + 1)/(N − p − 1)) to K = p + 1 with the
+// constant N ln 2π: N ln 2π + 2 + 2K(K + 1)/(N − K − 1) − 2p(p + 1)/(N − p − 1).
+long double AICcShift(int n, int p) {
+    const long double k = p + 1;
+    return n * std::log(2.0L * 3.14159265358979323846264338327950288L) + 2.0L + 2.0L * k * (k + 1) / (n - k - 1) -
+           2.0L * p * (p + 1) / (n - p - 1);
+}
+
+// Whether a member of a new line keeps the rule against the member of the old line.
+void ExpectByRule(const std::string& key, const JsonReader::Object& actual, const JsonReader::Value& old) {
+    const JsonReader::Value& now = actual.at(key);
+    if (key == "error") {
+        const std::string& was = old.text;
+        EXPECT_TRUE(now.text == was || (now.text.size() > was.size() + 3 &&
+                                        now.text.compare(now.text.size() - was.size() - 1, was.size(), was) == 0))
+            << now.text;
+        return;
+    }
+    if (now.kind == JsonReader::Value::Null && old.kind != JsonReader::Value::Null) {
+        EXPECT_TRUE(key == "AICc0" || key == "AICc1" || !actual.at("StatisticsNote").text.empty()) << key;
+        return;
+    }
+    if ((key == "AICc0" || key == "AICc1") && old.kind == JsonReader::Value::Number) {
+        const int n = static_cast<int>(Number(actual.at("NumData").text));
+        const long double want = Number(old.text) + AICcShift(n, key == "AICc0" ? 2 : 3);
+        EXPECT_NEAR(Number(now.text), want, 1e-12L * (1.0L + std::fabs(want))) << key;
+        return;
+    }
+    EXPECT_EQ(now.kind, old.kind) << key;
+    EXPECT_EQ(now.text, old.text) << key;
+}
+
 // The JSON text of a p-value of 0, as the batch writes it.
 std::string ZeroPValueJson() {
     Cli::TJsonObject json;
@@ -96,8 +131,7 @@ TEST(BeforeAfter, ReportsAndJsonAreThoseOfTheCodeBeforeOnEveryFixture) {
         SCOPED_TRACE(expected.at("file").text);
         for (const auto& [key, value] : expected) {
             ASSERT_TRUE(actual.count(key)) << key;
-            EXPECT_EQ(actual.at(key).kind, value.kind) << key;
-            EXPECT_EQ(actual.at(key).text, value.text) << key;
+            ExpectByRule(key, actual, value);
         }
     }
 

@@ -8,7 +8,10 @@
 #include <limits>
 
 #include "JsonReader.h"
+#include "analysis/UAnalysis.h"
+#include "analysis/UStatistics.h"
 #include "cli/Json.h"
+#include "cli/ResultFields.h"
 #include "platform/ExtendedBits.h"
 
 using Cli::JsonNumber;
@@ -122,4 +125,42 @@ TEST(JsonObject, MembersInOrderWithNullForUndefinedValues) {
     EXPECT_EQ(json.Text(),
               "{\"file\":\"a.csv\",\"NumData\":6,\"EstK\":0.5,\"AICc0\":null,\"AICc1\":-2.25,"
               "\"ObjectiveCalls\":9223372036854775807}");
+}
+
+// The global fit passes through two or three points exactly (SSE1 = 0 where it lands on the
+// minimum to the last bit): the batch's fields then give no log-likelihood, AIC1 or comparison for
+// model 2, and say why; with two points model 2 is not identified either. The analyses end
+// normally, where the specified path raises at ln 0 on an exact fit.
+TEST(ResultFields, ExactAndSaturatedGlobalFitsGiveNullsAndANoteInsteadOfAFailure) {
+    const UAnalysis::TOptions global{UAnalysis::TThresholdFit::Global};
+    struct Case {
+        UAnalysis::TDataSet data;
+        const char* note;
+    };
+    const char* const saturated = "no residual degree of freedom for model 2";
+    const Case cases[] = {
+        {{{2, 5, 11}, {1.2L, 2.9L, 4.1L}}, saturated},
+        {{{3, 4, 6}, {1, 2, 4}}, saturated},
+        {{{2, 7}, {1.5L, 3.5L}},
+         "two distinct stimuli: model 2 not identified; no residual degree of freedom for model 1"},
+    };
+    int exact = 0;
+    for (const Case& c : cases) {
+        UAnalysis::TResults results;
+        UAnalysis::Analyse(c.data, results, nullptr, global);
+        const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(c.data, results, global);
+        const Cli::TFieldSource source{results, statistics};
+        TJsonObject json;
+        for (const std::string_view name : Cli::BatchJsonFields())
+            Cli::AddJsonField(json, name, Cli::ResultField(name).Value(source));
+        const auto fields = JsonReader::Parse(json.Text());
+        EXPECT_EQ(fields.at("StatisticsNote").text, c.note);
+        for (const char* name : {"ChiSquare", "PValue", "LRStatistic", "AICc1", "FStatistic", "AkaikeWeight1"})
+            EXPECT_EQ(fields.at(name).kind, JsonReader::Value::Null) << name;
+        if (results.SSE1 != 0.0L) continue;
+        ++exact;
+        for (const char* name : {"LogLik1", "AIC1"}) EXPECT_EQ(fields.at(name).kind, JsonReader::Value::Null) << name;
+        EXPECT_EQ(fields.at("Sigma1").text, "0");
+    }
+    EXPECT_GT(exact, 0) << "no data set reached SSE1 = 0";
 }

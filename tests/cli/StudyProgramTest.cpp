@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,10 +118,12 @@ TEST(StudyProgram, OutWritesTablesSummaryReportsAndPicture) {
         "Observer,Condition,NumData,Skipped,EstK,EstBeta,StdErrBeta,BetaLow95,BetaHigh95,RSquared0,EstK1,EstBeta1,"
         "EstTheta1,StdErrBeta1,LogLik0,LogLik1,AICc0,AICc1,LRStatistic,LRPValue,Preferred,Status,KLow95,KHigh95,"
         "K1Low95,K1High95,Beta1Low95,Beta1High95,Theta1Low95,Theta1High95,ProfileImprovedSSE1,FStatistic,FPValue,"
-        "AkaikeWeight0,AkaikeWeight1");
+        "AkaikeWeight0,AkaikeWeight1,Model2Identified,StatisticsNote");
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Fields(lines[i]);
-        ASSERT_EQ(f.size(), 35u) << lines[i];
+        ASSERT_EQ(f.size(), 37u) << lines[i];
+        EXPECT_EQ(f[35], "1");
+        EXPECT_EQ(f[36], "");
         EXPECT_EQ(f[0], kOrder[i - 1][0]);
         EXPECT_EQ(f[1], kOrder[i - 1][1]);
         EXPECT_TRUE(f[20] == "1" || f[20] == "2") << lines[i];
@@ -247,6 +251,82 @@ TEST(StudyProgram, JsonDocumentHoldsTheWholeStudy) {
         EXPECT_EQ(condition["Pooled"].items.size(), 5u);
         EXPECT_EQ(condition["PooledFit"]["Status"].text, "ok");
         EXPECT_NEAR(condition["PooledFit"]["EstBeta"].number, StudyFixture::kPooledFits[c].EstBeta, 1e-12L);
+    }
+}
+
+// The columns of observers.csv by name, for the rows after the header.
+std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
+    const std::vector<std::string> lines = CrLfLines(csv.substr(kBom.size()));
+    const std::vector<std::string> names = Fields(lines.at(0));
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Fields(lines[i]);
+        std::map<std::string, std::string>& row = rows.emplace_back();
+        for (std::size_t k = 0; k < names.size() && k < f.size(); ++k) row[names[k]] = f[k];
+    }
+    return rows;
+}
+
+long double Real(const std::string& text) {
+    long double value = 0.0L;
+    EXPECT_TRUE(std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc()) << text;
+    return value;
+}
+
+TEST(StudyProgram, TablesMarkTheFitsWhoseStatisticsDoNotHoldAndCarryTheFactor) {
+    // Observers of 2 and 3 points, of two distinct stimuli, of equal ratings, and a full one.
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"),
+               "Observer,Stimulus,Rating\n"
+               "full,2,1.1\nfull,4,2.3\nfull,8,3.1\nfull,16,5.2\nfull,32,7.9\nfull,64,12.4\nfull,128,17.1\n"
+               "n2,10,3\nn2,40,6.5\n"
+               "n3,10,3\nn3,20,4.1\nn3,40,6.6\n"
+               "two,10,3\ntwo,10,3.3\ntwo,10,2.8\ntwo,40,6.5\ntwo,40,6.1\ntwo,40,7\n"
+               "flat,1,5\nflat,2,5\nflat,4,5\nflat,8,5\nflat,16,5\n");
+    const TRun plain = Study({"--out", dir.File("plain"), dir.File("study.csv")});
+    EXPECT_EQ(plain.Status, StudyCli::ExitSomeFailed) << plain.Err;
+    EXPECT_NE(plain.Err.find("flat: the ratings are all equal ("), std::string::npos) << plain.Err;
+    const auto rows = Rows(ReadBytes(dir.File("plain") + "/observers.csv"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].count("Factor"), 0u);  // only with normalised moduli
+    struct Case {
+        const char* observer;
+        const char* identified;
+        const char* note;
+        bool aicc0, tests;  // AICc0 given; LR, F, AICc1, weights and model 2's intervals given
+    };
+    const Case cases[] = {
+        {"full", "1", "", true, true},
+        {"n2", "0", "two distinct stimuli: model 2 not identified; no residual degree of freedom for model 1", false,
+         false},
+        {"n3", "1", "no residual degree of freedom for model 2", false, false},
+        {"two", "0", "two distinct stimuli: model 2 not identified", true, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        auto row = rows[i];
+        SCOPED_TRACE(c.observer);
+        EXPECT_EQ(row["Observer"], c.observer);
+        EXPECT_EQ(row["Status"], "ok");
+        EXPECT_EQ(row["Model2Identified"], c.identified);
+        EXPECT_EQ(row["StatisticsNote"], c.note);
+        EXPECT_EQ(!row["AICc0"].empty(), c.aicc0);
+        for (const char* name : {"AICc1", "LRStatistic", "LRPValue", "FStatistic", "FPValue", "AkaikeWeight1",
+                                 "StdErrBeta1", "Beta1Low95", "Preferred"})
+            EXPECT_EQ(!row[name].empty(), c.tests) << name;
+        EXPECT_FALSE(row["EstBeta1"].empty());  // the estimates stay, marked by the columns above
+    }
+    EXPECT_EQ(rows[4].at("Status").rfind("the ratings are all equal (", 0), 0u);
+
+    // Normalised moduli: the Factor column, with each observer's own k as EstK / Factor.
+    const TRun normalised = Study({"--out", dir.File("normalised"), "--normalize", "modulus", dir.File("study.csv")});
+    const auto scaled = Rows(ReadBytes(dir.File("normalised") + "/observers.csv"));
+    ASSERT_EQ(scaled.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(rows[i].at("Observer"));
+        ASSERT_EQ(scaled[i].count("Factor"), 1u);
+        const long double own = Real(scaled[i].at("EstK")) / Real(scaled[i].at("Factor"));
+        EXPECT_NEAR(own, Real(rows[i].at("EstK")), 1e-15L * Real(rows[i].at("EstK")));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "study/StudyAnalysis.h"
 #include "study/StudyData.h"
 #include "study/StudyFixture.h"
+#include "study/StudyText.h"
 #include "tables/Table.h"
 
 namespace {
@@ -257,8 +258,7 @@ TEST(StudyAnalysis, ObserversThatCannotBeAnalysedGetAStatusAndTheOthersGoOn) {
     EXPECT_FALSE(results.Observers[1].Analysed);
     EXPECT_EQ(results.Observers[1].Status, "not analysed: the rating at line 7 is not positive");
     EXPECT_FALSE(results.Observers[2].Analysed);
-    EXPECT_FALSE(results.Observers[2].Status.empty());
-    EXPECT_NE(results.Observers[2].Status, "ok");
+    EXPECT_EQ(results.Observers[2].Status, "too few points (Mat-Inverse Error)");
     EXPECT_FALSE(results.Observers[3].Analysed);
     EXPECT_EQ(results.Observers[3].Status, "no points");
     EXPECT_EQ(results.Observers[3].Skipped, 1);
@@ -272,6 +272,50 @@ TEST(StudyAnalysis, ObserversThatCannotBeAnalysedGetAStatusAndTheOthersGoOn) {
     const std::vector<int> counts = {3, 2, 2, 2};
     ASSERT_EQ(results.Conditions[0].Pooled.size(), counts.size());
     for (std::size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(results.Conditions[0].Pooled[i].N, counts[i]) << i;
+}
+
+TEST(StudyAnalysis, SummariesTakeOnlyTheFitsWhoseStatisticsHoldAndSayOfHowMany) {
+    // Condition x: one observer whose every statistic holds (7 points), one of 3 points (model 2
+    // saturated), one of two distinct stimuli (model 2 not identified), one of equal ratings
+    // (not fitted). Condition y: one observer of three stimuli, so the pooled fit has 3 points.
+    const char* text =
+        "Observer,Condition,Stimulus,Rating\n"
+        "full,x,2,1.1\nfull,x,4,2.3\nfull,x,8,3.1\nfull,x,16,5.2\nfull,x,32,7.9\nfull,x,64,12.4\nfull,x,128,17.1\n"
+        "three,x,10,3\nthree,x,20,4.1\nthree,x,40,6.6\n"
+        "two,x,10,3\ntwo,x,10,3.3\ntwo,x,10,2.8\ntwo,x,40,6.5\ntwo,x,40,6.1\ntwo,x,40,7\n"
+        "flat,x,1,5\nflat,x,2,5\nflat,x,4,5\nflat,x,8,5\nflat,x,16,5\n"
+        "p,y,1,2\np,y,2,3\np,y,4,5\np,y,1,2.2\np,y,2,2.9\np,y,4,5.3\n";
+    const Tables::TTable table = Tables::ParseTable(text, "t.csv", {});
+    const TStudyResults results =
+        AnalyseStudy(StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude), TAnalysisOptions{});
+    const TObserverResult& full = Find(results, "full", "x");
+    EXPECT_TRUE(full.Statistics.Model2Tested);
+    EXPECT_EQ(Find(results, "three", "x").Statistics.Note, "no residual degree of freedom for model 2");
+    EXPECT_EQ(Find(results, "two", "x").Statistics.Note, "two distinct stimuli: model 2 not identified");
+    const TObserverResult& flat = Find(results, "flat", "x");
+    EXPECT_FALSE(flat.Analysed);
+    EXPECT_EQ(flat.Status.rfind("the ratings are all equal (", 0), 0u) << flat.Status;
+
+    const TConditionResult& x = results.Conditions[0];
+    EXPECT_EQ(x.Analysed, 3);
+    EXPECT_EQ(x.Beta.N, 3);
+    ASSERT_EQ(x.Beta1.N, 1);  // only the full observer's Beta1
+    EXPECT_EQ(*x.Beta1.Mean, full.Results.EstBeta1);
+    EXPECT_EQ(x.Compared, 1);  // "two" has AICc0 but no AICc1; "three" neither
+    EXPECT_EQ(x.ThresholdBetter, *full.Statistics.AICc1 < *full.Statistics.AICc0 ? 1 : 0);
+
+    const TConditionResult& y = results.Conditions[1];
+    ASSERT_TRUE(y.PooledAnalysed);
+    EXPECT_EQ(y.PooledResults.NumData, 3);
+    EXPECT_FALSE(y.PooledStatistics.LRStatistic.has_value());
+    EXPECT_FALSE(y.PooledStatistics.AICc1.has_value());
+    EXPECT_EQ(y.PooledStatistics.Note, "no residual degree of freedom for model 2");
+
+    const std::string summary =
+        SummaryText(results, CountsOf(StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude)));
+    EXPECT_NE(summary.find("Threshold model fitted with a residual degree of freedom: 1 of 3\n"), std::string::npos);
+    EXPECT_NE(summary.find(" of 1 with both AICc values\n"), std::string::npos);
+    EXPECT_NE(summary.find("    not tested: no residual degree of freedom for model 2\n"), std::string::npos);
 }
 
 TEST(StudyAnalysis, AnObserverBeyondTheWindowsCapacityIsNotAnalysed) {

@@ -1,6 +1,7 @@
 # Model 1's exact 95 % intervals (confint of the log-log regression), the extra-sum-of-squares
-# F test of the threshold model (nls, port, bounded theta1) with pf, and the Akaike weights
-# from AICc, for the data files given.
+# F test of the threshold model (nls, port, bounded theta1) with pf, the Akaike weights from
+# AICc and the two AICc (R's AIC, sigma counted, plus 2K(K + 1)/(N − K − 1)), for the data files
+# given. Its output for the files of the tests is model1_reference.out.
 #   Rscript --vanilla tests/data/profiles/model1_reference.R FILE.csv...
 for (f in commandArgs(trailingOnly = TRUE)) {
   d <- read.csv(f)
@@ -13,9 +14,11 @@ for (f in commandArgs(trailingOnly = TRUE)) {
             control = nls.control(maxiter = 1000, tol = 1e-12))
   sse1 <- sum(resid(m2)^2)
   F <- (sse0 - sse1) / (sse1 / (n - 3))
-  aicc <- function(sse, p) n * log(sse / n) + 2 * p + 2 * p * (p + 1) / (n - p - 1)
-  a0 <- aicc(sse0, 2); a1 <- aicc(sse1, 3); m <- min(a0, a1)
+  # AICc from R's AIC, which counts sigma (K = 3 and 4), with the correction 2K(K + 1)/(N − K − 1).
+  aicc <- function(m) { K <- attr(logLik(m), "df"); AIC(m) + 2 * K * (K + 1) / (n - K - 1) }
+  a0 <- aicc(m1); a1 <- if (n - 5 > 0) aicc(m2) else NA
+  m <- min(a0, a1)
   w0 <- exp(-(a0 - m) / 2) / (exp(-(a0 - m) / 2) + exp(-(a1 - m) / 2))
   cat(basename(f), format(c(exp(ci[1, 1]), exp(ci[1, 2]), ci[2, 1], ci[2, 2], F, pf(F, 1, n - 3, lower.tail = FALSE),
-                            w0, 1 - w0), digits = 17), "\n")
+                            w0, 1 - w0, a0, a1), digits = 17), "\n")
 }
