@@ -175,9 +175,8 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
             options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
         for (const std::string& note : notes) o.Messages += file + ": " + note + "\n";
         UAnalysis::TResults results;
-        UStatistics::ExplainingFailures(data, [&] {
-            results = AnalyseWithReport(data, ReportTarget(options, index), !options.ReportDir.empty());
-        });
+        UStatistics::ExplainingFailures(
+            data, [&] { results = AnalyseWithReport(data, ReportTarget(options, index), !options.ReportDir.empty()); });
         const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
         if (!GraphTarget(options, index).empty()) o.Graph = TGraphData::From(data, results);
         o.Json = ResultsJson(file, results, statistics);
