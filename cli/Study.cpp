@@ -21,6 +21,7 @@
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
+#include "platform/OrderedWork.h"
 #include "platform/Quote.h"
 #include "platform/TextFile.h"
 #include "platform/Version.h"
@@ -240,6 +241,36 @@ std::string ObserversCsv(const Study::TStudyResults& results) {
         text += Study::CsvRow(row);
     }
     return text;
+}
+
+void SaveStudy(const TOptions& o, const Study::TStudyData& study, const Study::TStudyResults& results,
+               const std::atomic<bool>& cancel, const std::function<void(std::size_t, std::size_t)>& progress) {
+    std::error_code ec;
+    fs::create_directories(fs::path(o.Out) / (o.Reports ? "reports" : ""), ec);
+    if (ec || !fs::is_directory(o.Out))
+        throw Platform::Exception("--out: cannot make the folder \"" + o.Out + "\": " + ec.message());
+    const UAnalysis::TOptions fit{results.ThresholdFit};
+    const Platform::TThreadSeparator separator(o.DecimalSeparator);
+    const std::vector<std::string> pooled = PooledReportPaths(o, study);
+    for (std::size_t c = 0; c < results.Conditions.size(); ++c)
+        Study::WritePooledReport(results.Conditions[c], pooled[c], fit);
+    if (o.Reports) {
+        // An observer analysed (its points fitted) has a report; one refused before has none.
+        const std::vector<std::string> paths = ObserverReportPaths(o, study);
+        const std::size_t count = results.Observers.size();
+        Platform::TOrderedWork<bool> work(count, o.Jobs, [&](std::size_t i) {
+            const Study::TObserverResult& r = results.Observers[i];
+            if (cancel.load() || r.Fitted.Stimulus.empty()) return false;
+            const Platform::TThreadSeparator own(o.DecimalSeparator);
+            Study::AnalyseObserver(r.Fitted, paths[i], fit);
+            return true;
+        });
+        for (std::size_t i = 0; i < count && !cancel.load(); ++i) {
+            work.Take(i);
+            progress(i + 1, count);
+        }
+    }
+    if (!cancel.load()) WriteOutputs(o, results, Study::SummaryText(results, Study::CountsOf(study)));
 }
 
 int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -65,7 +65,7 @@ std::string Unusable(const TObserverData& o) {
 
 // The pooled analysis of a condition: both models on the geometric means, with the window's
 // report.
-void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
+void AnalysePooled(TConditionResult& c, const std::string& reportPath, const UAnalysis::TOptions& options) {
     UAnalysis::TDataSet data;
     for (const TPooledPoint& p : c.Pooled) {
         data.Stimulus.push_back(p.Stimulus);
@@ -74,13 +74,13 @@ void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
     try {
         if (data.Stimulus.empty()) throw Platform::Exception("no points");
         if (reportPath.empty()) {
-            UReport::AnalyseWithReport(data, c.PooledResults, nullptr);
+            UReport::AnalyseWithReport(data, c.PooledResults, nullptr, options);
         } else {
             UReport::TFileReportSink report(reportPath);
-            UReport::AnalyseWithReport(data, c.PooledResults, &report);
+            UReport::AnalyseWithReport(data, c.PooledResults, &report, options);
             report.Close();
         }
-        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
+        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults, options);
         c.PooledAnalysed = true;
         c.PooledStatus = StatusOk;
     } catch (const std::exception& e) {
@@ -193,18 +193,19 @@ TSpread SpreadOf(std::vector<long double> values) {
     return s;
 }
 
-TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath) {
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
+                                const UAnalysis::TOptions& options) {
     TObserverResult r;
     r.Fitted = fitted;
     try {
         if (reportPath.empty()) {
-            UReport::AnalyseWithReport(fitted, r.Results, nullptr);
+            UReport::AnalyseWithReport(fitted, r.Results, nullptr, options);
         } else {
             UReport::TFileReportSink report(reportPath);
-            UReport::AnalyseWithReport(fitted, r.Results, &report);
+            UReport::AnalyseWithReport(fitted, r.Results, &report, options);
             report.Close();
         }
-        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results);
+        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results, options);
         const int n = r.Results.NumData;
         if (r.Statistics.StdErrBeta && n > 2) {
             // EstBeta ∓ t(0.975, N − 2) · SE(Beta).
@@ -224,12 +225,20 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
     return r;
 }
 
+void WritePooledReport(const TConditionResult& condition, const std::string& reportPath,
+                       const UAnalysis::TOptions& options) {
+    TConditionResult again;
+    again.Pooled = condition.Pooled;
+    AnalysePooled(again, reportPath, options);
+}
+
 TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& options) {
     const std::size_t count = study.Observers.size();
     TStudyResults results;
     results.HasCondition = study.HasCondition;
     results.Fit = options.Fit;
     results.Normalize = options.Normalize;
+    results.ThresholdFit = options.ThresholdFit;
     results.SkippedUnassigned = study.SkippedUnassigned;
     results.Observers.resize(count);
 
@@ -262,15 +271,19 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         }
     }
 
-    // Each observer's analysis, in parallel, taken in order.
+    // Each observer's analysis, in parallel, taken in order; none started once cancelled.
+    UAnalysis::TOptions fitOptions;
+    fitOptions.ThresholdFit = options.ThresholdFit;
+    const auto cancelled = [&] { return options.Cancel != nullptr && options.Cancel->load(); };
     const auto analyse = [&](std::size_t o) {
         const TObserverData& data = study.Observers[o];
         TObserverResult r;
+        if (cancelled()) return r;
         if (unusable[o].empty()) {
             const std::string report = options.ObserverReports.empty() ? std::string() : options.ObserverReports[o];
             try {
-                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o],
-                                    report);
+                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o], report,
+                                    fitOptions);
             } catch (const std::exception& e) {  // the means themselves failed
                 r.Status = e.what();
             }
@@ -287,6 +300,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
     Platform::TOrderedWork<TObserverResult> work(count, options.Jobs, analyse);
     for (std::size_t o = 0; o < count; ++o) {
         results.Observers[o] = work.Take(o);
+        if (cancelled()) throw ECancelled();  // the pool's destructor waits for the observers in hand
         if (options.Progress) options.Progress(o + 1, count);
     }
 
@@ -301,7 +315,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
             rating.insert(rating.end(), normalised[o].Rating.begin(), normalised[o].Rating.end());
         }
         cr.Pooled = PoolByStimulus(stimulus, rating);
-        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c]);
+        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c], fitOptions);
         Summarise(cr, results.Observers, groups[c]);
         results.Conditions.push_back(std::move(cr));
     }
