@@ -226,20 +226,25 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     return json.Text() + "\n";
 }
 
-std::string ObserversCsv(const Study::TStudyResults& results) {
+std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResults& results) {
     std::vector<std::string_view> names;
     for (const std::string_view name : Cli::ObserverCsvFields())
         if (name != "Condition" || results.HasCondition) names.push_back(name);
-    std::string text = Study::CsvRow(std::vector<std::string>(names.begin(), names.end()));
+    std::vector<std::vector<std::string>> rows = {std::vector<std::string>(names.begin(), names.end())};
     for (const Study::TObserverResult& o : results.Observers) {
         const Cli::TFieldSource source{o.Results, o.Statistics, &o};
-        std::vector<std::string> row;
+        std::vector<std::string>& row = rows.emplace_back();
         for (const std::string_view name : names) {
             const Cli::TResultField& field = Cli::ResultField(name);
             row.push_back(field.NeedsAnalysis && !o.Analysed ? std::string() : Cli::FieldCsvText(field.Value(source)));
         }
-        text += Study::CsvRow(row);
     }
+    return rows;
+}
+
+std::string ObserversCsv(const Study::TStudyResults& results) {
+    std::string text;
+    for (const std::vector<std::string>& row : ObserverFieldRows(results)) text += Study::CsvRow(row);
     return text;
 }
 

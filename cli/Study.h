@@ -30,6 +30,11 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
 // observer's row, and per condition the group summary, the pooled points and the pooled fit.
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
 
+// The header and the rows of observers.csv as field texts (before the CSV's quoting): the
+// names of the table of result fields (Cli::ObserverCsvFields), then one row per observer (and
+// condition), the fields of a failed analysis empty.
+std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResults& results);
+
 // observers.csv: one row per observer (and condition), its columns those of the table of result
 // fields (Cli::ObserverCsvFields), the fields of a failed analysis empty.
 std::string ObserversCsv(const Study::TStudyResults& results);

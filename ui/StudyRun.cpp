@@ -14,33 +14,6 @@ namespace {
 constexpr const char* kRefused[] = {"--per-file",     "--out",  "--reports",     "--json",
                                     "--graph-format", "--size", "--csv-encoding"};
 
-// The record of RFC 4180 text starting at `pos`: its fields, `pos` moved past its CR LF.
-std::vector<std::string> CsvRecord(const std::string& text, std::size_t& pos) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (quoted) {
-            if (c != '"')
-                fields.back() += c;
-            else if (pos + 1 < text.size() && text[pos + 1] == '"')
-                fields.back() += text[++pos];
-            else
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-            pos += 2;
-            break;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
 // A report sink that keeps the lines in a text.
 class TTextSink : public UAnalysis::TReportSink {
 public:
@@ -100,10 +73,7 @@ Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& se
 }
 
 std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results) {
-    const std::string csv = StudyCli::ObserversCsv(results);
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t pos = 0; pos < csv.size();) rows.push_back(CsvRecord(csv, pos));
-    return rows;
+    return StudyCli::ObserverFieldRows(results);
 }
 
 std::string TabText(const std::vector<std::vector<std::string>>& rows) {
