@@ -45,8 +45,11 @@ private:
 void WriteHeaderAndListing(const TDataSet& data, TReportSink& report);
 
 // The whole report of one data set: the header and the listing, then the analysis with its
-// results block (UAnalysis::Analyse). With no report nothing is formatted or written.
+// results block (UAnalysis::Analyse). With no report nothing is formatted or written. The first
+// form takes the default options.
 void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report);
+void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report,
+                       const UAnalysis::TOptions& options);
 
 // ---- The calculate command's report file -------------------------------------------------
 

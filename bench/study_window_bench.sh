@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The study window against magest-study on one large study: 300 observers × 2 conditions ×
 # 5000 rows (a power law with log-normal noise, written by the generator below). Times each
-# whole process with its peak memory (/usr/bin/time), and prints the window's longest
-# event-loop wait (bench/study_window_bench).
+# whole process with its peak memory (/usr/bin/time), prints the window's longest event-loop
+# wait (bench/study_window_bench) while it analyses and while it saves the files of --out,
+# and checks that those files are magest-study's.
 #   bench/study_window_bench.sh [build folder]    (build/ by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 table=$(mktemp --suffix=.csv)
-trap 'rm -f "$table"' EXIT
+out=$(mktemp -d)
+trap 'rm -rf "$table" "$out"' EXIT
 python3 - "$table" <<'PY'
 import math, random, sys
 random.seed(20261218)
@@ -26,3 +28,7 @@ echo "table: $(wc -l < "$table") lines"
 /usr/bin/time -f "magest-study: %e s wall, %M KiB peak" "$build/cli/magest-study" "$table" > /dev/null
 /usr/bin/time -f "magest-study --jobs 1: %e s wall, %M KiB peak" "$build/cli/magest-study" --jobs 1 "$table" > /dev/null
 /usr/bin/time -f "window: %e s wall, %M KiB peak" "$build/bench/study_window_bench" "$table"
+/usr/bin/time -f "magest-study --out: %e s wall, %M KiB peak" "$build/cli/magest-study" --out "$out/program" "$table"
+/usr/bin/time -f "window and its save: %e s wall, %M KiB peak" \
+    "$build/bench/study_window_bench" --save "$out/window" "$table"
+diff -r "$out/program" "$out/window" && echo "saved files: the same as magest-study --out's"

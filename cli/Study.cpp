@@ -22,6 +22,7 @@
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
+#include "platform/OrderedWork.h"
 #include "platform/Quote.h"
 #include "platform/TextFile.h"
 #include "platform/Version.h"
@@ -250,17 +251,17 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     return json.Text() + "\n";
 }
 
-std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
+std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResults& results, bool rawText) {
     std::vector<std::string_view> names;
     // Condition with a condition column; Factor with normalised moduli (EstK / Factor is then the
     // observer's own k).
     const bool modulus = results.Normalize == Study::TNormalize::Modulus;
     for (const std::string_view name : Cli::ObserverCsvFields())
         if ((name != "Condition" || results.HasCondition) && (name != "Factor" || modulus)) names.push_back(name);
-    std::string text = Study::CsvRow(std::vector<std::string>(names.begin(), names.end()));
+    std::vector<std::vector<std::string>> rows = {std::vector<std::string>(names.begin(), names.end())};
     for (const Study::TObserverResult& o : results.Observers) {
         const Cli::TFieldSource source{o.Results, o.Statistics, &o};
-        std::vector<std::string> row;
+        std::vector<std::string>& row = rows.emplace_back();
         for (const std::string_view name : names) {
             const Cli::TResultField& field = Cli::ResultField(name);
             const Cli::TFieldValue value = field.Value(source);
@@ -268,9 +269,47 @@ std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
             std::string text = field.NeedsAnalysis && !o.Analysed ? std::string() : Cli::FieldCsvText(value);
             row.push_back(safe ? Study::SpreadsheetCell(text) : std::move(text));
         }
-        text += Study::CsvRow(row);
     }
+    return rows;
+}
+
+std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
+    std::string text;
+    for (const std::vector<std::string>& row : ObserverFieldRows(results, rawText)) text += Study::CsvRow(row);
     return text;
+}
+
+void SaveStudy(const TOptions& o, const Study::TStudyData& study, const Study::TStudyResults& results,
+               const std::atomic<bool>& cancel, const std::function<void(std::size_t, std::size_t)>& progress) {
+    std::error_code ec;
+    fs::create_directories(fs::path(o.Out) / (o.Reports ? "reports" : ""), ec);
+    if (ec || !fs::is_directory(o.Out))
+        throw Platform::Exception("--out: cannot make the folder \"" + o.Out + "\": " + ec.message());
+    const UAnalysis::TOptions fit{results.ThresholdFit};
+    const Platform::TThreadSeparator separator(o.DecimalSeparator);
+    // As magest-study writes them: every file under a temporary name until the set is complete.
+    Platform::TAtomicSet outputs;
+    const std::vector<std::string> pooled = PooledReportPaths(o, study);
+    for (std::size_t c = 0; c < results.Conditions.size(); ++c)
+        Study::WritePooledReport(results.Conditions[c], outputs.Add(pooled[c]), fit);
+    if (o.Reports) {
+        // An observer analysed (its points fitted) has a report; one refused before has none.
+        std::vector<std::string> paths;
+        for (const std::string& path : ObserverReportPaths(o, study)) paths.push_back(outputs.Add(path));
+        const std::size_t count = results.Observers.size();
+        Platform::TOrderedWork<bool> work(count, o.Jobs, [&](std::size_t i) {
+            const Study::TObserverResult& r = results.Observers[i];
+            if (cancel.load() || r.Fitted.Stimulus.empty()) return false;
+            const Platform::TThreadSeparator own(o.DecimalSeparator);
+            Study::AnalyseObserver(r.Fitted, paths[i], fit);
+            return true;
+        });
+        for (std::size_t i = 0; i < count && !cancel.load(); ++i) {
+            work.Take(i);
+            progress(i + 1, count);
+        }
+    }
+    if (!cancel.load()) WriteOutputs(o, results, Study::SummaryText(results, Study::CountsOf(study)), outputs);
 }
 
 int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -10,9 +10,16 @@ namespace Platform {
 
 namespace {
 char gDecimalSeparator = '.';
+thread_local std::optional<char> tThreadSeparator;
+}  // namespace
+
+char DecimalSeparator() { return tThreadSeparator.value_or(gDecimalSeparator); }
+
+TThreadSeparator::TThreadSeparator(std::optional<char> separator) : previous_(tThreadSeparator) {
+    if (separator) tThreadSeparator = separator;
 }
 
-char DecimalSeparator() { return gDecimalSeparator; }
+TThreadSeparator::~TThreadSeparator() { tThreadSeparator = previous_; }
 
 void SetDecimalSeparator(char separator) { gDecimalSeparator = separator; }
 

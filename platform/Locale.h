@@ -2,10 +2,27 @@
 // the general and fixed-decimals notations and the cell conversion read it from this one place.
 #pragma once
 
+#include <optional>
+
 namespace Platform {
 
-// The separator in force ('.' until something sets it).
+// The separator in force: the calling thread's own while a TThreadSeparator on it gives one,
+// else the process's ('.' until something sets it).
 char DecimalSeparator();
+
+// A separator for the calling thread alone while the object lives (none given: the thread keeps
+// what it had), so that a worker can format with a table's separator while the window's thread
+// goes on reading the user's.
+class TThreadSeparator {
+public:
+    explicit TThreadSeparator(std::optional<char> separator);
+    ~TThreadSeparator();
+    TThreadSeparator(const TThreadSeparator&) = delete;
+    TThreadSeparator& operator=(const TThreadSeparator&) = delete;
+
+private:
+    std::optional<char> previous_;
+};
 
 // Sets the separator (start-up, the batch analyser's option, tests).
 void SetDecimalSeparator(char separator);

@@ -72,22 +72,22 @@ void RemoveUnwrittenReport(const std::string& reportPath) {
 
 // The analysis of `data` with its report written to `reportPath` (none when empty); a failure
 // the data explain names its cause first (UStatistics::ExplainingFailures).
-void AnalyseWithReportFile(const UAnalysis::TDataSet& data, UAnalysis::TResults& results,
-                           const std::string& reportPath) {
+void AnalyseWithReportFile(const UAnalysis::TDataSet& data, UAnalysis::TResults& results, const std::string& reportPath,
+                           const UAnalysis::TOptions& options) {
     UStatistics::ExplainingFailures(data, [&] {
         if (reportPath.empty()) {
-            UReport::AnalyseWithReport(data, results, nullptr);
+            UReport::AnalyseWithReport(data, results, nullptr, options);
             return;
         }
         UReport::TFileReportSink report(reportPath);
-        UReport::AnalyseWithReport(data, results, &report);
+        UReport::AnalyseWithReport(data, results, &report, options);
         report.Close();
     });
 }
 
 // The pooled analysis of a condition: both models on the geometric means, with the window's
 // report.
-void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
+void AnalysePooled(TConditionResult& c, const std::string& reportPath, const UAnalysis::TOptions& options) {
     UAnalysis::TDataSet data;
     for (const TPooledPoint& p : c.Pooled) {
         data.Stimulus.push_back(p.Stimulus);
@@ -95,8 +95,8 @@ void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
     }
     try {
         if (data.Stimulus.empty()) throw Platform::Exception("no points");
-        AnalyseWithReportFile(data, c.PooledResults, reportPath);
-        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
+        AnalyseWithReportFile(data, c.PooledResults, reportPath, options);
+        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults, options);
         c.PooledAnalysed = true;
         c.PooledStatus = StatusOk;
     } catch (const Platform::EInOutError& e) {
@@ -215,12 +215,13 @@ TSpread SpreadOf(std::vector<long double> values) {
     return s;
 }
 
-TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath) {
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
+                                const UAnalysis::TOptions& options) {
     TObserverResult r;
     r.Fitted = fitted;
     try {
-        AnalyseWithReportFile(fitted, r.Results, reportPath);
-        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results);
+        AnalyseWithReportFile(fitted, r.Results, reportPath, options);
+        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results, options);
         const int n = r.Results.NumData;
         if (r.Statistics.StdErrBeta && n > 2) {
             // EstBeta ∓ t(0.975, N − 2) · SE(Beta).
@@ -243,12 +244,20 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
     return r;
 }
 
+void WritePooledReport(const TConditionResult& condition, const std::string& reportPath,
+                       const UAnalysis::TOptions& options) {
+    TConditionResult again;
+    again.Pooled = condition.Pooled;
+    AnalysePooled(again, reportPath, options);
+}
+
 TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& options) {
     const std::size_t count = study.Observers.size();
     TStudyResults results;
     results.HasCondition = study.HasCondition;
     results.Fit = options.Fit;
     results.Normalize = options.Normalize;
+    results.ThresholdFit = options.ThresholdFit;
     results.SkippedUnassigned = study.SkippedUnassigned;
     results.Observers.resize(count);
 
@@ -281,15 +290,19 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         }
     }
 
-    // Each observer's analysis, in parallel, taken in order.
+    // Each observer's analysis, in parallel, taken in order; none started once cancelled.
+    UAnalysis::TOptions fitOptions;
+    fitOptions.ThresholdFit = options.ThresholdFit;
+    const auto cancelled = [&] { return options.Cancel != nullptr && options.Cancel->load(); };
     const auto analyse = [&](std::size_t o) {
         const TObserverData& data = study.Observers[o];
         TObserverResult r;
+        if (cancelled()) return r;
         if (unusable[o].empty()) {
             const std::string report = options.ObserverReports.empty() ? std::string() : options.ObserverReports[o];
             try {
-                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o],
-                                    report);
+                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o], report,
+                                    fitOptions);
             } catch (const std::exception& e) {  // the means themselves failed
                 r.Status = e.what();
             }
@@ -306,6 +319,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
     Platform::TOrderedWork<TObserverResult> work(count, options.Jobs, analyse);
     for (std::size_t o = 0; o < count; ++o) {
         results.Observers[o] = work.Take(o);
+        if (cancelled()) throw ECancelled();  // the pool's destructor waits for the observers in hand
         if (options.Progress) options.Progress(o + 1, count);
     }
 
@@ -320,7 +334,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
             rating.insert(rating.end(), normalised[o].Rating.begin(), normalised[o].Rating.end());
         }
         cr.Pooled = PoolByStimulus(stimulus, rating);
-        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c]);
+        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c], fitOptions);
         Summarise(cr, results.Observers, groups[c]);
         results.Conditions.push_back(std::move(cr));
     }

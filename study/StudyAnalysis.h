@@ -4,7 +4,9 @@
 // both models fitted to the pooled geometric means; and the group summary of the exponents.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,8 +34,13 @@ enum class TNormalize {
 struct TAnalysisOptions {
     TFit Fit = TFit::Points;
     TNormalize Normalize = TNormalize::None;
+    // How model 2 is fitted, for the observers and the pooled fits.
+    UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
     // Observers analysed at once (at least 1).
     int Jobs = 1;
+    // When set: once it holds true, no further observer is started and AnalyseStudy raises
+    // ECancelled after those in hand.
+    const std::atomic<bool>* Cancel = nullptr;
     // When not empty: the report file of each observer (empty for none), in TStudyData order.
     std::vector<std::string> ObserverReports;
     // When not empty: the report file of each condition's pooled analysis, in condition order.
@@ -41,6 +48,12 @@ struct TAnalysisOptions {
     // Called after each observer's analysis with the number done and the number in all, on the
     // calling thread, the observers taken in order.
     std::function<void(std::size_t, std::size_t)> Progress;
+};
+
+// Raised by AnalyseStudy when its cancel flag was set.
+class ECancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
 };
 
 // The status of an observer or a pooled fit that was analysed.
@@ -102,6 +115,7 @@ struct TStudyResults {
     bool HasCondition = false;
     TFit Fit = TFit::Points;  // as the analysis was asked
     TNormalize Normalize = TNormalize::None;
+    UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
     std::vector<TObserverResult> Observers;    // in TStudyData order
     std::vector<TConditionResult> Conditions;  // in condition order
     int SkippedUnassigned = 0;
@@ -129,8 +143,15 @@ TSpread SpreadOf(std::vector<long double> values);
 
 // The analysis of one observer's points (already normalised): Analyse with its report to
 // `reportPath` (none when empty), the statistics, the interval of the exponent and the model
-// preferred. A failure of the analysis or of the report becomes the status.
-TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath);
+// preferred, model 2 fitted as `options` asks. A failure of the analysis or of the report
+// becomes the status.
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
+                                const UAnalysis::TOptions& options = {});
+
+// Writes the report of a condition's pooled fit to `reportPath` as AnalyseStudy writes it, from
+// the pooled points already found (only that fit is run again, to format its report).
+void WritePooledReport(const TConditionResult& condition, const std::string& reportPath,
+                       const UAnalysis::TOptions& options);
 
 // The whole study. An observer's failure becomes its status; raises Platform::EMathError only
 // when the study-wide arithmetic (the modulus factors, the pooled means) leaves the range.

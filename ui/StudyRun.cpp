@@ -1,7 +1,5 @@
 #include "ui/StudyRun.h"
 
-#include <sstream>
-
 #include "analysis/UReport.h"
 #include "cli/CommonOptions.h"
 #include "cli/Study.h"
@@ -15,36 +13,6 @@ namespace {
 // The options of magest-study that write files or read several: not the window's to take.
 constexpr const char* kRefused[] = {"--per-file",     "--out",  "--reports",     "--json",
                                     "--graph-format", "--size", "--csv-encoding"};
-
-// The record of RFC 4180 text starting at `pos`: its fields, `pos` moved past its CR LF.
-std::vector<std::string> CsvRecord(const std::string& text, std::size_t& pos) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (; pos < text.size(); ++pos) {
-        const char c = text[pos];
-        if (quoted) {
-            if (c != '"')
-                fields.back() += c;
-            else if (pos + 1 < text.size() && text[pos + 1] == '"')
-                fields.back() += text[++pos];
-            else
-                quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') {
-            pos += 2;
-            break;
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-// The choice of a 0-based column on magest-study's command line: its 1-based number.
-std::string ColumnChoice(int column) { return std::to_string(column + 1); }
 
 // A report sink that keeps the lines in a text.
 class TTextSink : public UAnalysis::TReportSink {
@@ -94,24 +62,18 @@ Study::TStudyData StudyOf(const Tables::TTable& table, const Study::TColumns& co
 
 Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& settings, const std::atomic<bool>& cancel,
                              const std::function<void(std::size_t, std::size_t)>& progress) {
-    if (settings.ThresholdFit != UAnalysis::TThresholdFit::Specified)
-        throw Platform::Exception("the global fit of the threshold model is not available in this build");
     Study::TAnalysisOptions analysis;
     analysis.Fit = settings.Options.Fit;
     analysis.Normalize = settings.Options.Normalize;
-    analysis.Jobs = 1;  // on this thread, so that the cancel below can end the run
-    analysis.Progress = [&](std::size_t done, std::size_t total) {
-        if (cancel.load()) throw ECancelled();
-        progress(done, total);
-    };
+    analysis.ThresholdFit = settings.ThresholdFit;
+    analysis.Jobs = settings.Options.Jobs;
+    analysis.Cancel = &cancel;
+    analysis.Progress = progress;
     return Study::AnalyseStudy(study, analysis);
 }
 
 std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results) {
-    const std::string csv = StudyCli::ObserversCsv(results, true);
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t pos = 0; pos < csv.size();) rows.push_back(CsvRecord(csv, pos));
-    return rows;
+    return StudyCli::ObserverFieldRows(results, true);
 }
 
 std::string TabText(const std::vector<std::vector<std::string>>& rows) {
@@ -123,51 +85,25 @@ std::string TabText(const std::vector<std::vector<std::string>>& rows) {
     return text;
 }
 
-std::string ObserverReport(const Study::TObserverResult& observer) {
+std::string ObserverReport(const Study::TObserverResult& observer, const UAnalysis::TOptions& options) {
     if (!observer.Analysed) return observer.Status + "\n";
     TTextSink sink;
     UAnalysis::TResults results;
     try {
-        UReport::AnalyseWithReport(observer.Fitted, results, &sink);
+        UReport::AnalyseWithReport(observer.Fitted, results, &sink, options);
     } catch (const std::exception& e) {
         sink.WriteLine(e.what());
     }
     return sink.text;
 }
 
-std::vector<std::string> SaveArguments(const TSettings& settings, const Study::TColumns& columns,
-                                       const std::string& folder, bool reports) {
-    const StudyCli::TOptions& o = settings.Options;
-    std::vector<std::string> args = {"--observer", ColumnChoice(columns.Observer),
-                                     "--stimulus", ColumnChoice(columns.Stimulus),
-                                     "--rating",   ColumnChoice(columns.Rating)};
-    if (columns.Condition >= 0) args.insert(args.end(), {"--condition", ColumnChoice(columns.Condition)});
-    if (!o.Encoding.empty()) args.insert(args.end(), {"--encoding", o.Encoding});
-    if (o.Delimiter != 0)
-        args.insert(args.end(), {"--delimiter", o.Delimiter == '\t' ? "tab" : std::string(1, o.Delimiter)});
-    if (o.DecimalSeparator) args.insert(args.end(), {"--decimal-separator", std::string(1, *o.DecimalSeparator)});
-    args.insert(args.end(), {"--nonpositive", o.NonPositive == Study::TNonPositive::Drop ? "drop" : "error"});
-    args.insert(args.end(), {"--fit", o.Fit == Study::TFit::Means ? "means" : "points"});
-    args.insert(args.end(), {"--normalize", o.Normalize == Study::TNormalize::Modulus ? "modulus" : "none"});
-    args.insert(args.end(), {"--out", folder});
-    if (reports) args.push_back("--reports");
-    args.insert(args.end(), {"--", settings.Table()});
-    return args;
-}
-
-bool CanLeaveOutCondition(const Tables::TTable& table) {
-    try {
-        return Tables::DetectColumn(table, Tables::TRole::Condition, "--condition", Tables::TColumnNeed::Optional) < 0;
-    } catch (const std::exception&) {  // several columns name a condition
-        return false;
-    }
-}
-
-bool RunStudyProgram(const std::vector<std::string>& args, std::string& message) {
-    std::ostringstream out, err;
-    const int status = StudyCli::RunStudy(args, out, err);
-    message = err.str();
-    return status != StudyCli::ExitUsage;
+void SaveFiles(const TSettings& settings, const Study::TStudyData& study, const Study::TStudyResults& results,
+               const std::string& folder, bool reports, const std::atomic<bool>& cancel,
+               const std::function<void(std::size_t, std::size_t)>& progress) {
+    StudyCli::TOptions options = settings.Options;
+    options.Out = folder;
+    options.Reports = reports;
+    StudyCli::SaveStudy(options, study, results, cancel, progress);
 }
 
 }  // namespace StudyUi

@@ -1,8 +1,8 @@
 // The study window's link to magest-study: its options read by the program's own parser, the
 // table read and its columns chosen as the program chooses them, the analysis run with a
-// cancel, the observers' rows as observers.csv writes them, and the program itself run to save
-// the files of --out. Everything the window takes from the command-line layer goes through
-// here, so that one place follows that layer's changes.
+// cancel, the observers' rows as observers.csv writes them, and the files of --out written from
+// the results. Everything the window takes from the command-line layer goes through here, so
+// that one place follows that layer's changes.
 #pragma once
 
 #include <atomic>
@@ -44,15 +44,11 @@ Study::TColumns ChooseColumns(const Tables::TTable& table, const TSettings& sett
 Study::TStudyData StudyOf(const Tables::TTable& table, const Study::TColumns& columns, const TSettings& settings);
 
 // Raised by Analyse when the run was cancelled.
-class ECancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
+using Study::ECancelled;
 
-// Analyses the study as magest-study does with these options. `progress` hears (done, all)
-// after each observer; once `cancel` is set, the run stops after the observer in hand by
-// raising ECancelled. The observers go one after another on the calling thread, which is what
-// lets a cancel stop the run between two observers.
+// Analyses the study as magest-study does with these options, the observers shared among the
+// options' jobs. `progress` hears (done, all) on the calling thread after each observer; once
+// `cancel` is set no observer is started and the run raises ECancelled after those in hand.
 Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& settings, const std::atomic<bool>& cancel,
                              const std::function<void(std::size_t, std::size_t)>& progress);
 
@@ -65,20 +61,13 @@ std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& r
 std::string TabText(const std::vector<std::vector<std::string>>& rows);
 
 // The report text of one observer, as the main window writes it for the same points (LF line
-// ends); the failure's message when the analysis fails.
-std::string ObserverReport(const Study::TObserverResult& observer);
+// ends), model 2 fitted as `options` asks; the failure's message when the analysis fails.
+std::string ObserverReport(const Study::TObserverResult& observer, const UAnalysis::TOptions& options);
 
-// The arguments of magest-study that write into `folder` the files of --out for this table,
-// these columns and these options.
-std::vector<std::string> SaveArguments(const TSettings& settings, const Study::TColumns& columns,
-                                       const std::string& folder, bool reports);
-
-// Whether magest-study can analyse the table without a condition column: false when, given no
-// --condition, it would take one its header names (or refuse for several).
-bool CanLeaveOutCondition(const Tables::TTable& table);
-
-// Runs magest-study's code on the arguments; true when it wrote its files. `message` gets what
-// it wrote to standard error.
-bool RunStudyProgram(const std::vector<std::string>& args, std::string& message);
+// Writes into `folder` the files magest-study --out (with --reports when `reports`) writes for
+// these settings, from the study and its results (StudyCli::SaveStudy). Raises the first error.
+void SaveFiles(const TSettings& settings, const Study::TStudyData& study, const Study::TStudyResults& results,
+               const std::string& folder, bool reports, const std::atomic<bool>& cancel,
+               const std::function<void(std::size_t, std::size_t)>& progress);
 
 }  // namespace StudyUi

@@ -307,6 +307,13 @@ void TStudyWindow::Finish(const std::function<void()>& apply) {
     }
 }
 
+std::function<void(std::size_t, std::size_t)> TStudyWindow::ProgressHere() {
+    return [this](std::size_t done, std::size_t total) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total] { SetProgress(done, total); }, Qt::QueuedConnection);
+    };
+}
+
 void TStudyWindow::SetProgress(std::size_t done, std::size_t total) {
     Progress->setRange(0, static_cast<int>(total));
     Progress->setValue(static_cast<int>(done));
@@ -441,10 +448,7 @@ void TStudyWindow::StartAnalysis() {
     Progress->setValue(0);
     Run([study = study_, settings = settings_, this]() -> std::function<void()> {
         auto shown = std::make_shared<TShown>();
-        shown->Results = Analyse(*study, settings, cancel_, [this](std::size_t done, std::size_t total) {
-            QMetaObject::invokeMethod(
-                this, [this, done, total] { SetProgress(done, total); }, Qt::QueuedConnection);
-        });
+        shown->Results = Analyse(*study, settings, cancel_, ProgressHere());
         Prepare(*shown, *study);
         return [this, shown] { ShowResults(std::move(*shown)); };
     });
@@ -462,7 +466,7 @@ void TStudyWindow::Prepare(TShown& shown, const Study::TStudyData& study) {
 }
 
 void TStudyWindow::ShowResults(TShown shown) {
-    results_ = std::move(shown.Results);
+    results_ = std::make_shared<const Study::TStudyResults>(std::move(shown.Results));
     ObserversModel->SetRows(std::move(shown.Rows));
     Observers->resizeColumnsToContents();
     Summary->setPlainText(ToQ(shown.Summary));
@@ -479,12 +483,10 @@ const Study::TObserverResult* TStudyWindow::CurrentObserver() const {
 }
 
 void TStudyWindow::ShowObserver() {
-    // A save runs magest-study's code, which holds its own decimal separator while it runs.
-    if (Busy()) return;
     const Study::TObserverResult* observer = CurrentObserver();
     if (observer == nullptr) return;
     const Study::TObserverResult& o = *observer;
-    Report->setPlainText(ToQ(ObserverReport(o)));
+    Report->setPlainText(ToQ(ObserverReport(o, UAnalysis::TOptions{results_->ThresholdFit})));
     if (!o.Analysed) {
         ObserverPicture->clear();
         return;
@@ -520,22 +522,12 @@ void TStudyWindow::ClearResults() {
 
 void TStudyWindow::SaveTo(const std::string& folder) {
     if (Busy() || !study_ || !results_) return;
-    if (columns_.Condition < 0 && !CanLeaveOutCondition(*table_)) {
-        // magest-study takes a condition column its header names; it has no option to leave it out.
-        SetMessage("条件の列を使わない解析は magest-study の形では保存できません（条件の列を選んでください）");
-        return;
-    }
     SetMessage("保存中...");
     Progress->setRange(0, 0);
-    Run([args = SaveArguments(settings_, columns_, folder, Reports->isChecked()), this]() -> std::function<void()> {
-        std::string message;
-        const bool saved = RunStudyProgram(args, message);
-        return [this, saved, message] {
-            if (saved)
-                SetInfo("保存しました");
-            else
-                SetMessage(message);
-        };
+    Run([settings = settings_, folder, reports = Reports->isChecked(), study = study_, results = results_,
+         this]() -> std::function<void()> {
+        SaveFiles(settings, *study, *results, folder, reports, cancel_, ProgressHere());
+        return [this] { SetInfo("保存しました"); };
     });
 }
 
@@ -593,7 +585,7 @@ void TStudyWindow::UpdateEnabled() {
         w->setEnabled(!busy);
     AnalyseButton->setEnabled(!busy && study_ != nullptr);
     CancelButton->setEnabled(busy);
-    SaveButton->setEnabled(!busy && results_.has_value());
+    SaveButton->setEnabled(!busy && results_ != nullptr);
 }
 
 void TStudyWindow::closeEvent(QCloseEvent* e) {

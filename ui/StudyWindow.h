@@ -46,7 +46,8 @@ public:
     // The selected rows of the observers table as tab-separated text, header first.
     std::string SelectedText() const;
     void CopySelection();
-    // Writes the files of magest-study --out into `folder` on the worker thread.
+    // Writes the files of magest-study --out into `folder` on the worker thread, from the results
+    // shown (the observers' reports, when asked, by running their fits again).
     void SaveTo(const std::string& folder);
 
     bool Busy() const { return thread_.joinable(); }
@@ -100,6 +101,8 @@ private:
     void ReadControls();
     void SetColumnsFromControls();
     void SetProgress(std::size_t done, std::size_t total);
+    // A progress callback for the worker: each call shown on the window's thread.
+    std::function<void(std::size_t, std::size_t)> ProgressHere();
     // A message in red (an error), or a plain line of information.
     void SetMessage(const std::string& text);
     void SetInfo(const std::string& text);
@@ -117,7 +120,8 @@ private:
     std::shared_ptr<const Tables::TTable> table_;
     Study::TColumns columns_;
     std::shared_ptr<const Study::TStudyData> study_;
-    std::optional<Study::TStudyResults> results_;
+    // Shared with a save running on the worker.
+    std::shared_ptr<const Study::TStudyResults> results_;
     QStandardItemModel* previewModel_;
     QSortFilterProxyModel* sorted_;
     std::thread thread_;

@@ -1,6 +1,7 @@
 // The study window on real (offscreen) widgets: the column roles chosen from the header and by
-// hand, a table read again by another delimiter, an unreadable table's message, a cancelled run,
-// and a finished run whose copied rows and saved files are magest-study's.
+// hand, a table read again by another delimiter, an unreadable table's message, a cancelled run
+// (one job or several), the global fit chosen, and a finished run whose copied rows and saved
+// files are magest-study's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <sstream>
@@ -50,6 +52,17 @@ std::string StudyTable(const std::string& header, char delimiter, int observers,
                     text += "P" + std::to_string(o) + delimiter + condition + delimiter + kStimuli[s] + delimiter +
                             kRatings[(o + r) % 3][s] + "\n";
     return text;
+}
+
+// The observers' rows as magest-study's observers.csv has them, tab-separated (its fields hold
+// no comma or quote here).
+std::string ObserversCsvAsTabs(const std::string& folder) {
+    std::string csv = ReadBytes(folder + "/observers.csv");
+    const std::string bom = "\xEF\xBB\xBF";
+    if (csv.rfind(bom, 0) == 0) csv.erase(0, bom.size());
+    for (char& c : csv)
+        if (c == ',') c = '\t';
+    return csv;
 }
 
 class StudyWindowTest : public ::testing::Test {
@@ -123,11 +136,11 @@ TEST_F(StudyWindowTest, RolesChangedByHandDecideTheObservers) {
     EXPECT_EQ(window->ObserversModel->Header().front(), "Observer");
     EXPECT_EQ(window->ObserversModel->Row(0).front(), "quiet");
     EXPECT_EQ(window->ObserversModel->Row(1).front(), "noise");
-    // magest-study would take 条件 as the condition: it cannot write these results.
+    // magest-study would take 条件 as the condition; the save writes the window's analysis.
     window->SaveTo(dir.File("out"));
     Wait();
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
-    EXPECT_NE(window->Message().toStdString().find("magest-study"), std::string::npos);
+    window->Observers->selectAll();
+    EXPECT_EQ(window->SelectedText(), ObserversCsvAsTabs(dir.File("out")));
 }
 
 TEST_F(StudyWindowTest, AChangedDelimiterReadsTheTableAgain) {
@@ -215,12 +228,61 @@ TEST_F(StudyWindowTest, ACancelledRunLeavesThePreviousResultsAndWritesNothing) {
     EXPECT_EQ(files, 1u);  // the table alone
 }
 
-TEST_F(StudyWindowTest, ClosingDuringARunStopsIt) {
-    Open(StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
+TEST_F(StudyWindowTest, ACancelWithSeveralJobsStopsTheirRunAndWritesNothing) {
+    const std::string table = dir.File("study.csv");
+    WriteBytes(table, StudyTable("被験者,条件,刺激,評定", ',', 60, 40));
+    StudyUi::TSettings settings = StudyUi::SettingsFor(table);
+    settings.Options.Jobs = 4;
+    window->Open(settings, false);
+    Wait();
     window->StartAnalysis();
-    QApplication::processEvents();
-    window->close();
-    window.reset();  // waits for the run's observer in hand, no more
+    // Cancelled once the first observers are done, while the others are in the workers' hands.
+    while (window->Busy() && window->Progress->value() < 1) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    window->Cancel();
+    Wait();
+    EXPECT_EQ(window->ObserversModel->rowCount(), 0);
+    EXPECT_EQ(window->Message().toStdString(), "中止しました");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 1u);  // the table alone
+}
+
+TEST_F(StudyWindowTest, ClosingDuringARunStopsIt) {
+    for (const int jobs : {1, 4}) {
+        SCOPED_TRACE(jobs);
+        const std::string table = dir.File("study.csv");
+        WriteBytes(table, StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
+        StudyUi::TSettings settings = StudyUi::SettingsFor(table);
+        settings.Options.Jobs = jobs;
+        window->Open(settings, true);
+        while (window->Busy() && window->Progress->value() < 1) QApplication::processEvents(QEventLoop::AllEvents, 1);
+        window->close();
+        window = std::make_unique<TStudyWindow>();  // the old one waits for the observers in hand, no more
+    }
+}
+
+TEST_F(StudyWindowTest, TheGlobalFitChosenFitsEveryObserverAndThePooledFitsSo) {
+    const std::string table = Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 2));
+    window->ThresholdFit->setCurrentIndex(1);  // 大域的当てはめ
+    window->StartAnalysis();
+    Wait();
+    ASSERT_TRUE(window->Message().isEmpty()) << window->Message().toStdString();
+    // The rows of the study analysed by the global fit, not of the specified one.
+    StudyUi::TSettings settings = StudyUi::SettingsFor(table);
+    const Tables::TTable read = StudyUi::ReadTable(settings);
+    const Study::TStudyData study = StudyUi::StudyOf(read, StudyUi::ChooseColumns(read, settings), settings);
+    Study::TAnalysisOptions global;
+    global.ThresholdFit = UAnalysis::TThresholdFit::Global;
+    const auto expected = StudyUi::ObserverRows(Study::AnalyseStudy(study, global));
+    ASSERT_EQ(window->ObserversModel->rowCount() + 1, static_cast<int>(expected.size()));
+    for (int row = 0; row < window->ObserversModel->rowCount(); ++row)
+        EXPECT_EQ(window->ObserversModel->Row(row), expected[static_cast<std::size_t>(row) + 1]) << row;
+    // The report shown and the pooled report saved name the global fit.
+    const std::string globalLine = "(global least-squares fit over theta1)";
+    EXPECT_NE(window->Report->toPlainText().toStdString().find(globalLine), std::string::npos);
+    window->SaveTo(dir.File("out"));
+    Wait();
+    EXPECT_NE(ReadBytes(dir.File("out/pooled-report-quiet.txt")).find(globalLine), std::string::npos);
 }
 
 TEST_F(StudyWindowTest, TheMainWindowsButtonOpensAWindowThatClosesWithTheProgram) {
@@ -237,17 +299,6 @@ TEST_F(StudyWindowTest, TheMainWindowsButtonOpensAWindowThatClosesWithTheProgram
     ASSERT_FALSE(study.isNull());
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit"));  // as the program's end emits it
     EXPECT_TRUE(study.isNull());
-}
-
-// The observers' rows as magest-study's observers.csv has them, tab-separated (its fields hold
-// no comma or quote here).
-std::string ObserversCsvAsTabs(const std::string& folder) {
-    std::string csv = ReadBytes(folder + "/observers.csv");
-    const std::string bom = "\xEF\xBB\xBF";
-    if (csv.rfind(bom, 0) == 0) csv.erase(0, bom.size());
-    for (char& c : csv)
-        if (c == ',') c = '\t';
-    return csv;
 }
 
 TEST_F(StudyWindowTest, AFinishedRunCopiesTheRowsOfObserversCsv) {
@@ -295,32 +346,58 @@ TEST_F(StudyWindowTest, FormulaLikeNamesAreCopiedAsObserversCsvWritesThem) {
     EXPECT_EQ(window->ObserversModel->Row(0)[0], "=1+1");  // shown as it is
 }
 
-TEST_F(StudyWindowTest, SavingWritesTheFilesOfMagestStudyOut) {
-    const std::string table = Open(StudyTable("Participant;Condition;Stimulus;Rating", ';', 3, 2));
-    window->Fit->setCurrentIndex(1);        // the means
-    window->Normalize->setCurrentIndex(1);  // modulus
-    window->StartAnalysis();
-    Wait();
-    window->Reports->setChecked(true);
-    const std::string saved = dir.File("window");
-    window->ChooseFolder = [&] { return saved; };
-    window->SaveButton->click();
-    Wait();
-    std::ostringstream out, err;
-    ASSERT_EQ(
-        StudyCli::RunStudy(
-            {"--fit", "means", "--normalize", "modulus", "--reports", "--out", dir.File("program"), table}, out, err),
-        StudyCli::ExitAllAnalysed)
-        << err.str();
+// Every file of `expected` (a folder magest-study wrote) has the same bytes in `actual`.
+void ExpectSameFiles(const std::string& expected, const std::string& actual) {
     std::size_t compared = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("program"))) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(expected)) {
         if (!entry.is_regular_file()) continue;
-        const auto relative = std::filesystem::relative(entry.path(), dir.File("program"));
+        const auto relative = std::filesystem::relative(entry.path(), expected);
         SCOPED_TRACE(relative.string());
-        EXPECT_EQ(ReadBytes((std::filesystem::path(saved) / relative).string()), ReadBytes(entry.path().string()));
+        EXPECT_EQ(ReadBytes((std::filesystem::path(actual) / relative).string()), ReadBytes(entry.path().string()));
         ++compared;
     }
     EXPECT_GT(compared, 6u);  // the tables, the summary, the picture, pooled and observers' reports
+}
+
+TEST_F(StudyWindowTest, SavingWritesTheFilesOfMagestStudyOutFromTheResultsShown) {
+    struct Case {
+        const char* name;
+        char delimiter, decimal;  // of the table
+        bool means, modulus;
+        std::vector<std::string> options;  // magest-study's for the same reading and analysis
+    } const kCases[] = {
+        {"means-modulus", ';', '.', true, true, {"--fit", "means", "--normalize", "modulus"}},
+        {"decimal-comma", ';', ',', false, false, {"--delimiter", ";", "--decimal-separator", ","}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string text = StudyTable("Participant;Condition;Stimulus;Rating", c.delimiter, 3, 2);
+        std::replace(text.begin(), text.end(), '.', c.decimal);
+        const std::string table = dir.File(std::string(c.name) + ".csv");
+        WriteBytes(table, text);
+        StudyUi::TSettings settings = StudyUi::SettingsFor(table);
+        if (c.decimal != '.') settings.Options.DecimalSeparator = c.decimal;
+        window->Open(settings, false);
+        Wait();
+        window->Fit->setCurrentIndex(c.means ? 1 : 0);
+        window->Normalize->setCurrentIndex(c.modulus ? 1 : 0);
+        window->StartAnalysis();
+        Wait();
+        const std::string program = dir.File(std::string(c.name) + "-program");
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"--reports", "--out", program, table});
+        std::ostringstream out, err;
+        ASSERT_EQ(StudyCli::RunStudy(args, out, err), StudyCli::ExitAllAnalysed) << err.str();
+        // The table gone: the save writes the results shown, it does not read and analyse again.
+        std::filesystem::remove(table);
+        window->Reports->setChecked(true);
+        const std::string saved = dir.File(std::string(c.name) + "-window");
+        window->ChooseFolder = [&] { return saved; };
+        window->SaveButton->click();
+        Wait();
+        EXPECT_EQ(window->Message().toStdString(), "保存しました");
+        ExpectSameFiles(program, saved);
+    }
 }
 
 }  // namespace
