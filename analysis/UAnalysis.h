@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,12 @@ constexpr int MaxData = 10000;
 struct TDataSet {
     std::vector<long double> Stimulus, Rating;
 };
+
+// How model 2 is fitted. Specified: the conjugate-gradient minimiser from model 1's estimates, as
+// the window has always fitted it. Global: the least-squares minimum of the same objective over
+// the same domain (k1 ≥ 1e-5, Beta1 ≥ 1e-5, theta1 ≤ MinStimulus − 1e-5), through the profile
+// over theta1.
+enum class TThresholdFit { Specified, Global };
 
 // Every figure of one analysis, zero when default-constructed. An analysis that ends with an
 // error leaves the figures of the steps before it set and the later ones as they were.
@@ -50,7 +57,19 @@ struct TResults {
     // at most as many otherwise.
     long long ObjectiveCalls = 0, GradientCalls = 0;
     long long ObjectiveEvaluations = 0;
+    // How model 2 was fitted.
+    TThresholdFit ThresholdFit = TThresholdFit::Specified;
 };
+
+// The lower bound of k1 and of Beta1 in model 2's domain, and theta1's distance below the
+// smallest stimulus at its upper bound.
+inline constexpr long double kModel2Bound = 1e-5L;
+
+// The bounds of model 2's domain its estimates lie on, named and joined by "+" in the order
+// k1, Beta1, theta1 ("k1", "k1+theta1"); empty where none does. An estimate lies on its bound
+// where it is within a part in 1e9 of the bound (of 1 where the bound is smaller), closer than
+// the minimiser's step tolerance can tell apart.
+std::string BoundsReached(const TResults& results);
 
 // Where the results block goes, line by line.
 class TReportSink {
@@ -59,12 +78,6 @@ public:
     // A line of the results block, UTF-8, without its line end.
     virtual void WriteLine(std::string_view line) = 0;
 };
-
-// How model 2 is fitted. Specified: the conjugate-gradient minimiser from model 1's estimates, as
-// the window has always fitted it. Global: the least-squares minimum of the same objective over
-// the same domain (k1 ≥ 1e-5, Beta1 ≥ 1e-5, theta1 ≤ MinStimulus − 1e-5), through the profile
-// over theta1.
-enum class TThresholdFit { Specified, Global };
 
 // The choices of one analysis, passed as a value (nothing below the windows reads a
 // process-wide switch).

@@ -38,8 +38,12 @@ void WriteHeaderAndListing(const TDataSet& data, TReportSink& report) {
 }
 
 void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report) {
+    AnalyseWithReport(data, results, report, UAnalysis::TOptions{});
+}
+
+void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options) {
     if (report) WriteHeaderAndListing(data, *report);
-    UAnalysis::Analyse(data, results, report);
+    UAnalysis::Analyse(data, results, report, options);
 }
 
 TFileReportSink& ReportFile() {

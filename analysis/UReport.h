@@ -12,6 +12,7 @@
 namespace UReport {
 
 using UAnalysis::TDataSet;
+using UAnalysis::TOptions;
 using UAnalysis::TReportSink;
 using UAnalysis::TResults;
 
@@ -47,6 +48,7 @@ void WriteHeaderAndListing(const TDataSet& data, TReportSink& report);
 // The whole report of one data set: the header and the listing, then the analysis with its
 // results block (UAnalysis::Analyse). With no report nothing is formatted or written.
 void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report);
+void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options);
 
 // ---- The calculate command's report file -------------------------------------------------
 

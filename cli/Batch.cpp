@@ -89,13 +89,14 @@ UAnalysis::TDataSet ReadTableDataSet(const std::string& path, const TOptions& op
     return data;
 }
 
-// Analyses `data` with its report going to `target` (none: nothing is formatted). Raises the
+// Analyses `data` as `analysis` says with its report going to `target` (none: nothing is formatted). Raises the
 // error that ends the analysis or the report, after which the report keeps the lines written
 // before it.
-UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target) {
+UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target,
+                                      const UAnalysis::TOptions& analysis) {
     UAnalysis::TResults results;
     if (target.Kind == TReportTarget::None) {
-        UReport::AnalyseWithReport(data, results, nullptr);
+        UReport::AnalyseWithReport(data, results, nullptr, analysis);
         return results;
     }
     UReport::TFileReportSink report;
@@ -103,7 +104,7 @@ UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TRe
         report.Open(target.Path);
     else
         report.OpenStandardOutput();
-    UReport::AnalyseWithReport(data, results, &report);
+    UReport::AnalyseWithReport(data, results, &report, analysis);
     report.Close();
     return results;
 }
@@ -154,8 +155,9 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
         const UAnalysis::TDataSet data =
             options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
         for (const std::string& note : notes) o.Messages += file + ": " + note + "\n";
-        const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, index));
-        const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
+        const UAnalysis::TOptions analysis = Cli::AnalysisOptions(options);
+        const UAnalysis::TResults results = AnalyseWithReport(data, ReportTarget(options, index), analysis);
+        const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results, analysis);
         if (!GraphTarget(options, index).empty()) o.Graph = TGraphData::From(data, results);
         o.Json = ResultsJson(file, results, statistics);
         o.Analysed = true;

@@ -178,6 +178,10 @@ Options:
   --graph-format FMT     png (default) or svg, for --graph-dir
   --size WxH             picture size in pixels, each side 1 to 10000 (default 1200x800)
   --json                 write one JSON object per data file to standard output (JSON Lines)
+  --threshold-fit specified|global
+                         how the threshold model is fitted: specified (default), the window's
+                         minimiser; global, the least-squares minimum over the whole domain
+                         (the report then says so in one added line)
   --jobs N               analyse N data files at once (default: one per core); the reports,
                          pictures, messages and JSON lines are those of one file after the
                          other, in the order of the arguments

@@ -219,6 +219,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     json.AddString("Version", Platform::VersionText());
     json.AddInteger("Observers", counts.Observers);
     json.AddInteger("Failed", results.Failed());
+    json.AddString("ThresholdFit", Cli::ThresholdFitName(results.ThresholdFit));
     json.AddRaw("Skipped", skipped.Text());
     json.AddRaw("observers", Cli::JsonArray(observers));
     json.AddRaw("conditions", Cli::JsonArray(conditions));
@@ -276,6 +277,7 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     analysis.Fit = o.Fit;
     analysis.Normalize = o.Normalize;
     analysis.Jobs = o.Jobs;
+    analysis.ThresholdFit = o.ThresholdFit;
     if (!o.Out.empty()) {
         std::error_code ec;
         fs::create_directories(fs::path(o.Out) / (o.Reports ? "reports" : ""), ec);

@@ -65,7 +65,7 @@ std::string Unusable(const TObserverData& o) {
 
 // The pooled analysis of a condition: both models on the geometric means, with the window's
 // report.
-void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
+void AnalysePooled(TConditionResult& c, const std::string& reportPath, const UAnalysis::TOptions& analysis) {
     UAnalysis::TDataSet data;
     for (const TPooledPoint& p : c.Pooled) {
         data.Stimulus.push_back(p.Stimulus);
@@ -74,13 +74,13 @@ void AnalysePooled(TConditionResult& c, const std::string& reportPath) {
     try {
         if (data.Stimulus.empty()) throw Platform::Exception("no points");
         if (reportPath.empty()) {
-            UReport::AnalyseWithReport(data, c.PooledResults, nullptr);
+            UReport::AnalyseWithReport(data, c.PooledResults, nullptr, analysis);
         } else {
             UReport::TFileReportSink report(reportPath);
-            UReport::AnalyseWithReport(data, c.PooledResults, &report);
+            UReport::AnalyseWithReport(data, c.PooledResults, &report, analysis);
             report.Close();
         }
-        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults);
+        c.PooledStatistics = UStatistics::CalcStatistics(data, c.PooledResults, analysis);
         c.PooledAnalysed = true;
         c.PooledStatus = StatusOk;
     } catch (const std::exception& e) {
@@ -193,18 +193,19 @@ TSpread SpreadOf(std::vector<long double> values) {
     return s;
 }
 
-TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath) {
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
+                                const UAnalysis::TOptions& analysis) {
     TObserverResult r;
     r.Fitted = fitted;
     try {
         if (reportPath.empty()) {
-            UReport::AnalyseWithReport(fitted, r.Results, nullptr);
+            UReport::AnalyseWithReport(fitted, r.Results, nullptr, analysis);
         } else {
             UReport::TFileReportSink report(reportPath);
-            UReport::AnalyseWithReport(fitted, r.Results, &report);
+            UReport::AnalyseWithReport(fitted, r.Results, &report, analysis);
             report.Close();
         }
-        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results);
+        r.Statistics = UStatistics::CalcStatistics(fitted, r.Results, analysis);
         const int n = r.Results.NumData;
         if (r.Statistics.StdErrBeta && n > 2) {
             // EstBeta ∓ t(0.975, N − 2) · SE(Beta).
@@ -230,6 +231,9 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
     results.HasCondition = study.HasCondition;
     results.Fit = options.Fit;
     results.Normalize = options.Normalize;
+    results.ThresholdFit = options.ThresholdFit;
+    UAnalysis::TOptions analysis;
+    analysis.ThresholdFit = options.ThresholdFit;
     results.SkippedUnassigned = study.SkippedUnassigned;
     results.Observers.resize(count);
 
@@ -269,8 +273,8 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         if (unusable[o].empty()) {
             const std::string report = options.ObserverReports.empty() ? std::string() : options.ObserverReports[o];
             try {
-                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o],
-                                    report);
+                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o], report,
+                                    analysis);
             } catch (const std::exception& e) {  // the means themselves failed
                 r.Status = e.what();
             }
@@ -301,7 +305,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
             rating.insert(rating.end(), normalised[o].Rating.begin(), normalised[o].Rating.end());
         }
         cr.Pooled = PoolByStimulus(stimulus, rating);
-        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c]);
+        AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c], analysis);
         Summarise(cr, results.Observers, groups[c]);
         results.Conditions.push_back(std::move(cr));
     }

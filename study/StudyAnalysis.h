@@ -32,6 +32,8 @@ enum class TNormalize {
 struct TAnalysisOptions {
     TFit Fit = TFit::Points;
     TNormalize Normalize = TNormalize::None;
+    // How the threshold model is fitted, for each observer and each pooled fit.
+    UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
     // Observers analysed at once (at least 1).
     int Jobs = 1;
     // When not empty: the report file of each observer (empty for none), in TStudyData order.
@@ -99,6 +101,7 @@ struct TStudyResults {
     bool HasCondition = false;
     TFit Fit = TFit::Points;  // as the analysis was asked
     TNormalize Normalize = TNormalize::None;
+    UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
     std::vector<TObserverResult> Observers;    // in TStudyData order
     std::vector<TConditionResult> Conditions;  // in condition order
     int SkippedUnassigned = 0;
@@ -125,9 +128,10 @@ std::vector<long double> ModulusFactors(const std::vector<const std::vector<long
 TSpread SpreadOf(std::vector<long double> values);
 
 // The analysis of one observer's points (already normalised): Analyse with its report to
-// `reportPath` (none when empty), the statistics, the interval of the exponent and the model
-// preferred. A failure of the analysis or of the report becomes the status.
-TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath);
+// `reportPath` (none when empty) by the fit `analysis` chooses, the statistics, the interval of the exponent and the
+// model preferred. A failure of the analysis or of the report becomes the status.
+TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
+                                const UAnalysis::TOptions& analysis = {});
 
 // The whole study. An observer's failure becomes its status; raises Platform::EMathError only
 // when the study-wide arithmetic (the modulus factors, the pooled means) leaves the range.

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "analysis/UReport.h"
+#include "cli/CommonOptions.h"
 #include "cli/Study.h"
-#include "cli/TableOptions.h"
 #include "platform/Errors.h"
 #include "study/StudyText.h"
 
@@ -81,12 +81,7 @@ TSettings SettingsFor(const std::string& path) {
 }
 
 Tables::TTable ReadTable(const TSettings& settings) {
-    const StudyCli::TOptions& o = settings.Options;
-    Tables::TTableOptions read;
-    read.Encoding = Cli::EncodingOf(o.Encoding);
-    read.Delimiter = o.Delimiter;
-    read.DecimalSeparator = o.DecimalSeparator.value_or('.');
-    return Tables::ReadTable(settings.Table(), read);
+    return Tables::ReadTable(settings.Table(), Cli::TableReading(settings.Options));
 }
 
 Study::TColumns ChooseColumns(const Tables::TTable& table, const TSettings& settings) {
@@ -99,10 +94,9 @@ Study::TStudyData StudyOf(const Tables::TTable& table, const Study::TColumns& co
 
 Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& settings, const std::atomic<bool>& cancel,
                              const std::function<void(std::size_t, std::size_t)>& progress) {
-    if (settings.ThresholdFit != UAnalysis::TThresholdFit::Specified)
-        throw Platform::Exception("the global fit of the threshold model is not available in this build");
     Study::TAnalysisOptions analysis;
     analysis.Fit = settings.Options.Fit;
+    analysis.ThresholdFit = settings.ThresholdFit;
     analysis.Normalize = settings.Options.Normalize;
     analysis.Jobs = 1;  // on this thread, so that the cancel below can end the run
     analysis.Progress = [&](std::size_t done, std::size_t total) {
@@ -113,7 +107,7 @@ Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& se
 }
 
 std::vector<std::vector<std::string>> ObserverRows(const Study::TStudyResults& results) {
-    const std::string csv = Study::ObserversCsv(results);
+    const std::string csv = StudyCli::ObserversCsv(results);
     std::vector<std::vector<std::string>> rows;
     for (std::size_t pos = 0; pos < csv.size();) rows.push_back(CsvRecord(csv, pos));
     return rows;

@@ -148,8 +148,11 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
     EXPECT_LE(s.ObjectiveEvaluations, s.ObjectiveCalls);
     // The version of the program that wrote the line, as --version gives it.
     EXPECT_EQ(json.at("Version").text, Platform::VersionText());
-    // file, NumData, the results, the statistics and counts, the version
-    EXPECT_EQ(json.size(), 1u + 1u + 13u + 28u + 1u);
+    // The fit of the threshold model, the specified one by default, on no bound of its domain.
+    EXPECT_EQ(json.at("ThresholdFit").text, "specified");
+    EXPECT_EQ(json.at("BoundsReached").text, "");
+    // file, NumData, the results, the statistics and counts, the fit and its bounds, the version
+    EXPECT_EQ(json.size(), 1u + 1u + 13u + 28u + 2u + 1u);
 }
 
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
@@ -187,7 +190,7 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
         EXPECT_EQ(json.at("file").text, files[i]);
         const bool failed = i >= 1 && i <= 5;
         // A failed file carries its error and the version, nothing else: no results of an earlier file.
-        EXPECT_EQ(json.size(), failed ? 3u : 44u) << lines[i];
+        EXPECT_EQ(json.size(), failed ? 3u : 46u) << lines[i];
         EXPECT_EQ(json.at("Version").text, Platform::VersionText());
         EXPECT_EQ(json.count("error"), failed ? 1u : 0u) << lines[i];
     }

@@ -115,17 +115,18 @@ TEST(StudyProgram, OutWritesTablesSummaryReportsAndPicture) {
         lines[0],
         "Observer,Condition,NumData,Skipped,EstK,EstBeta,StdErrBeta,BetaLow95,BetaHigh95,RSquared0,EstK1,EstBeta1,"
         "EstTheta1,StdErrBeta1,LogLik0,LogLik1,AICc0,AICc1,LRStatistic,LRPValue,Preferred,Status,KLow95,KHigh95,"
-        "K1Low95,K1High95,Beta1Low95,Beta1High95,Theta1Low95,Theta1High95,ProfileImprovedSSE1,FStatistic,FPValue,"
-        "AkaikeWeight0,AkaikeWeight1");
+        "K1Low95,K1High95,Beta1Low95,Beta1High95,Theta1Low95,Theta1High95,ProfileImprovedSSE1,ThresholdFit,"
+        "BoundsReached,FStatistic,FPValue,AkaikeWeight0,AkaikeWeight1");
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Fields(lines[i]);
-        ASSERT_EQ(f.size(), 35u) << lines[i];
+        ASSERT_EQ(f.size(), 37u) << lines[i];
         EXPECT_EQ(f[0], kOrder[i - 1][0]);
         EXPECT_EQ(f[1], kOrder[i - 1][1]);
         EXPECT_TRUE(f[20] == "1" || f[20] == "2") << lines[i];
         EXPECT_EQ(f[21], "ok");
         // Numbers with a point, never a comma or a blank.
-        for (std::size_t k = 4; k < 35; ++k) {
+        EXPECT_EQ(f[31], "specified");
+        for (std::size_t k = 4; k < 37; ++k) {
             if (k != 20 && k != 21) {
                 EXPECT_EQ(f[k].find_first_of(", "), std::string::npos) << f[k];
             }
