@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "analysis/UAnalysis.h"
 
@@ -28,15 +29,22 @@ struct TProfileIntervals {
     // (ImprovedSSE1), which the intervals then refer to.
     long double SSE1 = 0;
     bool ImprovedSSE1 = false;
+    // The ends that lie on a bound of the fit's domain (BoundedProfileIntervals), joined by "+".
+    std::string IntervalEndsAtBound;
 };
 
 // The intervals of an analysis of `data` that ended normally with `results`, by the arithmetic
-// paths `options` chooses (the same bits by each; the first form uses the defaults).
+// paths `options` chooses (the same bits by each; the first form uses the defaults), on the
+// fit's domain: where the region within the quantile reaches beyond it, BoundedProfileIntervals.
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
                                    const UAnalysis::TOptions& options);
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
 namespace Detail {
+// The intervals with k1 and Beta1 free of their lower bounds and theta1 free up to the smallest
+// stimulus, which ProfileIntervals gives where they lie inside the fit's domain.
+TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                                       const UAnalysis::TOptions& options);
 // The SSE of the fit at theta1 = minStimulus − e^u (ln k1 and Beta1 refitted) from the extended
 // sums, and the value from double-precision logarithms with the bound on its distance from that
 // which the coarse grid of the search over theta1 relies on. For tests of the bound.
