@@ -238,6 +238,12 @@ where a value is undefined):
                             model 2's 95% profile-likelihood intervals; null for an end that
                             does not close inside the parameter's range
   ProfileImprovedSSE1       true when a profile found a smaller SSE than the minimiser
+  ThresholdFit              specified or global (--threshold-fit)
+  BoundsReached             the bounds of model 2's domain its estimates lie on: k1, Beta1,
+                            theta1 joined by + (k1 at 1e-5: an exponential-like observer)
+  IntervalEndsAtBound       the interval ends on a bound of the domain, e.g. K1Low95 (1e-5);
+                            the intervals are taken on the fit's domain (k1 >= 1e-5,
+                            Beta1 >= 1e-5, theta1 <= min S - 1e-5)
   FStatistic, FPValue       the extra-sum-of-squares F test of the threshold, F(1, N-3)
   AkaikeWeight0, AkaikeWeight1  the Akaike weights of the two models from AICc
   ObjectiveCalls, GradientCalls  calls of the objective and the gradient that the specified
