@@ -42,7 +42,11 @@ struct TExtremes {
 class TBoundedRegion {
 public:
     TBoundedRegion(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus), n_(static_cast<long double>(data.Stimulus.size())), minS_(minStimulus), y_(s_.size()) {
+        : s_(data.Stimulus),
+          n_(static_cast<long double>(data.Stimulus.size())),
+          minS_(minStimulus),
+          y_(s_.size()),
+          x_(s_.size()) {
         Platform::LnArray(data.Rating.data(), y_.data(), y_.size());
         for (const long double y : y_) ybar_ += y;
         ybar_ /= n_;
@@ -65,7 +69,7 @@ public:
     TExtremes At(long double u, long double T) const {
         long double xbar = 0.0L, cxx = 0.0L, cxy = 0.0L, cyy = 0.0L;
         const long double gap = u <= uLow_ ? kModel2Bound : Platform::ExtExp(u);
-        std::vector<long double> x(s_.size());
+        std::vector<long double>& x = x_;
         for (std::size_t i = 0; i < s_.size(); ++i) {
             x[i] = Platform::ExtLog((s_[i] - minS_) + gap);
             xbar += x[i];
@@ -113,6 +117,7 @@ private:
     const std::vector<long double>& s_;
     long double n_, minS_;
     std::vector<long double> y_;
+    mutable std::vector<long double> x_;  // ln(S − theta1) at the last theta1
     long double ybar_ = 0.0L, uLow_ = 0.0L, uHigh_ = 0.0L;
 };
 
@@ -127,23 +132,33 @@ long double Crossing(const std::function<long double(long double)>& f, long doub
     return inside + (outside - inside) / 2.0L;
 }
 
-// The largest value of g over [lo, hi]: the best of a grid, then Brent's search between its
-// neighbours; the point goes into `at`.
-long double Largest(const std::function<long double(long double)>& g, long double lo, long double hi, long double& at) {
-    long double best = -kInfinity;
-    at = lo;
+// The largest value over [lo, hi] of each of `picks` of the region's extremes: the best point of
+// one grid shared by them all, then Brent's search between its neighbours for each.
+using TPick = long double (*)(const TExtremes&);
+template <std::size_t K>
+std::array<long double, K> Largest(const TBoundedRegion& region, long double T, const std::array<TPick, K>& picks,
+                                   long double lo, long double hi) {
+    std::array<long double, K> best, at;
+    best.fill(-kInfinity);
+    at.fill(lo);
     const long double width = (hi - lo) / kGrid;
     for (int k = 0; k <= kGrid; ++k) {
         const long double u = k == kGrid ? hi : lo + width * k;
-        if (const long double v = g(u); v > best) {
-            best = v;
-            at = u;
-        }
+        const TExtremes e = region.At(u, T);
+        for (std::size_t j = 0; j < K; ++j)
+            if (const long double v = picks[j](e); v > best[j]) {
+                best[j] = v;
+                at[j] = u;
+            }
     }
-    if (!std::isfinite(best) || !(width > 0.0L)) return best;
-    const auto minus = [&](long double u) { return u >= lo && u <= hi ? -g(u) : kInfinity; };
-    const long double from = std::max(lo, at - width), to = std::min(hi, at + width);
-    return std::max(best, -BrentMinimum(minus, from, to, at, -best, kUTolerance, kMaxSteps));
+    if (!(width > 0.0L)) return best;
+    for (std::size_t j = 0; j < K; ++j) {
+        if (!std::isfinite(best[j])) continue;
+        const auto minus = [&](long double u) { return u >= lo && u <= hi ? -picks[j](region.At(u, T)) : kInfinity; };
+        const long double from = std::max(lo, at[j] - width), to = std::min(hi, at[j] + width);
+        best[j] = std::max(best[j], -BrentMinimum(minus, from, to, at[j], -best[j], kUTolerance, kMaxSteps));
+    }
+    return best;
 }
 
 void NameEnd(std::string& names, const char* name) { names += (names.empty() ? "" : "+") + std::string(name); }
@@ -195,15 +210,12 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
     // Beta1 and ln k1: the extremes of each theta1's region over theta1's interval.
     const long double T = sse1 * Platform::ExtExp(kChiSquare1Quantile95 / N);
     const long double uTo = uFar ? *uFar : region.UHigh();
-    using TPick = long double (*)(const TExtremes&);
-    const auto largest = [&](TPick pick) {
-        long double at = 0.0L;
-        return Largest([&](long double u) { return pick(region.At(u, T)); }, *uNear, uTo, at);
-    };
-    const long double bHigh = largest([](const TExtremes& e) { return e.bHigh; });
-    const long double bLow = -largest([](const TExtremes& e) { return -e.bLow; });
-    const long double aHigh = largest([](const TExtremes& e) { return e.aHigh; });
-    const long double aLow = -largest([](const TExtremes& e) { return -e.aLow; });
+    const auto [bHigh, minusBLow, aHigh, minusALow] =
+        Largest<4>(region, T,
+                   {[](const TExtremes& e) { return e.bHigh; }, [](const TExtremes& e) { return -e.bLow; },
+                    [](const TExtremes& e) { return e.aHigh; }, [](const TExtremes& e) { return -e.aLow; }},
+                   *uNear, uTo);
+    const long double bLow = -minusBLow, aLow = -minusALow;
     const long double aMin = Platform::ExtLog(kModel2Bound);
     if (std::isfinite(bLow)) r.Beta1Low95 = bLow;
     if (std::isfinite(bLow) && bLow <= kModel2Bound) NameEnd(r.IntervalEndsAtBound, "Beta1Low95");
