@@ -482,6 +482,17 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
                                    const UAnalysis::TOptions& options) {
+    TProfileIntervals r = Detail::FreeProfileIntervals(data, results, options);
+    // Where the region reaches beyond the fit's domain, the intervals on the domain instead (the
+    // data sets whose intervals are not computed at all stay so).
+    const bool computed = data.Stimulus.size() >= 3 && results.MinStimulus > results.EstTheta1 && r.SSE1 > 0.0L;
+    if (computed && !InsideDomain(r, results.MinStimulus)) return BoundedProfileIntervals(data, results);
+    return r;
+}
+
+namespace Detail {
+TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
+                                       const UAnalysis::TOptions& options) {
     TProfileIntervals r;
     r.SSE1 = results.SSE1;
     if (data.Stimulus.size() < 3 || !(results.MinStimulus > results.EstTheta1)) return r;
@@ -565,7 +576,6 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
     return r;
 }
 
-namespace Detail {
 TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u) {
     TProfiles p(data, minStimulus, UAnalysis::TOptions{});
     TSums t;

@@ -199,6 +199,7 @@ void TAnalysisRun::FitGlobally() {
 // Model 2 and the comparison of the two models, fitted as `fit` says. The global fit's block has
 // one line more, after theta1's, saying so.
 void TAnalysisRun::FitThresholdFunction(TThresholdFit fit) {
+    out_.ThresholdFit = fit;
     // Only a strictly smaller value replaces the current minimum.
     long double minStimulus = s_[0];
     for (int i = 1; i < n_; ++i)
@@ -265,6 +266,26 @@ TResults Analyse(const TDataSet& data) {
     TResults results;
     Analyse(data, results, nullptr);
     return results;
+}
+
+namespace {
+// How close to a bound of model 2's domain an estimate counts as lying on it (BoundsReached).
+constexpr long double kOnBound = 1e-9L;
+bool OnBound(long double distance, long double bound) {
+    return distance <= kOnBound * std::max(1.0L, std::fabs(bound));
+}
+}  // namespace
+
+std::string BoundsReached(const TResults& r) {
+    std::string names;
+    const auto add = [&](bool on, const char* name) {
+        if (on) names += (names.empty() ? "" : "+") + std::string(name);
+    };
+    const long double thetaBound = r.MinStimulus - kModel2Bound;
+    add(OnBound(r.EstK1 - kModel2Bound, kModel2Bound), "k1");
+    add(OnBound(r.EstBeta1 - kModel2Bound, kModel2Bound), "Beta1");
+    add(OnBound(thetaBound - r.EstTheta1, thetaBound), "theta1");
+    return names;
 }
 
 // ---- The calculate command's module ------------------------------------------------------

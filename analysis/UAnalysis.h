@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,19 @@ struct TResults {
     // at most as many otherwise.
     long long ObjectiveCalls = 0, GradientCalls = 0;
     long long ObjectiveEvaluations = 0;
+    // How model 2 was fitted.
+    TThresholdFit ThresholdFit = TThresholdFit::Specified;
 };
+
+// The lower bound of k1 and of Beta1 in model 2's domain, and theta1's distance below the
+// smallest stimulus at its upper bound.
+inline constexpr long double kModel2Bound = 1e-5L;
+
+// The bounds of model 2's domain its estimates lie on, named and joined by "+" in the order
+// k1, Beta1, theta1 ("k1", "k1+theta1"); empty where none does. An estimate lies on its bound
+// where it is within a part in 1e9 of the bound (of 1 where the bound is smaller), closer than
+// the minimiser's step tolerance can tell apart.
+std::string BoundsReached(const TResults& results);
 
 // Where the results block goes, line by line.
 class TReportSink {

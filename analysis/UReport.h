@@ -12,6 +12,7 @@
 namespace UReport {
 
 using UAnalysis::TDataSet;
+using UAnalysis::TOptions;
 using UAnalysis::TReportSink;
 using UAnalysis::TResults;
 

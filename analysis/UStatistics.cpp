@@ -299,6 +299,7 @@ TStatistics CalcStatistics(const UAnalysis::TDataSet& data, const UAnalysis::TRe
     t.Theta1Low95 = profile.Theta1Low95;
     t.Theta1High95 = profile.Theta1High95;
     t.ProfileImprovedSSE1 = profile.ImprovedSSE1;
+    t.IntervalEndsAtBound = profile.IntervalEndsAtBound;
     return t;
 }
 

@@ -56,6 +56,8 @@ struct TStatistics {
     // SSE than the minimiser did, and the intervals refer to it.
     TOptional K1Low95, K1High95, Beta1Low95, Beta1High95, Theta1Low95, Theta1High95;
     bool ProfileImprovedSSE1 = false;
+    // The interval ends that lie on a bound of model 2's domain, joined by "+" ("K1Low95").
+    std::string IntervalEndsAtBound;
     // The extra-sum-of-squares F test of the threshold, (SSE0 − SSE1) / (SSE1 / (N − 3)), and its
     // p-value from F(1, N − 3).
     TOptional FStatistic, FPValue;

@@ -90,15 +90,16 @@ UAnalysis::TDataSet ReadTableDataSet(const std::string& path, const TOptions& op
     return data;
 }
 
-// Analyses `data` with its report going to `target` (none: nothing is formatted). Raises the
+// Analyses `data` as `analysis` says with its report going to `target` (none: nothing is formatted). Raises the
 // error that ends the analysis or the report, after which the report keeps the lines written
 // before it. With `whole` (--report-dir) the report is written under a temporary name and put
 // in place when it ends, normally or at a fault of the analysis; one that cannot be written
 // never reaches its name.
-UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target, bool whole) {
+UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TReportTarget& target, bool whole,
+                                      const UAnalysis::TOptions& analysis) {
     UAnalysis::TResults results;
     if (target.Kind == TReportTarget::None) {
-        UReport::AnalyseWithReport(data, results, nullptr);
+        UReport::AnalyseWithReport(data, results, nullptr, analysis);
         return results;
     }
     std::optional<Platform::TAtomicFile> file;
@@ -109,7 +110,7 @@ UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TRe
     else
         report.OpenStandardOutput();
     try {
-        UReport::AnalyseWithReport(data, results, &report);
+        UReport::AnalyseWithReport(data, results, &report, analysis);
     } catch (const Platform::EInOutError&) {
         throw;
     } catch (...) {
@@ -174,10 +175,12 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
         const UAnalysis::TDataSet data =
             options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
         for (const std::string& note : notes) o.Messages += file + ": " + note + "\n";
+        const UAnalysis::TOptions analysis = Cli::AnalysisOptions(options);
         UAnalysis::TResults results;
-        UStatistics::ExplainingFailures(
-            data, [&] { results = AnalyseWithReport(data, ReportTarget(options, index), !options.ReportDir.empty()); });
-        const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results);
+        UStatistics::ExplainingFailures(data, [&] {
+            results = AnalyseWithReport(data, ReportTarget(options, index), !options.ReportDir.empty(), analysis);
+        });
+        const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(data, results, analysis);
         if (!GraphTarget(options, index).empty()) o.Graph = TGraphData::From(data, results);
         o.Json = ResultsJson(file, results, statistics);
         o.Analysed = true;

@@ -178,6 +178,10 @@ Options:
   --graph-format FMT     png (default) or svg, for --graph-dir
   --size WxH             picture size in pixels, each side 1 to 10000 (default 1200x800)
   --json                 write one JSON object per data file to standard output (JSON Lines)
+  --threshold-fit specified|global
+                         how the threshold model is fitted: specified (default), the window's
+                         minimiser; global, the least-squares minimum over the whole domain
+                         (the report then says so in one added line)
   --jobs N               analyse N data files at once (default: one per core); the reports,
                          pictures, messages and JSON lines are those of one file after the
                          other, in the order of the arguments
@@ -238,6 +242,12 @@ where a value is undefined):
                             model 2's 95% profile-likelihood intervals; null for an end that
                             does not close inside the parameter's range
   ProfileImprovedSSE1       true when a profile found a smaller SSE than the minimiser
+  ThresholdFit              specified or global (--threshold-fit)
+  BoundsReached             the bounds of model 2's domain its estimates lie on: k1, Beta1,
+                            theta1 joined by + (k1 at 1e-5: an exponential-like observer)
+  IntervalEndsAtBound       the interval ends on a bound of the domain, e.g. K1Low95 (1e-5);
+                            the intervals are taken on the fit's domain (k1 >= 1e-5,
+                            Beta1 >= 1e-5, theta1 <= min S - 1e-5)
   FStatistic, FPValue       the extra-sum-of-squares F test of the threshold, F(1, N-3)
   AkaikeWeight0, AkaikeWeight1  the Akaike weights of the two models from AICc
   Model2Identified          false with fewer than three distinct stimuli

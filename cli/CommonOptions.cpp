@@ -52,8 +52,8 @@ bool ReadTableOption(const std::string& name, const std::string& value, TCommonO
 }
 
 const std::set<std::string> kCommonFlags = {"--json", "--help", "-h", "--version"};
-const std::set<std::string> kCommonValued = {"--encoding",     "--delimiter", "--decimal-separator",
-                                             "--graph-format", "--size",      "--jobs"};
+const std::set<std::string> kCommonValued = {"--encoding", "--delimiter", "--decimal-separator", "--graph-format",
+                                             "--size",     "--jobs",      "--threshold-fit"};
 
 }  // namespace
 
@@ -90,6 +90,13 @@ bool ReadCommonOption(const std::string& name, const std::string& value, TCommon
         if (!ParseSize(value, o.Width, o.Height))
             return Refuse(error, "--size must be WIDTHxHEIGHT in pixels, each from 1 to " +
                                      std::to_string(MaxPictureSide) + " (for example 1200x800), not \"" + value + "\"");
+    } else if (name == "--threshold-fit") {
+        if (value != ThresholdFitName(UAnalysis::TThresholdFit::Specified) &&
+            value != ThresholdFitName(UAnalysis::TThresholdFit::Global))
+            return Refuse(error, "--threshold-fit must be specified or global, not \"" + value + "\"");
+        o.ThresholdFit = value == ThresholdFitName(UAnalysis::TThresholdFit::Global)
+                             ? UAnalysis::TThresholdFit::Global
+                             : UAnalysis::TThresholdFit::Specified;
     } else if (name == "--jobs") {
         if (!ParseWhole(value, 1, MaxJobs, o.Jobs))
             return Refuse(error, "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not \"" +
@@ -100,6 +107,16 @@ bool ReadCommonOption(const std::string& name, const std::string& value, TCommon
 
 std::string VersionLine(std::string_view program) {
     return std::string(program) + " " + std::string(Platform::VersionText()) + "\n";
+}
+
+std::string_view ThresholdFitName(UAnalysis::TThresholdFit fit) {
+    return fit == UAnalysis::TThresholdFit::Global ? "global" : "specified";
+}
+
+UAnalysis::TOptions AnalysisOptions(const TCommonOptions& o) {
+    UAnalysis::TOptions analysis;
+    analysis.ThresholdFit = o.ThresholdFit;
+    return analysis;
 }
 
 Tables::TTableOptions TableReading(const TCommonOptions& o) {

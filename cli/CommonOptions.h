@@ -1,7 +1,8 @@
 // The options both command-line programs take, read by one piece of code: one set of accepted
 // values and one message for each mistake. --json, --help (-h) and --version; the tables'
 // --encoding and --delimiter; --decimal-separator; the pictures' --graph-format and --size;
-// --jobs. Each program's options derive from TCommonOptions and add their own.
+// --jobs; the fit of the threshold model, --threshold-fit. Each program's options derive from TCommonOptions and add
+// their own.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/UAnalysis.h"
 #include "cli/CommandLine.h"
 #include "tables/Table.h"
 
@@ -31,6 +33,7 @@ struct TCommonOptions {
     std::string GraphFormat = "png";       // --graph-format
     int Width = 1200, Height = 800;        // --size WxH
     int Jobs = DefaultJobs();              // --jobs N
+    UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;  // --threshold-fit
 };
 
 // The names of a program's command line: the common options and the program's own.
@@ -45,6 +48,13 @@ bool ReadCommonOption(const std::string& name, const std::string& value, TCommon
 // The answer to --version: the program's name and version ("magest-batch 1.0.0 (commit
 // 0123abc)") and a line end.
 std::string VersionLine(std::string_view program);
+
+// The name of a fit of the threshold model as --threshold-fit, the JSON and the tables write it:
+// "specified" or "global".
+std::string_view ThresholdFitName(UAnalysis::TThresholdFit fit);
+
+// The analysis the options choose (the fit of the threshold model).
+UAnalysis::TOptions AnalysisOptions(const TCommonOptions& o);
 
 // The reading of a table by the options (encoding, delimiter, decimal separator; the point when
 // none is given).

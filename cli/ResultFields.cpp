@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "cli/CommonOptions.h"
 #include "study/StudyText.h"
 
 namespace Cli {
@@ -98,6 +99,12 @@ const TResultField kFields[] = {
      [](const TSource& s) { return Num(s.Statistics.Theta1High95); }},
     {"ProfileImprovedSSE1", "a profile found a smaller SSE than the minimiser", true,
      [](const TSource& s) { return Yes(s.Statistics.ProfileImprovedSSE1); }},
+    {"ThresholdFit", "how model 2 was fitted: specified (the minimiser) or global (least squares over its domain)",
+     true, [](const TSource& s) { return Words(std::string(ThresholdFitName(s.Results.ThresholdFit))); }},
+    {"BoundsReached", "the bounds of model 2's domain its estimates lie on: k1, Beta1, theta1 joined by +", true,
+     [](const TSource& s) { return Words(UAnalysis::BoundsReached(s.Results)); }},
+    {"IntervalEndsAtBound", "the ends of model 2's intervals that lie on a bound of its domain, joined by +", true,
+     [](const TSource& s) { return Words(s.Statistics.IntervalEndsAtBound); }},
     {"FStatistic", "the extra-sum-of-squares F test of the threshold, F(1, N-3)", true,
      [](const TSource& s) { return Num(s.Statistics.FStatistic); }},
     {"FPValue", "its p-value", true, [](const TSource& s) { return Num(s.Statistics.FPValue); }},
@@ -127,26 +134,28 @@ constexpr std::string_view kBatchJson[] = {
     "LogLik1", "AIC1", "ChiSquare", "PValue", "LRStatistic", "LRPValue", "AICc0", "AICc1", "RSquared0", "StdErrK",
     "StdErrBeta", "StdErrK1", "StdErrBeta1", "StdErrTheta1", "KLow95", "KHigh95", "BetaLow95", "BetaHigh95",
     "K1Low95", "K1High95", "Beta1Low95", "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1",
-    "FStatistic", "FPValue", "AkaikeWeight0", "AkaikeWeight1", "Model2Identified", "StatisticsNote",
-    "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
+    "ThresholdFit", "BoundsReached", "IntervalEndsAtBound", "FStatistic", "FPValue", "AkaikeWeight0",
+    "AkaikeWeight1", "Model2Identified", "StatisticsNote", "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
 
 constexpr std::string_view kObserverCsv[] = {
     "Observer", "Condition", "NumData", "Skipped", "Factor", "EstK", "EstBeta", "StdErrBeta", "BetaLow95",
     "BetaHigh95", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1", "LogLik0", "LogLik1", "AICc0", "AICc1",
     "LRStatistic", "LRPValue", "Preferred", "Status", "KLow95", "KHigh95", "K1Low95", "K1High95", "Beta1Low95",
-    "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1", "FStatistic", "FPValue", "AkaikeWeight0",
-    "AkaikeWeight1", "Model2Identified", "StatisticsNote"};
+    "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1", "ThresholdFit", "BoundsReached",
+    "IntervalEndsAtBound", "FStatistic", "FPValue", "AkaikeWeight0", "AkaikeWeight1", "Model2Identified",
+    "StatisticsNote"};
 
 constexpr std::string_view kObserverJson[] = {
     "Observer", "Condition", "NumData", "Skipped", "Status", "Factor", "EstK", "EstBeta", "StdErrBeta", "BetaLow95",
     "BetaHigh95", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "StdErrBeta1", "LogLik0", "LogLik1", "AICc0",
     "AICc1", "LRStatistic", "LRPValue", "Preferred", "KLow95", "KHigh95", "K1Low95", "K1High95", "Beta1Low95",
-    "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1", "FStatistic", "FPValue", "AkaikeWeight0",
-    "AkaikeWeight1", "Model2Identified", "StatisticsNote", "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
+    "Beta1High95", "Theta1Low95", "Theta1High95", "ProfileImprovedSSE1", "ThresholdFit", "BoundsReached",
+    "IntervalEndsAtBound", "FStatistic", "FPValue", "AkaikeWeight0", "AkaikeWeight1", "Model2Identified",
+    "StatisticsNote", "ObjectiveCalls", "GradientCalls", "ObjectiveEvaluations"};
 
 constexpr std::string_view kPooledFitJson[] = {
     "NumData", "EstK", "EstBeta", "StdErrBeta", "RSquared0", "EstK1", "EstBeta1", "EstTheta1", "LogLik0", "LogLik1",
-    "AICc0", "AICc1", "LRStatistic", "LRPValue", "Model2Identified", "StatisticsNote"};
+    "AICc0", "AICc1", "LRStatistic", "LRPValue", "ThresholdFit", "Model2Identified", "StatisticsNote"};
 // clang-format on
 
 }  // namespace

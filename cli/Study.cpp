@@ -245,6 +245,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     json.AddString("Version", Platform::VersionText());
     json.AddInteger("Observers", counts.Observers);
     json.AddInteger("Failed", results.Failed());
+    json.AddString("ThresholdFit", Cli::ThresholdFitName(results.ThresholdFit));
     json.AddRaw("Skipped", skipped.Text());
     json.AddRaw("observers", Cli::JsonArray(observers));
     json.AddRaw("conditions", Cli::JsonArray(conditions));
@@ -346,6 +347,7 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     analysis.Fit = o.Fit;
     analysis.Normalize = o.Normalize;
     analysis.Jobs = o.Jobs;
+    analysis.ThresholdFit = o.ThresholdFit;
     // Every file of --out, the reports the analysis writes included, goes under a temporary
     // name until the set is complete; on any failure before the renames the temporary files go.
     Platform::TAtomicSet outputs;

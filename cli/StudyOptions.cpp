@@ -162,6 +162,9 @@ Analysis:
                          modulus: multiply each observer's ratings by G / g, g the geometric
                          mean of the observer's ratings and G that of all ratings of the
                          condition (changes each k, never an exponent); before pooling
+  --threshold-fit specified|global
+                         how the threshold model is fitted: specified (default), the window's
+                         minimiser; global, the least-squares minimum over the whole domain
   --jobs N               observers analysed at once (default: one per core)
 
 Output:

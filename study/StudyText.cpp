@@ -138,6 +138,24 @@ TReadingCounts CountsOf(const TStudyData& study) {
     return counts;
 }
 
+namespace {
+
+// Which fit of the threshold model the study holds: a line for the global fit; for the specified
+// one, how many observers' fits a profile of theta1 found short of the least-squares minimum
+// (none: no line, as the specified summary has always been).
+std::string ThresholdFitLines(const TStudyResults& results) {
+    if (results.ThresholdFit == UAnalysis::TThresholdFit::Global)
+        return "Threshold model: the global least-squares fit over theta1\n";
+    int stopped = 0;
+    for (const TObserverResult& o : results.Observers)
+        if (o.Analysed && o.Statistics.ProfileImprovedSSE1) ++stopped;
+    if (stopped == 0) return {};
+    return "Threshold model: the specified fit; " + Plural(stopped, "observer's fit stops", "observers' fits stop") +
+           " short of the least-squares minimum (ProfileImprovedSSE1), --threshold-fit global finds it\n";
+}
+
+}  // namespace
+
 std::string SummaryText(const TStudyResults& results, const TReadingCounts& counts) {
     std::string text = "Study of " + Plural(counts.Observers, "observer", "observers");
     if (results.HasCondition)
@@ -146,6 +164,7 @@ std::string SummaryText(const TStudyResults& results, const TReadingCounts& coun
     text += std::string("Fitted: ") +
             (results.Fit == TFit::Means ? "the geometric mean rating at each stimulus" : "every judgement") +
             "; moduli " + (results.Normalize == TNormalize::Modulus ? "equalised" : "as given") + "\n";
+    text += ThresholdFitLines(results);
     text += "Rows skipped: " + std::to_string(counts.SkippedMissing) + " with a missing stimulus or rating, " +
             std::to_string(counts.SkippedNonPositive) + " with a value not positive";
     if (counts.SkippedUnassigned > 0)

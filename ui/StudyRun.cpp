@@ -64,6 +64,7 @@ Study::TStudyResults Analyse(const Study::TStudyData& study, const TSettings& se
                              const std::function<void(std::size_t, std::size_t)>& progress) {
     Study::TAnalysisOptions analysis;
     analysis.Fit = settings.Options.Fit;
+    analysis.ThresholdFit = settings.ThresholdFit;
     analysis.Normalize = settings.Options.Normalize;
     analysis.ThresholdFit = settings.ThresholdFit;
     analysis.Jobs = settings.Options.Jobs;

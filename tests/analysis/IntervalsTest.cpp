@@ -7,11 +7,13 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "AnalysisTestData.h"
+#include "analysis/GlobalFit.h"
 #include "analysis/ProfileIntervals.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
@@ -119,7 +121,7 @@ TEST(Intervals, ProfileEndsAreTheBruteForceOnesAndOpenWhereTheValleyNeverRises) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const TFixture f = Load(c.file);
-        const auto p = Profile::ProfileIntervals(f.data, f.results);
+        const auto p = Profile::Detail::FreeProfileIntervals(f.data, f.results, {});
         EXPECT_FALSE(p.ImprovedSSE1);
         EXPECT_TRUE(Close(p.K1Low95, c.k1Low, kAgainstProfiles)) << "k1 low";
         EXPECT_TRUE(Close(p.K1High95, c.k1High, kAgainstProfiles)) << "k1 high";
@@ -145,7 +147,7 @@ TEST(Intervals, AProfileThatFindsASmallerSseSaysSo) {
     // Ratings near an exponential law: the minimiser stops where k1 meets its lower bound, while
     // the threshold's profile falls on towards −∞, to the SSE of ln R linear in S.
     const TFixture f = Load("exp-law.csv");
-    const auto p = Profile::ProfileIntervals(f.data, f.results);
+    const auto p = Profile::Detail::FreeProfileIntervals(f.data, f.results, {});
     EXPECT_TRUE(p.ImprovedSSE1);
     EXPECT_LT(p.SSE1, f.results.SSE1 / 100.0L);
     EXPECT_FALSE(p.Theta1Low95.has_value());
@@ -159,7 +161,7 @@ TEST(Intervals, FarBelowTheStimuliTheProfileKeepsItsDigits) {
     // digits). Where theta1 lies far below the stimuli, logarithms of S − theta1 taken one by one
     // share all but a few of their digits; their differences must not lose them.
     const TFixture f = Load("valley-far.csv");
-    const auto p = Profile::ProfileIntervals(f.data, f.results);
+    const auto p = Profile::Detail::FreeProfileIntervals(f.data, f.results, {});
     EXPECT_TRUE(p.ImprovedSSE1);
     EXPECT_TRUE(Close(p.SSE1, 0.86512537913525059948L, 1e-13L));
     EXPECT_TRUE(Close(p.Theta1High95, 21.17101710504224053L, 1e-13L));
@@ -362,7 +364,7 @@ TEST(Intervals, Beta1AndK1EndsAreWhereTheProfileByDefinitionCrossesTheQuantile) 
          {"six-points.csv", "threshold.csv", "power-law-8.csv", "flat31.csv", "valley-k1.csv", "near-min.csv"}) {
         SCOPED_TRACE(file);
         const TFixture f = Load(file);
-        const auto p = Profile::ProfileIntervals(f.data, f.results);
+        const auto p = Profile::Detail::FreeProfileIntervals(f.data, f.results, {});
         const TDefinitionProfile d(f.data);
         const long double T = p.SSE1 * std::exp(Profile::kChiSquare1Quantile95 / f.data.Stimulus.size());
         constexpr long double kStep = 1e-6L;
@@ -383,5 +385,102 @@ TEST(Intervals, Beta1AndK1EndsAreWhereTheProfileByDefinitionCrossesTheQuantile) 
         check(p.Beta1High95, +1, false, "Beta1 high");
         check(p.K1Low95, -1, true, "k1 low");
         check(p.K1High95, +1, true, "k1 high");
+    }
+}
+
+namespace {
+
+UAnalysis::TResults GlobalFit(const UAnalysis::TDataSet& data) {
+    UAnalysis::TOptions global;
+    global.ThresholdFit = UAnalysis::TThresholdFit::Global;
+    UAnalysis::TResults r;
+    UAnalysis::Analyse(data, r, nullptr, global);
+    return r;
+}
+
+// Whether each estimate lies inside its own interval (an end on a bound may be the estimate).
+::testing::AssertionResult Inside(const Profile::TProfileIntervals& p, const UAnalysis::TResults& r) {
+    for (const auto& [name, low, high, value] : {std::tuple{"k1", p.K1Low95, p.K1High95, r.EstK1},
+                                                 std::tuple{"Beta1", p.Beta1Low95, p.Beta1High95, r.EstBeta1},
+                                                 std::tuple{"theta1", p.Theta1Low95, p.Theta1High95, r.EstTheta1}}) {
+        if ((low && *low > value) || (high && *high < value))
+            return ::testing::AssertionFailure()
+                   << name << " " << static_cast<double>(value) << " outside [" << static_cast<double>(low.value_or(-1))
+                   << ", " << static_cast<double>(high.value_or(-1)) << "]";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(Intervals, OnTheFitsDomainTheGlobalEstimatesLieInsideTheirIntervals) {
+    // exp-law.csv: ratings near an exponential law, k1 on its bound; near-min.csv: theta1's
+    // profile within the quantile up to the domain's end below the smallest stimulus (Beta1,
+    // which tends to 0 only at the smallest stimulus, keeps a lower end inside the domain);
+    // valley-k1.csv: the region with k1 free runs off towards theta1 = −∞, on the domain k1
+    // lies on its bound and theta1's interval closes. The intervals on the domain name the
+    // ends that lie on its bounds, and theta1's ends that do not are where the profile over the
+    // domain (TThresholdProfile) crosses the quantile.
+    struct Case {
+        const char* file;
+        const char* bounds;  // BoundsReached of the global fit
+        const char* ends;    // the interval ends on a bound
+    } const kCases[] = {
+        {"exp-law.csv", "k1", "K1Low95"},
+        {"near-min.csv", "", "Theta1High95"},
+        {"valley-k1.csv", "k1", "K1Low95"},
+        {"six-points.csv", "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const TFixture f = Load(c.file);
+        const UAnalysis::TResults g = GlobalFit(f.data);
+        const auto p = Profile::ProfileIntervals(f.data, g);
+        EXPECT_EQ(UAnalysis::BoundsReached(g), c.bounds);
+        EXPECT_EQ(p.IntervalEndsAtBound, c.ends);
+        EXPECT_FALSE(p.ImprovedSSE1);
+        EXPECT_TRUE(Inside(p, g));
+        if (p.IntervalEndsAtBound.find("K1Low95") != std::string::npos) EXPECT_EQ(p.K1Low95, UAnalysis::kModel2Bound);
+        std::vector<long double> y;
+        for (const long double r : f.data.Rating) y.push_back(std::log(r));
+        UAnalysis::TThresholdProfile profile(f.data.Stimulus.data(), y.data(), static_cast<int>(y.size()),
+                                             g.MinStimulus);
+        const long double N = static_cast<long double>(y.size());
+        for (const auto& end : {p.Theta1Low95, p.Theta1High95}) {
+            if (!end || *end == g.MinStimulus - UAnalysis::kModel2Bound) continue;
+            const long double deviance = N * std::log(profile.At(*end).SSE / g.SSE1);
+            EXPECT_NEAR(deviance, Profile::kChiSquare1Quantile95, 1e-6L);
+        }
+        // The specified fit's intervals on the same domain: where it stopped short of the minimum
+        // the intervals say so and refer to the global one.
+        const auto s = Profile::ProfileIntervals(f.data, f.results);
+        EXPECT_EQ(s.ImprovedSSE1, g.SSE1 < f.results.SSE1 * (1.0L - 1e-12L));
+    }
+}
+
+TEST(Intervals, EveryGlobalEstimateLiesInsideItsOwnIntervals) {
+    // A hundred and twenty observers of 5 to 24 points: power, threshold, exponential-like and
+    // nearly flat laws with log-normal noise, stimuli from 0.5 to 1000, a fixed seed.
+    std::mt19937_64 random(4111);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int set = 0; set < 120; ++set) {
+        const int n = 5 + static_cast<int>(unit(random) * 20);
+        const long double top = 2.0L + 1000.0L * unit(random), beta = 0.1L + 1.5L * unit(random),
+                          noise = 0.3L * unit(random);
+        UAnalysis::TDataSet d;
+        for (int i = 0; i < n; ++i) {
+            const long double s = 0.5L + top * unit(random);
+            const int law = set % 4;
+            const long double clean = law == 0   ? std::pow(s, beta)
+                                      : law == 1 ? std::pow(s - 0.4L, beta)
+                                      : law == 2 ? std::exp(s * 3.0L / top)
+                                                 : 1.0L + 0.01L * s / top;
+            d.Stimulus.push_back(s);
+            d.Rating.push_back(clean * std::exp(noise * (unit(random) - 0.5L)));
+        }
+        const UAnalysis::TResults g = GlobalFit(d);
+        const auto p = Profile::ProfileIntervals(d, g);
+        EXPECT_FALSE(p.ImprovedSSE1) << set;
+        EXPECT_TRUE(Inside(p, g)) << set;
     }
 }

@@ -9,12 +9,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 #include "BatchTestSupport.h"
 #include "JsonReader.h"
@@ -25,6 +27,7 @@
 #include "platform/Locale.h"
 #include "platform/Version.h"
 #include "platform/widgets/Forms.h"
+#include "study/StudyText.h"
 #include "support/TempDir.h"
 #include "ui/UDrawResults.h"
 #include "ui/UMain.h"
@@ -150,8 +153,13 @@ TEST_F(Batch, SixPointsJsonCarriesTheKnownFiguresAndTheAnalysisResultsExactly) {
     EXPECT_EQ(json.at("Version").text, Platform::VersionText());
     EXPECT_EQ(json.at("Model2Identified").text, "true");
     EXPECT_EQ(json.at("StatisticsNote").text, "");
-    // file, NumData, the results, the statistics, their notes and counts, the version
-    EXPECT_EQ(json.size(), 1u + 1u + 13u + 30u + 1u);
+    // The fit of the threshold model, the specified one by default, nothing on a bound of its domain.
+    EXPECT_EQ(json.at("ThresholdFit").text, "specified");
+    EXPECT_EQ(json.at("BoundsReached").text, "");
+    EXPECT_EQ(json.at("IntervalEndsAtBound").text, "");
+    // file, NumData, the results, the statistics, their notes and counts, the fit and its bounds,
+    // the version
+    EXPECT_EQ(json.size(), 1u + 1u + 13u + 30u + 3u + 1u);
 }
 
 TEST_F(Batch, StatisticsAreNullWhereTheirModelHasNoDegreeOfFreedomOrIsNotIdentified) {
@@ -202,6 +210,70 @@ TEST_F(Batch, StatisticsAreNullWhereTheirModelHasNoDegreeOfFreedomOrIsNotIdentif
     }
 }
 
+TEST_F(Batch, GlobalFitCarriesItsResultsItsNameAndItsReportLine) {
+    // Six points, and ratings that grow like an exponential law, on which the specified fit stops
+    // with k1 on its bound: with --threshold-fit global the JSON holds the global fit's figures to
+    // the last bit and names it, the bound k1 lies on and the interval end on it; the report is
+    // the specified report's layout with one line more after theta1's.
+    struct Case {
+        const char* name;
+        std::vector<long double> stimulus, rating;
+        const char* bounds;
+    };
+    const auto six = AnalysisTestData::SixPoints();
+    std::vector<long double> expS, expR;
+    for (int i = 0; i < 24; ++i) {
+        expS.push_back(5.0L + 4.0L * i);
+        expR.push_back(2.0L * std::exp(0.04L * expS.back()) * (1.0L + 0.03L * ((i * 7) % 5 - 2)));
+    }
+    const Case kCases[] = {{"six.csv", six.stimulus, six.rating, ""}, {"exp.csv", expS, expR, "k1"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (std::size_t i = 0; i < c.stimulus.size(); ++i)
+            rows.push_back({Study::NumberText(c.stimulus[i]), Study::NumberText(c.rating[i])});
+        const std::string file = Data(c.name, DataFile(rows));
+        const Outcome r = RunArgs({"--json", "--threshold-fit", "global", file});
+        ASSERT_EQ(r.status, ::Batch::ExitAllAnalysed) << r.err;
+        const auto json = JsonReader::Parse(Lines(r.out).at(0));
+        UAnalysis::TOptions global;
+        global.ThresholdFit = UAnalysis::TThresholdFit::Global;
+        UAnalysis::TResults s;
+        const UAnalysis::TDataSet data{c.stimulus, c.rating};
+        UAnalysis::Analyse(data, s, nullptr, global);
+        EXPECT_EQ(json.at("ThresholdFit").text, "global");
+        EXPECT_EQ(json.at("BoundsReached").text, c.bounds);
+        for (const auto& [name, value] : {std::pair{"EstK1", s.EstK1},
+                                          {"EstBeta1", s.EstBeta1},
+                                          {"EstTheta1", s.EstTheta1},
+                                          {"Sigma1", s.Sigma1},
+                                          {"LogLik1", s.LogLik1}})
+            EXPECT_TRUE(Platform::SameBits(json.at(name).number, value)) << name;
+        // The statistics follow the global fit: its estimates lie inside their own intervals.
+        for (const auto& [low, high, value] :
+             {std::tuple{"K1Low95", "K1High95", s.EstK1}, std::tuple{"Beta1Low95", "Beta1High95", s.EstBeta1},
+              std::tuple{"Theta1Low95", "Theta1High95", s.EstTheta1}}) {
+            if (json.at(low).kind == JsonReader::Value::Number) {
+                EXPECT_LE(json.at(low).number, value) << low;
+            }
+            if (json.at(high).kind == JsonReader::Value::Number) {
+                EXPECT_GE(json.at(high).number, value) << high;
+            }
+        }
+        EXPECT_EQ(json.at("IntervalEndsAtBound").text, *c.bounds ? "K1Low95" : "") << Lines(r.out).at(0);
+
+        const std::string globalReport = dir_.File("global.txt"), specifiedReport = dir_.File("specified.txt");
+        ASSERT_EQ(RunArgs({"--threshold-fit", "global", "--report", globalReport, file}).status, 0);
+        ASSERT_EQ(RunArgs({"--report", specifiedReport, file}).status, 0);
+        const auto g = Lines(ReadBytes(globalReport)), sp = Lines(ReadBytes(specifiedReport));
+        ASSERT_EQ(g.size(), sp.size() + 1);
+        const auto theta =
+            std::find_if(g.begin(), g.end(), [](const std::string& l) { return l.rfind("theta1", 0) == 0; });
+        ASSERT_NE(theta, g.end());
+        EXPECT_EQ((theta + 1)->rfind("(global least-squares fit over theta1)", 0), 0u);
+    }
+}
+
 TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
     const std::string out = dir_.File("out");
     fs::create_directory(out);
@@ -237,7 +309,7 @@ TEST_F(Batch, ManyFilesGoOnPastFailuresEachNamedWithItsMessage) {
         EXPECT_EQ(json.at("file").text, files[i]);
         const bool failed = i >= 1 && i <= 5;
         // A failed file carries its error and the version, nothing else: no results of an earlier file.
-        EXPECT_EQ(json.size(), failed ? 3u : 46u) << lines[i];
+        EXPECT_EQ(json.size(), failed ? 3u : 49u) << lines[i];
         EXPECT_EQ(json.at("Version").text, Platform::VersionText());
         EXPECT_EQ(json.count("error"), failed ? 1u : 0u) << lines[i];
     }

@@ -87,6 +87,9 @@ TEST(Programs, CommonOptionsAreReadAlikeByBoth) {
         {{"--graph-format", "gif"}, "--graph-format must be png or svg, not \"gif\""},
         {{"--encoding", "latin1"}, "--encoding must be utf-8 or cp932, not \"latin1\""},
         {{"--delimiter", "|"}, "--delimiter must be , or ; or tab, not \"|\""},
+        {{"--threshold-fit", "global"}, ""},
+        {{"--threshold-fit", "specified"}, ""},
+        {{"--threshold-fit", "Global"}, "--threshold-fit must be specified or global, not \"Global\""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.option[0] + " " + c.option[1]);
@@ -107,6 +110,8 @@ TEST(Programs, CommonOptionsAreReadAlikeByBoth) {
             EXPECT_EQ(b.Jobs, s.Jobs);
             EXPECT_EQ(b.Width, s.Width);
             EXPECT_EQ(b.Height, s.Height);
+            EXPECT_EQ(b.ThresholdFit, s.ThresholdFit);
+            EXPECT_EQ(b.ThresholdFit == UAnalysis::TThresholdFit::Global, c.option[1] == "global");
         }
     }
 }

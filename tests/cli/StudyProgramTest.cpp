@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -117,19 +118,21 @@ TEST(StudyProgram, OutWritesTablesSummaryReportsAndPicture) {
         lines[0],
         "Observer,Condition,NumData,Skipped,EstK,EstBeta,StdErrBeta,BetaLow95,BetaHigh95,RSquared0,EstK1,EstBeta1,"
         "EstTheta1,StdErrBeta1,LogLik0,LogLik1,AICc0,AICc1,LRStatistic,LRPValue,Preferred,Status,KLow95,KHigh95,"
-        "K1Low95,K1High95,Beta1Low95,Beta1High95,Theta1Low95,Theta1High95,ProfileImprovedSSE1,FStatistic,FPValue,"
-        "AkaikeWeight0,AkaikeWeight1,Model2Identified,StatisticsNote");
+        "K1Low95,K1High95,Beta1Low95,Beta1High95,Theta1Low95,Theta1High95,ProfileImprovedSSE1,ThresholdFit,"
+        "BoundsReached,IntervalEndsAtBound,FStatistic,FPValue,AkaikeWeight0,AkaikeWeight1,Model2Identified,"
+        "StatisticsNote");
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Fields(lines[i]);
-        ASSERT_EQ(f.size(), 37u) << lines[i];
-        EXPECT_EQ(f[35], "1");
-        EXPECT_EQ(f[36], "");
+        ASSERT_EQ(f.size(), 40u) << lines[i];
+        EXPECT_EQ(f[38], "1");
+        EXPECT_EQ(f[39], "");
         EXPECT_EQ(f[0], kOrder[i - 1][0]);
         EXPECT_EQ(f[1], kOrder[i - 1][1]);
         EXPECT_TRUE(f[20] == "1" || f[20] == "2") << lines[i];
         EXPECT_EQ(f[21], "ok");
         // Numbers with a point, never a comma or a blank.
-        for (std::size_t k = 4; k < 35; ++k) {
+        EXPECT_EQ(f[31], "specified");
+        for (std::size_t k = 4; k < 38; ++k) {
             if (k != 20 && k != 21) {
                 EXPECT_EQ(f[k].find_first_of(", "), std::string::npos) << f[k];
             }
@@ -328,6 +331,34 @@ TEST(StudyProgram, TablesMarkTheFitsWhoseStatisticsDoNotHoldAndCarryTheFactor) {
         const long double own = Real(scaled[i].at("EstK")) / Real(scaled[i].at("Factor"));
         EXPECT_NEAR(own, Real(rows[i].at("EstK")), 1e-15L * Real(rows[i].at("EstK")));
     }
+}
+
+TEST(StudyProgram, GlobalFitIsNamedInTheTablesTheJsonAndTheSummary) {
+    // Each observer fitted globally: observers.csv's ThresholdFit column, the JSON document (its
+    // own member, each observer's and each pooled fit's) and the summary say so.
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const std::string out = dir.File("out");
+    ASSERT_EQ(Study({"--threshold-fit", "global", "--out", out, dir.File("study.csv")}).Status, 0);
+    const std::vector<std::string> lines = CrLfLines(ReadBytes(out + "/observers.csv").substr(kBom.size()));
+    ASSERT_EQ(lines.size(), 9u);
+    const std::vector<std::string> header = Fields(lines[0]);
+    const auto column = std::find(header.begin(), header.end(), "ThresholdFit") - header.begin();
+    ASSERT_LT(static_cast<std::size_t>(column), header.size());
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(Fields(lines[i]).at(column), "global") << lines[i];
+    EXPECT_NE(ReadBytes(out + "/summary.txt").find("Threshold model: the global least-squares fit over theta1\r\n"),
+              std::string::npos);
+
+    const TRun r = Study({"--threshold-fit", "global", "--json", dir.File("study.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const JsonValue::Value doc = JsonValue::Parse(r.Out);
+    EXPECT_EQ(doc["ThresholdFit"].text, "global");
+    for (std::size_t i = 0; i < doc["observers"].items.size(); ++i)
+        EXPECT_EQ(doc["observers"][i]["ThresholdFit"].text, "global");
+    for (std::size_t c = 0; c < doc["conditions"].items.size(); ++c)
+        EXPECT_EQ(doc["conditions"][c]["PooledFit"]["ThresholdFit"].text, "global");
+    const TRun specified = Study({"--json", dir.File("study.csv")});
+    EXPECT_EQ(JsonValue::Parse(specified.Out)["ThresholdFit"].text, "specified");
 }
 
 TEST(StudyProgram, SummaryGoesToStandardOutputWithoutOutOrJson) {

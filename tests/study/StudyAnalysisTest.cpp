@@ -7,13 +7,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "analysis/UAnalysis.h"
 #include "study/StudyAnalysis.h"
 #include "study/StudyData.h"
 #include "study/StudyFixture.h"
 #include "study/StudyText.h"
+#include "support/TempDir.h"
 #include "tables/Table.h"
 
 namespace {
@@ -340,3 +343,40 @@ TEST(StudyAnalysis, AnObserverBeyondTheWindowsCapacityIsNotAnalysed) {
 }
 
 }  // namespace
+
+TEST(StudyAnalysis, TheSummarySaysWhichFitItHoldsAndCountsTheFitsThatStopShort) {
+    // Observer A: valley-k1.csv of the profiles' fixtures (24 points growing like an exponential
+    // law), on which the specified fit stops just short of the least-squares minimum; B: the
+    // six-point example, fitted to its minimum. The specified summary counts A and points to the
+    // global fit, the global summary names its fit, and the study of B alone has neither line
+    // (the summary as it has always been).
+    std::string table = "Observer,Stimulus,Rating\n";
+    for (const auto& [name, file] : {std::pair{"A", "valley-k1.csv"}, std::pair{"B", "six-points.csv"}}) {
+        const std::string text =
+            TestSupport::ReadBytes(std::string(MAGEST_SOURCE_DIR) + "/tests/data/profiles/" + file);
+        std::istringstream lines(text);
+        std::string line;
+        std::getline(lines, line);  // the header
+        while (std::getline(lines, line))
+            if (line.size() > 2) table += name + line.substr(line.find(',')) + "\n";
+    }
+    const auto study = [&](const std::string& text, UAnalysis::TThresholdFit fit) {
+        const Tables::TTable t = Tables::ParseTable(text, "study.csv", {});
+        const TStudyData data = StudyFromTable(t, ChooseColumns(t, {}), TNonPositive::Exclude);
+        TAnalysisOptions options;
+        options.ThresholdFit = fit;
+        return SummaryText(AnalyseStudy(data, options), CountsOf(data));
+    };
+    const std::string shortLine =
+        "Threshold model: the specified fit; 1 observer's fit stops short of the "
+        "least-squares minimum (ProfileImprovedSSE1), --threshold-fit global finds it\n";
+    const std::string globalLine = "Threshold model: the global least-squares fit over theta1\n";
+    const std::string specified = study(table, UAnalysis::TThresholdFit::Specified);
+    EXPECT_NE(specified.find(shortLine), std::string::npos) << specified;
+    const std::string global = study(table, UAnalysis::TThresholdFit::Global);
+    EXPECT_NE(global.find(globalLine), std::string::npos) << global;
+    EXPECT_EQ(global.find("stops short"), std::string::npos);
+    const std::string onlyB =
+        study("Observer,Stimulus,Rating\n" + table.substr(table.find("\nB,") + 1), UAnalysis::TThresholdFit::Specified);
+    EXPECT_EQ(onlyB.find("Threshold model: "), std::string::npos) << onlyB;
+}
