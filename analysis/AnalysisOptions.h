@@ -24,8 +24,6 @@ struct TOptions {
     bool SideJudgement = true;
     // Model 2's recent sums answer again where the minimiser comes back to their parameters.
     bool RecentSums = true;
-    // The per-point work of a large data set is shared with a second core where one is free.
-    bool SplitWork = true;
     // The searches of the profile intervals screen their points in double precision first.
     bool QuickScreening = true;
 };

@@ -9,7 +9,6 @@
 
 #include "analysis/ProfileFit.h"
 #include "analysis/ProfileSearch.h"
-#include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
@@ -51,10 +50,11 @@ constexpr long double kUTolerance = 1e-9L;
 // A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
 // of it; below that the two differ by the rounding of their different sums.
 constexpr long double kImprovement = 1e-12L;
-// The number of points from which the logarithms are split between two cores, and the points
-// summed on their own before their sums are added to the others' (a multiple of 4, so that only
-// the last block leaves the logarithms' vectors part empty).
-constexpr int kMinimumToSplit = 512;
+// The number of points from which the logarithms of the differences are formed straight from the
+// offsets (ExtLogOfDifferences), and the points summed on their own before their sums are added
+// to the others' (a multiple of 4, so that only the last block leaves the logarithms' vectors
+// part empty).
+constexpr int kLargeSet = 512;
 constexpr int kBlock = 256;
 
 // QuickThetaSSE's range of doubles, the error of one of its logarithms and its sums' roundoff.
@@ -173,7 +173,7 @@ public:
                 // ln(offset + gap); for a large set straight from the offsets (each sum rounded
                 // as offset − (−gap) is), for a small one through the x87 unit, as fast there.
                 const auto count = static_cast<std::size_t>(end - begin);
-                if (n_ >= kMinimumToSplit) {
+                if (n_ >= kLargeSet) {
                     Platform::ExtLogOfDifferences(offset_.data() + begin, -g, x + begin, count);
                 } else {
                     for (int i = begin; i < end; ++i) x[i] = offset_[i] + g;
@@ -419,8 +419,7 @@ public:
 private:
     // Σ(x − c), Σ(x − c)² and Σ(x − c)·w[i] over the points, in blocks of kBlock: fill(begin, end)
     // forms a block's x, the block is summed on its own into `sums` and the blocks' sums are
-    // added in order, so that a large set's blocks can be shared between two cores without
-    // changing a bit.
+    // added in order.
     template <class T, class Fill>
     std::array<T, 3> BlockSums(const T* x, const T* w, T c, std::vector<std::array<T, 3>>& sums, const Fill& fill) {
         const auto blocks = [&](int first, int last) {
@@ -442,12 +441,8 @@ private:
             for (int b = first; b < last; ++b)
                 for (int k = 0; k < 3; ++k) total[k] += sums[b][k];
         };
-        if (options_.SplitWork)
-            Kernels::SplitWork(static_cast<int>(sums.size()), kMinimumToSplit / kBlock, blocks, add);
-        else {
-            blocks(0, static_cast<int>(sums.size()));
-            add(0, static_cast<int>(sums.size()));
-        }
+        blocks(0, static_cast<int>(sums.size()));
+        add(0, static_cast<int>(sums.size()));
         return total;
     }
 
@@ -496,7 +491,6 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
     TProfileIntervals r;
     r.SSE1 = results.SSE1;
     if (data.Stimulus.size() < 3 || !(results.MinStimulus > results.EstTheta1)) return r;
-    const Kernels::TComputeScope computing;
     TProfiles p(data, results.MinStimulus, options);
     const long double N = p.N();
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtLog.h"
 #include "platform/ExtendedBits.h"
@@ -15,10 +14,6 @@ using Platform::Finite;
 using Platform::Ln;
 
 namespace {
-
-// Below this many points one thread does all the work; from it on the per-point work may be
-// split between two cores (the sums stay sequential, in data order).
-constexpr int kMinimumToSplit = 512;
 
 // SSESide: the range of doubles it keeps to (differences, k and Beta), the error of one of its
 // logarithms (relative to |ln d| + 1), the unit roundoff of doubles, and the factor by which its
@@ -90,7 +85,6 @@ void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions
     logRating_ = logRating;
     sideJudgement_ = options.SideJudgement;
     recentSums_ = options.RecentSums;
-    splitWork_ = options.SplitWork;
     rangeLow_ = rangeHigh_ = stimulus_[0];
     for (int i = 1; i < n_; ++i) {
         rangeLow_ = std::min(rangeLow_, stimulus_[i]);
@@ -112,7 +106,6 @@ void TThresholdModel::UseLogRatings(const long double* logRating, const TOptions
     quickLogD_.assign(quickD_.size(), 0.0);
     quickPerD_.assign(quickD_.size(), 0.0);
     quickReference_ = quickPerDReady_ = false;
-    for (auto* v : {&m_, &term2_, &term3_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     for (auto* v : {&d_, &logD_}) v->assign(static_cast<std::size_t>(n_), 0.0L);
     recent_.fill({});
 }
@@ -256,52 +249,11 @@ long double TThresholdModel::SSEPlain(long double k, long double Beta, long doub
 
 // The same sum with ln Rating read from model 1, ln k taken once, the logarithms of the
 // differences taken together; a difference that is not positive and finite goes the plain way,
-// which raises its error at its point. A large set whose work is split between two cores has
-// the helper form the squared residuals of the points it takes from the back while this thread
-// adds those of the front as it forms them, then the helper's in data order; otherwise one pass
-// adds each square as it is formed. The same operations in the same order either way.
+// which raises its error at its point. One pass adds each square as it is formed.
 long double TThresholdModel::SSEFast(long double k, long double Beta, long double theta) {
     if (!DifferencesValid(theta)) return SSEPlain(k, Beta, theta);
-    if (n_ < kMinimumToSplit) {
-        LogDifferences(theta, 0, n_);
-        return CheckedSum(AddSquares(Beta, Ln(k), 0, n_, 0.0L));
-    }
-    long double sum = 0.0L;
-    const long double lnK = Ln(k);
-    const auto compute = [&](int begin, int end) {
-        LogDifferences(theta, begin, end);
-        // Local copies stay in registers: the compiler cannot tell that the stores below
-        // leave the captured values alone.
-        const long double beta = Beta, b = lnK;
-        const long double* logRating = logRating_;
-        for (int i = begin; i < end; ++i) {
-            const long double a = logRating[i];
-            const long double m = logD_[i] * beta + b;
-            term2_[i] = (a - m) * (a - m);
-        }
-    };
-    const auto consume = [&](int begin, int end) {
-        // On a local: through the captured reference every addition would be stored and read
-        // back (the terms might share its memory, as far as the compiler can tell).
-        long double s = sum;
-        const long double* term = term2_.data();
-        for (int i = begin; i < end; ++i) s = term[i] + s;
-        sum = s;
-    };
-    const auto whole = [&](int begin, int end) {
-        LogDifferences(theta, begin, end);
-        sum = AddSquares(Beta, lnK, begin, end, sum);
-    };
-    ShareWork(compute, consume, whole);
-    return CheckedSum(sum);
-}
-
-// The work over all the points, shared with a second core where the options allow it.
-void TThresholdModel::ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const {
-    if (splitWork_)
-        Kernels::SplitWork(n_, kMinimumToSplit, compute, consume, whole);
-    else
-        whole(0, n_);
+    LogDifferences(theta, 0, n_);
+    return CheckedSum(AddSquares(Beta, Ln(k), 0, n_, 0.0L));
 }
 
 // sum plus the squared residuals of the points [begin, end), each added as it is formed, with
@@ -375,49 +327,15 @@ void TThresholdModel::GradientPlain(const TVector& z, TVector& g) const {
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 
-// The same three sums: d_i, ln d_i, m_i, r_i and the terms of the second and third sums formed
-// once per point, by the helper for the points it takes from the back where a large set's work
-// is split, then each sum accumulated in data order; otherwise, and for the front, in one pass,
-// as in SSEFast.
+// The same three sums: d_i and ln d_i formed once per point, then each term added to its sum as
+// it is formed, in one pass, as in SSEFast.
 void TThresholdModel::GradientFast(const TVector& z, TVector& g) {
     long double k1, Beta1, theta1;
     ZToParams(z, k1, Beta1, theta1);
     if (!DifferencesValid(theta1)) return GradientPlain(z, g);
     long double s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
-    if (n_ < kMinimumToSplit) {
-        LogDifferences(theta1, 0, n_);
-        AddGradientTerms(Beta1, Ln(k1), 0, n_, s1, s2, s3);
-        return GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
-    }
-    const long double logK1 = Ln(k1);
-    const auto compute = [&](int begin, int end) {
-        LogDifferences(theta1, begin, end);
-        const long double beta = Beta1, lnK = logK1;  // kept in registers, as in SSEFast
-        const long double* logRating = logRating_;
-        for (int i = begin; i < end; ++i) {
-            m_[i] = logD_[i] * beta + lnK;
-            const long double r = logRating[i] - m_[i];
-            term2_[i] = logD_[i] * r;
-            term3_[i] = r / d_[i];  // d_i > 0
-        }
-    };
-    const auto consume = [&](int begin, int end) {
-        long double t1 = s1, t2 = s2, t3 = s3;  // on locals, as in SSEFast
-        const long double *logRating = logRating_, *m = m_.data(), *term2 = term2_.data(), *term3 = term3_.data();
-        for (int i = begin; i < end; ++i) {
-            t1 = (t1 + logRating[i]) - m[i];
-            t2 = term2[i] + t2;
-            t3 = term3[i] + t3;
-        }
-        s1 = t1;
-        s2 = t2;
-        s3 = t3;
-    };
-    const auto whole = [&](int begin, int end) {
-        LogDifferences(theta1, begin, end);
-        AddGradientTerms(Beta1, logK1, begin, end, s1, s2, s3);
-    };
-    ShareWork(compute, consume, whole);
+    LogDifferences(theta1, 0, n_);
+    AddGradientTerms(Beta1, Ln(k1), 0, n_, s1, s2, s3);
     GradientFromSums(z, k1, Beta1, s1, s2, s3, g);
 }
 

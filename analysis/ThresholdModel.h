@@ -6,9 +6,8 @@
 //
 // Two arithmetics give bit-identical results: the plain one takes every logarithm afresh at
 // each place the formulas name it; the fast one (after UseLogRatings) reads ln Rating from
-// model 1, takes the logarithms of the differences several at a time and splits the per-point
-// work of large data sets over two cores, while every sum still runs in data order; it also
-// tells the minimiser on which side of a value the objective lies where sums in double
+// model 1, takes the logarithms of the differences several at a time, while every sum still
+// runs in data order; it also tells the minimiser on which side of a value the objective lies where sums in double
 // precision, with a bound on their error, suffice (ObjectiveSide).
 #pragma once
 
@@ -18,12 +17,10 @@
 
 #include "analysis/AnalysisOptions.h"
 #include "numerics/UTypeDefMat.h"
-#include "numerics/kernels/SplitWork.h"
 
 namespace UAnalysis {
 
 using UTypeDefMat::TVector;
-using TRangeWork = Kernels::TRangeWork;
 
 // The offset that keeps k1, Beta1 and Stimulus − theta1 at least this far from zero.
 inline constexpr long double kOffset = 1e-5L;
@@ -73,7 +70,6 @@ private:
     int SSESide(long double k, long double Beta, long double theta, long double level);
     bool DifferencesValid(long double theta) const;
     void LogDifferences(long double theta, int begin, int end);
-    void ShareWork(TRangeWork compute, TRangeWork consume, TRangeWork whole) const;
 
     // The parameters of an SSE by their bits (the same bits, the same sum).
     struct TParams {
@@ -98,16 +94,15 @@ private:
     const long double* rating_;
     int n_;
     long double minStimulus_ = 0.0L;
-    // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta, ln d and
-    // what the sums read (m and the terms of the second and third sums).
+    // The fast arithmetic: ln Rating, the stimulus range, and per point d = S − theta and ln d.
     const long double* logRating_ = nullptr;
     // The smallest and the largest stimulus, found by UseLogRatings for the fast arithmetic's
     // checks (DifferencesValid, SSESide); minStimulus_ is the bound the caller sets for the
     // change of variables.
     long double rangeLow_ = 0.0L, rangeHigh_ = 0.0L;
-    std::vector<long double> d_, logD_, m_, term2_, term3_;
+    std::vector<long double> d_, logD_;
     // The fast paths chosen (UseLogRatings) and the count of SumsComputed.
-    bool sideJudgement_ = false, recentSums_ = false, splitWork_ = false;
+    bool sideJudgement_ = false, recentSums_ = false;
     long long sumsComputed_ = 0;
     // SSESide's data: S − smallest S and ln Rating as doubles, the largest of each (the first in
     // extended), a point of the smallest and one of the largest stimulus, room for d and k, and

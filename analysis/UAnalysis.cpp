@@ -11,7 +11,6 @@
 #include "numerics/UMatCalc.h"
 #include "numerics/UOptMultDim.h"
 #include "numerics/UPValChiSqr.h"
-#include "numerics/kernels/SplitWork.h"
 #include "platform/CheckedMath.h"
 #include "platform/Errors.h"
 #include "platform/ExtLog.h"
@@ -252,7 +251,6 @@ void Analyse(const TDataSet& data, TResults& results, TReportSink* report, const
     if (data.Stimulus.size() != data.Rating.size())
         throw Platform::Exception("The data set has a different number of stimuli and ratings");
     Platform::SetExtendedPrecision();
-    const Kernels::TComputeScope computing;
     TAnalysisRun run(data, results, report, options);
     run.FitPowerFunction();
     run.FitThresholdFunction(options.ThresholdFit);

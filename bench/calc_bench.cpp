@@ -7,7 +7,7 @@
 // functions with log-normal noise, stimuli spread over 1 .. 1000, from fixed seeds. Times are
 // medians of repeated runs.
 //
-// Usage: calc_bench [--plain] [--no-side] [--no-recent] [--no-split] [--no-screening] [DATAFILE...]
+// Usage: calc_bench [--plain] [--no-side] [--no-recent] [--no-screening] [DATAFILE...]
 //   --plain: the reference arithmetic, one logarithm per formula; --no-…: the fast arithmetic
 //   without one of its paths (the side judgement, the recent sums, the split over two cores, the
 //   profile intervals' quick screening), to measure what each gains; data files (as magest-batch
@@ -148,7 +148,6 @@ int main(int argc, char** argv) {
     } kFlags[] = {{"--plain", &UAnalysis::TOptions::PlainArithmetic, true},
                   {"--no-side", &UAnalysis::TOptions::SideJudgement, false},
                   {"--no-recent", &UAnalysis::TOptions::RecentSums, false},
-                  {"--no-split", &UAnalysis::TOptions::SplitWork, false},
                   {"--no-screening", &UAnalysis::TOptions::QuickScreening, false}};
     int first = 1;
     for (bool found = true; found && first < argc;) {
@@ -180,9 +179,9 @@ int main(int argc, char** argv) {
             Generated("1000 points", 1000, 1000),
             Generated("10000 points", 10000, 10000),
         };
-    std::printf("arithmetic: %s%s%s%s%s\n", plain ? "plain (one logarithm per formula)" : "fast",
+    std::printf("arithmetic: %s%s%s%s\n", plain ? "plain (one logarithm per formula)" : "fast",
                 options.SideJudgement ? "" : ", no side judgement", options.RecentSums ? "" : ", no recent sums",
-                options.SplitWork ? "" : ", no split", options.QuickScreening ? "" : ", no quick screening");
+                options.QuickScreening ? "" : ", no quick screening");
     std::printf("%-13s %10s %9s %6s %5s %11s %11s %11s %7s %11s %9s %6s\n", "data set", "calc ms", "stats ms", "obj",
                 "grad", "obj us", "grad us", "logl us", "ratio", "budget ms", "logs ms", "x logs");
     for (const auto& d : sets) {

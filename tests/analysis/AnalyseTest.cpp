@@ -170,13 +170,12 @@ TEST(Analyse, ManyAnalysesAtOnceOnSeveralThreadsByEveryPathGiveTheBitsOfLoneCall
 
     // Four threads, each through every set several times from a different starting set and by a
     // different arithmetic (the plain one, the fast one, the fast one without its side judgement
-    // or its recent sums or its split, changing each round), so that different data sets and
-    // paths, the split of the large one and the faults all meet.
-    std::vector<UAnalysis::TOptions> paths(5);
+    // or its recent sums, changing each round), so that different data sets, paths and the
+    // faults all meet.
+    std::vector<UAnalysis::TOptions> paths(4);
     paths[1].PlainArithmetic = true;
     paths[2].SideJudgement = false;
     paths[3].RecentSums = false;
-    paths[4].SplitWork = false;
     constexpr int kThreads = 4, kRounds = 3;
     std::vector<std::string> failures(kThreads);
     std::vector<std::thread> threads;

@@ -168,25 +168,6 @@ TEST(Intervals, FarBelowTheStimuliTheProfileKeepsItsDigits) {
     EXPECT_FALSE(p.Theta1Low95.has_value());
 }
 
-TEST(Intervals, TheSplitOfALargeSetOverTwoCoresChangesNoBit) {
-    // From 512 points the profile's logarithms may be taken on two cores; its sums run in data
-    // order either way, so the intervals are the same to the last bit.
-    const auto generated = AnalysisTestData::Generated(3000, 17, 0.9L);
-    const UAnalysis::TDataSet data{generated.stimulus, generated.rating};
-    const auto results = UAnalysis::Analyse(data);
-    UAnalysis::TOptions unsplit;
-    unsplit.SplitWork = false;
-    const auto one = Profile::ProfileIntervals(data, results, unsplit);
-    const auto two = Profile::ProfileIntervals(data, results);
-    for (const auto end : {&Profile::TProfileIntervals::K1Low95, &Profile::TProfileIntervals::K1High95,
-                           &Profile::TProfileIntervals::Beta1Low95, &Profile::TProfileIntervals::Beta1High95,
-                           &Profile::TProfileIntervals::Theta1Low95, &Profile::TProfileIntervals::Theta1High95}) {
-        ASSERT_TRUE((one.*end).has_value());
-        EXPECT_EQ(*(one.*end), *(two.*end));
-    }
-    EXPECT_EQ(one.SSE1, two.SSE1);
-}
-
 TEST(Intervals, TheCoarseGridsDoublePrecisionSseIsWithinItsBound) {
     // The search over theta1 first takes its coarse grid from double-precision logarithms and
     // takes again from the extended sums only the points that may be the best within the bound

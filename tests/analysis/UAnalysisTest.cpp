@@ -238,8 +238,7 @@ UAnalysis::TOptions Without(bool UAnalysis::TOptions::*path) {
 }
 const ArithmeticPath kFastPaths[] = {{"every fast path", {}},
                                      {"no side judgement", Without(&UAnalysis::TOptions::SideJudgement)},
-                                     {"no recent sums", Without(&UAnalysis::TOptions::RecentSums)},
-                                     {"no split", Without(&UAnalysis::TOptions::SplitWork)}};
+                                     {"no recent sums", Without(&UAnalysis::TOptions::RecentSums)}};
 
 // Analyse by `options`: the results, the report's lines and the error, if any.
 struct LinesOutcome : UAnalysis::TReportSink {
