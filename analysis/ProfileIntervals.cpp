@@ -453,7 +453,7 @@ private:
     // about 1e-26 of it, where the SSE no longer changes in extended precision.
     long double GridLow(long double lo) const { return std::max(lo, Log(minS_) - kGridBelowMin); }
 
-    const UAnalysis::TOptions options_;  // the quick screening and the split of the sums
+    const UAnalysis::TOptions options_;  // the quick screening
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;

@@ -623,18 +623,19 @@ int ExtLogArrayWidth() {
     return width;
 }
 
-void QuickLogArray(const double* x, double* y, std::size_t n) {
+void QuickLogArrayOn(ExtLogPath path, const double* x, double* y, std::size_t n) {
 #if MAGEST_EXTLOG_X86
-    if (Cpu().avx512 && Cpu().avx2) {
-        avx512::QuickArray(x, y, n);
-        return;
-    }
-    if (Cpu().avx2) {
-        avx2::QuickArray(x, y, n);
-        return;
-    }
+    if (path == ExtLogPath::Avx512) return avx512::QuickArray(x, y, n);
+    if (path == ExtLogPath::Avx2) return avx2::QuickArray(x, y, n);
 #endif
     for (std::size_t i = 0; i < n; ++i) y[i] = std::log(x[i]);
+}
+
+void QuickLogArray(const double* x, double* y, std::size_t n) {
+    static const ExtLogPath best = Cpu().avx512 && Cpu().avx2 ? ExtLogPath::Avx512
+                                   : Cpu().avx2               ? ExtLogPath::Avx2
+                                                              : ExtLogPath::Portable;
+    QuickLogArrayOn(best, x, y, n);
 }
 
 void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n) {

@@ -32,9 +32,9 @@ void ExtLogOfDifferences(const long double* x, long double c, long double* y, st
 int ExtLogArrayWidth();
 
 // y[i] ≈ ln x[i] for positive finite doubles, within an ulp of a double: four at a time from the
-// same table in plain double precision where the processor has AVX2, else by the C library's
-// logarithm. Several times faster than ExtLogArray, for searches that only need to compare
-// values to a known error.
+// same table in plain double precision where the processor has AVX2 (eight at a time with
+// AVX-512), else by the C library's logarithm. Several times faster than ExtLogArray, for
+// searches that only need to compare values to a known error.
 void QuickLogArray(const double* x, double* y, std::size_t n);
 
 // For such searches: the range of doubles they keep to (arguments neither near underflow nor
@@ -54,6 +54,10 @@ bool ExtLogPathAvailable(ExtLogPath path);
 
 // ExtLogArray on the given path, which must be available.
 void ExtLogArrayOn(ExtLogPath path, const long double* x, long double* y, std::size_t n);
+
+// QuickLogArray on the given path (Portable: the C library's logarithm; Avx2 and Avx512: four and
+// eight at a time; Fma is the portable path here), which must be available.
+void QuickLogArrayOn(ExtLogPath path, const double* x, double* y, std::size_t n);
 
 namespace ExtLogDetail {
 // The last step of every path: the exact sum hi + lo + lo2 rounded to the nearest extended value

@@ -399,7 +399,11 @@ TEST(LnArray, GivesLnOfEachValueOrRaisesLnsErrorOfTheFirstItRejects) {
     }
 }
 
-TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
+// The paths of QuickLogArray: the C library's logarithm, and four and eight at a time where the
+// processor has AVX2 and AVX-512 (skipped by name where it has not).
+class QuickLogArrayPath : public ExtLogArrayPath {};
+
+TEST_P(QuickLogArrayPath, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
     // Arguments over the doubles' range and next to 1, where the logarithm is smallest and its
     // relative error hardest to keep; lengths with every tail of the four- and eight-wide
     // vectors; the element after the last untouched.
@@ -416,8 +420,8 @@ TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
                                 std::size_t{6}, std::size_t{7}, std::size_t{9}, std::size_t{13}, source.size()}) {
         std::vector<double> x(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(n));
         std::vector<double> guarded(n + 1, -7.0);
-        Platform::QuickLogArray(x.data(), guarded.data(), n);
-        Platform::QuickLogArray(x.data(), x.data(), n);
+        Platform::QuickLogArrayOn(GetParam(), x.data(), guarded.data(), n);
+        Platform::QuickLogArrayOn(GetParam(), x.data(), x.data(), n);
         for (std::size_t i = 0; i < n; ++i) {
             const long double exact = ExtLog(source[i]);
             // ln 1 = 0 must come out exactly (ilogb of 0 has no meaning).
@@ -429,6 +433,14 @@ TEST(QuickLogArray, IsWithinAnUlpOfADoubleForEveryLengthAndInPlace) {
         EXPECT_EQ(guarded[n], -7.0) << "wrote past the end, n = " << n;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, QuickLogArrayPath,
+                         ::testing::Values(ExtLogPath::Portable, ExtLogPath::Avx2, ExtLogPath::Avx512),
+                         [](const auto& info) {
+                             return info.param == ExtLogPath::Portable ? "Portable"
+                                    : info.param == ExtLogPath::Avx2   ? "Avx2"
+                                                                       : "Avx512";
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The last step: a double-double rounded to the extended format.
