@@ -9,9 +9,10 @@
 //   file's points) is finite, the p-value lies in [0, 1], and the report is complete: its
 //   last line is the p-value line, ended by CR LF;
 // - failed: the message names the file and is one of the messages the program gives for data
-//   (the load's, the conversion's, "Mat-Inverse Error" or a floating-point error), never an
-//   unknown one; the JSON line carries it; and the report, if there is one, does not end with
-//   the p-value line, so it never looks complete.
+//   (the load's, the conversion's, "Mat-Inverse Error" or a floating-point error, the last two
+//   perhaps after the data's reason for them in words), never an unknown one; the JSON line
+//   carries it; and the report, if there is one, does not end with the p-value line, so it
+//   never looks complete.
 #include "cli/Batch.h"
 
 #include <cmath>
@@ -101,8 +102,15 @@ bool KnownMessage(const std::string& m) {
     static const char* const kExact[] = {"Invalid data in input file", "Mat-Inverse Error",
                                          "Invalid floating point operation", "Floating point division by zero",
                                          "Floating point overflow"};
-    for (const char* k : kExact)
+    // The analysis's faults may come after the reason the data give for them, in words:
+    // "too few points (Mat-Inverse Error)".
+    static const char* const kReasons[] = {"too few points", "a rating not positive", "a stimulus not positive",
+                                           "fewer than two distinct stimuli", "the ratings are all equal"};
+    for (const char* k : kExact) {
         if (m == k) return true;
+        for (const char* reason : kReasons)
+            if (m == std::string(reason) + " (" + k + ")") return true;
+    }
     return m.rfind("Invalid Value at i = ", 0) == 0 || m.rfind("Too many data rows: ", 0) == 0;
 }
 
