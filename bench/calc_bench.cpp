@@ -88,7 +88,7 @@ UAnalysis::TGlobalFit GlobalFitAlone(const UAnalysis::TDataSet& data, const std:
 // global analysis spends outside its fit (model 1, the statistics after model 2).
 void GlobalBeside(const std::vector<DataSet>& sets) {
     std::printf("\n%-13s %12s %12s %7s %11s %11s %7s %5s %5s %26s %26s\n", "data set", "specified ms", "global ms",
-                "ratio", "spec fit ms", "glob fit ms", "ratio", "evals", "quick", "SSE1 specified", "SSE1 global");
+                "ratio", "fit ms", "global fit", "ratio", "evals", "quick", "SSE1 specified", "SSE1 global");
     for (const auto& d : sets) {
         const int runs = d.points.Stimulus.size() >= 10000 ? 9 : 31;
         const UAnalysis::TResults specified = UAnalysis::Analyse(d.points), global = AnalyseGlobally(d.points);
