@@ -1,7 +1,7 @@
 // The one worker pool of the programs: work(i) for i = 0 .. count − 1 run by up to `jobs`
 // threads at once, each item taken by the next free thread, the results handed out in the
-// order of i as they are ready. With one job, or one item, each item is worked on the calling
-// thread when it is taken.
+// order of i as they are ready, to one taker. With one job, or one item, each item is worked on
+// the calling thread when it is taken.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +36,7 @@ public:
     T Take(std::size_t index) {
         if (threads_.empty()) return work_(index);
         std::unique_lock lock(mutex_);
+        wanted_ = index;
         done_.wait(lock, [&] { return results_[index].has_value(); });
         T result = std::move(*results_[index]);
         results_[index].reset();
@@ -46,11 +47,15 @@ private:
     void Work() {
         for (std::size_t i; (i = next_.fetch_add(1)) < results_.size();) {
             T result = work_(i);
+            bool wanted;
             {
                 const std::lock_guard lock(mutex_);
                 results_[i] = std::move(result);
+                wanted = i == wanted_;
             }
-            done_.notify_all();
+            // Only the item the taker waits for wakes it: a wake-up per finished item would take
+            // a core from the workers each time.
+            if (wanted) done_.notify_one();
         }
     }
 
@@ -58,6 +63,7 @@ private:
     std::vector<std::optional<T>> results_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
+    std::size_t wanted_ = static_cast<std::size_t>(-1);  // the item Take waits for, under mutex_
     std::condition_variable done_;
     std::vector<std::thread> threads_;
 };

@@ -232,7 +232,11 @@ void TextFileReader::Reset(const std::string& path) {
 bool TextFileReader::Fill() {
     if (next_ < end_) return true;
     if (readError_ != 0) Fail(ErrnoText(readError_));
-    buffer_.resize(1 << 16);
+    // A small file is read whole in one go into a buffer of its size; zeroing a buffer larger
+    // than the file costs more than reading it.
+    constexpr std::size_t kSmallest = 4096, kLargest = std::size_t{1} << 16;
+    const std::size_t wanted = sizeHint_ > 0 ? std::clamp(sizeHint_ + 1, kSmallest, kLargest) : kLargest;
+    if (buffer_.size() < wanted) buffer_.resize(wanted);
     next_ = 0;
     end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     if (std::ferror(file_)) {
