@@ -47,6 +47,7 @@ public:
           y_(s_.size()),
           x_(s_.size()) {
         Platform::LnArray(data.Rating.data(), y_.data(), y_.size());
+        for (const long double s : s_) offset_.push_back(s - minS_);
         for (const long double y : y_) ybar_ += y;
         ybar_ /= n_;
         long double largest = 0.0L;
@@ -69,10 +70,9 @@ public:
         long double xbar = 0.0L, cxx = 0.0L, cxy = 0.0L, cyy = 0.0L;
         const long double gap = u <= uLow_ ? kModel2Bound : Platform::ExtExp(u);
         std::vector<long double>& x = x_;
-        for (std::size_t i = 0; i < s_.size(); ++i) {
-            x[i] = Platform::ExtLog((s_[i] - minS_) + gap);
-            xbar += x[i];
-        }
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = offset_[i] + gap;
+        Platform::ExtLogArray(x.data(), x.data(), x.size());
+        for (const long double xi : x) xbar += xi;
         xbar /= n_;
         for (std::size_t i = 0; i < s_.size(); ++i) {
             cxx += (x[i] - xbar) * (x[i] - xbar);
@@ -115,8 +115,8 @@ public:
 private:
     const std::vector<long double>& s_;
     long double n_, minS_;
-    std::vector<long double> y_;
-    mutable std::vector<long double> x_;  // ln(S − theta1) at the last theta1
+    std::vector<long double> y_, offset_;  // ln R, S − MinStimulus
+    mutable std::vector<long double> x_;   // ln(S − theta1) at the last theta1
     long double ybar_ = 0.0L, uLow_ = 0.0L, uHigh_ = 0.0L;
 };
 
@@ -176,8 +176,11 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
     std::vector<long double> logRating(data.Rating.size());
     Platform::LnArray(data.Rating.data(), logRating.data(), logRating.size());
     UAnalysis::TThresholdProfile profile(data.Stimulus.data(), logRating.data(), n, results.MinStimulus);
-    const UAnalysis::TGlobalFit global = profile.Fit();
-    const long double globalSSE = profile.At(global.Theta1).SSE;
+    // The minimum over the domain: the analysis's own where it fitted globally (the same search
+    // on the same logarithms), else the profile's.
+    const long double thetaBest =
+        results.ThresholdFit == UAnalysis::TThresholdFit::Global ? results.EstTheta1 : profile.Fit().Theta1;
+    const long double globalSSE = profile.At(thetaBest).SSE;
     if (globalSSE < r.SSE1 * (1.0L - kImprovement)) {
         r.SSE1 = globalSSE;
         r.ImprovedSSE1 = true;
@@ -191,7 +194,7 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
         return p.Defined ? N * Platform::ExtLog(p.SSE / sse1) - kChiSquare1Quantile95 : kInfinity;
     };
     // theta1: towards the smallest stimulus down to the bound, and away from it without end.
-    const long double uBest = region.U(global.Theta1);
+    const long double uBest = region.U(thetaBest);
     std::optional<long double> uNear, uFar;
     if (deviance(region.ULow()) < 0.0L) {
         uNear = region.ULow();
