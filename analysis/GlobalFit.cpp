@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/ProfileSearch.h"
 #include "analysis/ThresholdModel.h"
 #include "platform/CheckedMath.h"
 #include "platform/Errors.h"
@@ -134,47 +135,11 @@ Real Slope(const TLine<Real>& line, const Real* yc, const Real* xc, const Real* 
 
 }  // namespace
 
-// A point of the search: u, the profile there, its derivative, and a bound on the value's error
-// (0 in extended precision).
-struct TThresholdProfile::TStep {
-    long double U = 0, SSE = kInfinity, Slope = 0, Error = 0;
+// A point of the search: u, the profile there (Value), its derivative, and a bound on the value's
+// error (0 in extended precision).
+struct TThresholdProfile::TStep : Profile::TSlopePoint {
+    long double Error = 0;
 };
-
-// Safeguarded secant steps on the profile's derivative within [lo, hi] from x: each point's
-// derivative narrows the bracket to the side where the profile falls; a step goes to where the
-// line through the last two derivatives crosses zero (from `curvature` at first), halfway to the
-// bracket's end where that lies outside, where the derivative did not rise, or where the bracket
-// did not halve over the last two steps (a kink of the profile, where the bounded line changes
-// its active bounds, would hold the secant steps to one side), and at least the tolerance, so that
-// the bracket closes. Returns the lowest point evaluated; lo and hi become the last bracket,
-// curvature the last slope of the derivative.
-template <class Profile>
-TThresholdProfile::TStep TThresholdProfile::Descend(Profile&& evaluate, long double& lo, long double& hi, TStep x,
-                                                    long double& curvature, long double relative, int maxSteps) {
-    TStep best = x;
-    long double width[2] = {kInfinity, kInfinity};  // the bracket's width one and two steps before
-    for (int k = 0; k < maxSteps && std::isfinite(x.SSE) && x.Slope != 0.0L; ++k) {
-        (x.Slope > 0.0L ? hi : lo) = x.U;
-        const long double tol = relative * (std::fabs(x.U) + 1.0L), side = x.Slope > 0.0L ? lo : hi;
-        if (hi - lo <= 2.0L * tol) break;
-        const bool stalled = hi - lo > width[1] / 2.0L;
-        width[1] = width[0];
-        width[0] = hi - lo;
-        long double next = curvature > 0.0L && !stalled ? x.U - x.Slope / curvature : kInfinity;
-        if (!(next > lo && next < hi)) next = (x.U + side) / 2.0L;
-        if (std::fabs(next - x.U) < tol) next = x.U + (side > x.U ? tol : -tol);
-        const TStep y = evaluate(next);
-        if (!std::isfinite(y.SSE)) {
-            (next < x.U ? lo : hi) = next;
-            curvature = 0.0L;
-            continue;
-        }
-        curvature = (y.Slope - x.Slope) / (y.U - x.U);
-        if (y.SSE < best.SSE) best = y;
-        x = y;
-    }
-    return best;
-}
 
 TThresholdProfile::TThresholdProfile(const long double* stimulus, const long double* logRating, int n,
                                      long double minStimulus)
@@ -250,7 +215,7 @@ TThresholdProfile::TStep TThresholdProfile::Exact(long double u) {
     TStep step;
     step.U = u;
     const TProfilePoint p = Evaluate(ThetaOf(u), step.Slope);
-    step.SSE = p.SSE;
+    step.Value = p.SSE;
     if (p.Defined && (!best_.Defined || p.SSE < best_.SSE)) best_ = p;
     return step;
 }
@@ -280,13 +245,13 @@ TThresholdProfile::TStep TThresholdProfile::Quick(long double u) {
     TStep step;
     step.U = u;
     if (!std::isfinite(line.SSE) || !std::isfinite(line.LnK) || !std::isfinite(line.Beta)) return Exact(u);
-    step.SSE = line.SSE;
+    step.Value = line.SSE;
     step.Slope = Slope(line, ycQ_.data(), xcQ_.data(), offsetQ_.data(), n_, gap);
     const long double N = static_cast<long double>(n_);
     const long double e = 2.0L * line.Beta * Platform::kQuickLogError * (xLargest + std::fabs(base) + 1.0L) +
                           Platform::kDoubleEpsilon * ycLargest_;
     step.Error =
-        kBoundSafety * (2.0L * std::sqrt(N * step.SSE) * e + N * e * e + N * Platform::kDoubleEpsilon * step.SSE);
+        kBoundSafety * (2.0L * std::sqrt(N * step.Value) * e + N * e * e + N * Platform::kDoubleEpsilon * step.Value);
     return step;
 }
 
@@ -332,7 +297,7 @@ TGlobalFit TThresholdProfile::Fit() {
     const auto quick = [this](long double v) { return Quick(v); };
     const auto exact = [this](long double v) { return Exact(v); };
     const auto notAbove = [&](int k, int j) {
-        return j < 0 || j > last || g[k].SSE <= g[j].SSE + g[k].Error + g[j].Error;
+        return j < 0 || j > last || g[k].Value <= g[j].Value + g[k].Error + g[j].Error;
     };
     struct TBracket {
         long double lo, hi, quickLo, quickHi, curvature;
@@ -340,33 +305,33 @@ TGlobalFit TThresholdProfile::Fit() {
     };
     std::vector<TBracket> brackets;
     for (int k = 0; k <= last; ++k) {
-        if (!std::isfinite(g[k].SSE) || !notAbove(k, k - 1) || !notAbove(k, k + 1)) continue;
+        if (!std::isfinite(g[k].Value) || !notAbove(k, k - 1) || !notAbove(k, k + 1)) continue;
         int end = k, lowest = k;
-        while (end < last && std::isfinite(g[end + 1].SSE) && notAbove(end + 1, end + 2)) {
+        while (end < last && std::isfinite(g[end + 1].Value) && notAbove(end + 1, end + 2)) {
             ++end;
-            if (g[end].SSE < g[lowest].SSE) lowest = end;
+            if (g[end].Value < g[lowest].Value) lowest = end;
         }
         // The first slope of the derivative: towards the neighbour on the side where the profile falls.
         const int side = g[lowest].Slope > 0.0L ? lowest - 1 : lowest + 1;
         long double curvature = 0.0L;
-        if (side >= 0 && side <= last && std::isfinite(g[side].SSE))
+        if (side >= 0 && side <= last && std::isfinite(g[side].Value))
             curvature = (g[side].Slope - g[lowest].Slope) / (u[side] - u[lowest]);
         const long double lo = u[std::max(k - 1, 0)], hi = u[std::min(end + 1, last)];
         TBracket b{lo, hi, lo, hi, curvature, g[lowest]};
-        b.lowest = Descend(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
+        b.lowest = Profile::SecantDescent(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
         brackets.push_back(b);
         k = end;
     }
     const TStep* lowest = nullptr;
     for (const TBracket& b : brackets)
-        if (!lowest || b.lowest.SSE < lowest->SSE) lowest = &b.lowest;
+        if (!lowest || b.lowest.Value < lowest->Value) lowest = &b.lowest;
     // In extended precision within the double-precision search's last bracket, widened by
     // kBracketMargin for the rounding of the derivatives that drew it.
     for (TBracket& b : brackets) {
-        if (!(b.lowest.SSE <= lowest->SSE + lowest->Error + b.lowest.Error)) continue;
+        if (!(b.lowest.Value <= lowest->Value + lowest->Error + b.lowest.Error)) continue;
         const long double margin = kBracketMargin * (std::fabs(b.lowest.U) + 1.0L);
         long double lo = std::max(b.quickLo - margin, b.lo), hi = std::min(b.quickHi + margin, b.hi);
-        Descend(exact, lo, hi, Exact(b.lowest.U), b.curvature, kExactTolerance, kMaxExactSteps);
+        Profile::SecantDescent(exact, lo, hi, Exact(b.lowest.U), b.curvature, kExactTolerance, kMaxExactSteps);
     }
     if (!best_.Defined) throw Platform::Exception("The threshold model cannot be fitted to these points");
     TGlobalFit fit;

@@ -47,9 +47,6 @@ public:
 
 private:
     struct TStep;
-    template <class Profile>
-    static TStep Descend(Profile&& evaluate, long double& lo, long double& hi, TStep x, long double& curvature,
-                         long double relative, int maxSteps);
     TProfilePoint Evaluate(long double theta1, long double& slope);
     TStep Exact(long double u);
     TStep Quick(long double u);
