@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Profile {
 
@@ -31,6 +32,22 @@ inline long double LogKEnd(int sign, const TSums& t, long double ybar, long doub
     const long double b = t.cxy / t.cxx;
     const long double xbar = t.xbar;
     return sign * (ybar - b * xbar) + std::sqrt(room * (1.0L / N + xbar * xbar / t.cxx));
+}
+
+// One end of Beta1's or ln k1's interval at each theta1, an envelope over theta1 whose extremes
+// are the ends of the profile interval: `sign` as BetaEnd's and LogKEnd's; None for an end that
+// is not wanted.
+struct TEnvelope {
+    enum class TKind { None, Beta, LogK } kind = TKind::None;
+    int sign = 1;
+    explicit operator bool() const { return kind != TKind::None; }
+};
+
+// The envelope's value at this theta1 where the SSE may rise by `room` above the fit's (ȳ = ybar
+// over N points); −∞ where room is negative, the fit's SSE there already beyond the quantile.
+inline long double EnvelopeEnd(const TEnvelope& e, const TSums& t, long double ybar, long double N, long double room) {
+    if (room < 0.0L) return -std::numeric_limits<long double>::infinity();
+    return e.kind == TEnvelope::TKind::Beta ? BetaEnd(e.sign, t, room) : LogKEnd(e.sign, t, ybar, N, room);
 }
 
 }  // namespace Profile

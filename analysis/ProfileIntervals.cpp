@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "analysis/ProfileFit.h"
+#include "analysis/ProfileScreening.h"
 #include "analysis/ProfileSearch.h"
+#include "analysis/ProfileSums.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
@@ -51,36 +53,16 @@ constexpr long double kUTolerance = 1e-9L;
 // of it; below that the two differ by the rounding of their different sums.
 constexpr long double kImprovement = 1e-12L;
 // The number of points from which the logarithms of the differences are formed straight from the
-// offsets (ExtLogOfDifferences), and the points summed on their own before their sums are added
-// to the others' (a multiple of 4, so that only the last block leaves the logarithms' vectors
-// part empty).
+// offsets (ExtLogOfDifferences).
 constexpr int kLargeSet = 512;
-constexpr int kBlock = 256;
 
-// QuickThetaSSE's range of doubles, the error of one of its logarithms and its sums' roundoff.
-using Platform::kDoubleEpsilon;
-using Platform::kQuickHigh;
-using Platform::kQuickLogError;
-using Platform::kQuickLow;
-
-// ln(1 + z) for 0 ≤ z < kSeriesBelow by its series, whose first omitted term z⁸/8 lies below
-// 2⁻⁷³ · z there.
-constexpr long double kSeriesBelow = 1.0L / 1024.0L;
-long double LogOnePlusSeries(long double z) {
-    return z * (1.0L - z * (1.0L / 2.0L -
-                            z * (1.0L / 3.0L - z * (1.0L / 4.0L - z * (1.0L / 5.0L - z * (1.0L / 6.0L - z / 7.0L))))));
-}
-
+// The profiles of one data set over theta1 = MinStimulus − e^u: the inner fit's sums in extended
+// precision, the fit's limits at both ends of theta1's range, and the searches over u, which look
+// at the screening's values (TQuickProfile) first.
 class TProfiles {
 public:
     TProfiles(const UAnalysis::TDataSet& data, long double minStimulus, const UAnalysis::TOptions& options)
-        : options_(options),
-          s_(data.Stimulus),
-          n_(data.Stimulus.size()),
-          minS_(minStimulus),
-          x_(n_),
-          block_((n_ + kBlock - 1) / kBlock),
-          quickBlock_(block_.size()) {
+        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_(BlockCount(n_)) {
         long double largest = 0.0L, sy = 0.0L;
         y_.resize(n_);
         Platform::LnArray(data.Rating.data(), y_.data(), n_);
@@ -91,16 +73,14 @@ public:
             largestOffset_ = std::max(largestOffset_, offset_.back());
             offsetSum_ += offset_.back();
         }
-        for (const long double o : offset_) offsetDouble_.push_back(static_cast<double>(o));
-        xQuick_.resize(n_);
         ybar_ = sy / static_cast<long double>(n_);
         for (const long double y : y_) {
             yc_.push_back(y - ybar_);
-            ycDouble_.push_back(static_cast<double>(y - ybar_));
             cyy_ += (y - ybar_) * (y - ybar_);
         }
         uLow_ = kNearMin;
         uHigh_ = Log(largest) + kFarBelow;
+        quick_ = TQuickProfile({offset_, yc_, largestOffset_, offsetSum_, ybar_, cyy_}, options.QuickScreening);
     }
 
     long double N() const { return static_cast<long double>(n_); }
@@ -157,14 +137,14 @@ public:
         const long double gap = ExtExp(u), perGap = 1.0L / gap;
         // Every difference lies between gap and (largest S − MinStimulus) + gap.
         if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
-        const bool series = Series(perGap);
+        const bool series = SeriesServes(largestOffset_, perGap);
         // x − base is what the blocks sum about c.
         const long double base = series ? u : 0.0L, meanOffset = offsetSum_ / N();
         const long double c = series                            ? LogOnePlusSeries(meanOffset * perGap)
                               : std::isfinite(meanOffset + gap) ? Platform::ExtLog(meanOffset + gap)
                                                                 : Platform::ExtLog(offset_[0] + gap);
         long double* x = x_.data();
-        const auto [s1, s2, s3] = BlockSums(x, yc_.data(), c, block_, [&](int begin, int end) {
+        const auto [s1, s2, s3] = BlockSums(n_, x, yc_.data(), c, block_, [&](int begin, int end) {
             // Copies the stores into x cannot be taken to change: no 80-bit reload per point.
             const long double g = gap, perG = perGap;
             if (series) {
@@ -190,122 +170,20 @@ public:
     // The SSE at theta1 with ln k1 and Beta1 fitted.
     long double ThetaSSE(const TSums& t) const { return FittedSSE(cyy_, t); }
 
-    // The sums at u from logarithms in double precision (Platform::QuickLogArray), with bounds
-    // on their distance from Sums' and on that of the SSE from ThetaSSE's: for the grids and the
-    // steps of the searches that only need to rule points out. Where theta1 lies so far below
-    // that the series serves (no logarithms to save) or the differences leave the range of
-    // doubles, they are Sums' own (exact). `told` is false where double precision cannot tell;
-    // `defined` false where Sums is false.
-    struct TQuickSums {
-        TSums sums;
-        long double sse = 0;
-        long double errorXbar = 0, errorCxx = 0, errorCxy = 0, errorSSE = 0;
-        bool told = true, defined = true, exact = false;
-    };
-    TQuickSums QuickSums(long double u) {
-        TQuickSums q;
-        if (!options_.QuickScreening) {
-            q.told = false;
-            return q;
-        }
-        const long double gap = ExtExp(u);
-        const bool inDoubles = gap > kQuickLow && largestOffset_ + gap < kQuickHigh;
-        if (!inDoubles || Series(1.0L / gap)) {
-            q.exact = true;
-            q.defined = Sums(u, q.sums);
-            q.sse = q.defined ? ThetaSSE(q.sums) : kInfinity;
-            return q;
-        }
-        const double g = static_cast<double>(gap);
-        const double c = std::log(static_cast<double>(offsetSum_ / N() + gap));
-        // In blocks, as Sums (the bound below holds for any order of the additions).
-        double* x = xQuick_.data();
-        const auto [s1, s2, s3] = BlockSums(x, ycDouble_.data(), c, quickBlock_, [&](int begin, int end) {
-            const double gCopy = g;  // as in Sums
-            for (int i = begin; i < end; ++i) x[i] = offsetDouble_[i] + gCopy;
-            Platform::QuickLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
-        });
-        const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
-        q.sums = {c + s1 / N(), cxx, cxy};
-        // Each x within delta of the extended logarithm: its ulp and the roundings of the
-        // offset, the gap and their sum to doubles; the largest |x| is at one end of the offsets.
-        // With ‖Δx‖ ≤ √N·delta, |Δcxx| ≤ 2·√cxx·‖Δx‖ + ‖Δx‖² and |Δcxy| ≤ √cyy·‖Δx‖ (Cauchy–
-        // Schwarz), |Δx̄| ≤ delta, plus the roundings of the sums here and in the extended
-        // calculation (the terms of Σ(x − c) come to at most √(N·s2), those of Σ(x − c)(y − ȳ) to
-        // at most √(s2·cyy)). Where |Δcxx| ≤ cxx / 4, cxy² / cxx, and so the SSE, moves by at most
-        // 4/3 · (2·|b|·|Δcxy| + Δcxy² / cxx + b²·|Δcxx|), b = cxy / cxx.
-        const long double largestX = std::max(std::fabs(u), std::fabs(Log(largestOffset_ + gap)));
-        const long double delta = kQuickLogError * (largestX + 1.0L), norm = std::sqrt(N()) * delta;
-        const long double sumRounding = 4.0L * N() * kDoubleEpsilon;
-        q.errorCxx = 2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + norm * norm + sumRounding * 2.0L * s2;
-        q.errorCxy = std::sqrt(cyy_) * norm + sumRounding * std::sqrt(s2 * cyy_);
-        q.errorXbar = delta + sumRounding * std::sqrt(s2 / N()) + kDoubleEpsilon * std::fabs(q.sums.xbar);
-        if (!(cxx > 4.0L * q.errorCxx)) {
-            q.told = false;
-            return q;
-        }
-        const long double b = cxy / cxx;
-        q.sse = std::max(cyy_ - cxy * b, 0.0L);
-        q.errorSSE = 2.0L * (2.0L * std::fabs(b) * q.errorCxy + q.errorCxy * q.errorCxy / cxx + b * b * q.errorCxx) +
-                     sumRounding * cyy_;
-        return q;
-    }
-
-    // ThetaSSE at u from QuickSums, with its error bound: an infinite one where double precision
-    // cannot tell, +∞ (exactly) where the sums are not defined.
-    struct TQuickValue {
-        long double value = 0, error = 0;
-    };
-    TQuickValue QuickThetaSSE(long double u) {
-        const TQuickSums q = QuickSums(u);
-        if (!q.told) return {0.0L, kInfinity};
-        return {q.sse, q.errorSSE};
-    }
+    // The screening's sums at u (ProfileScreening.h), exact from Sums where doubles save nothing.
+    TQuickSums QuickSums(long double u) { return quick_.Sums(u, Exact()); }
+    // The screening's SSE at u with its error bound.
+    TQuickValue QuickThetaSSE(long double u) { return quick_.ThetaSSE(u, Exact()); }
 
     // The ends of Beta1's and ln k1's intervals at one theta1 (see ProfileIntervals), from the
     // sums there and T, the SSE at the quantile: sign +1 the upper end, −1 the lower one
-    // negated; −∞ where the SSE at theta1 exceeds T.
-    struct TEnvelope {
-        enum class TKind { None, Beta, LogK } kind = TKind::None;
-        int sign = 1;
-        explicit operator bool() const { return kind != TKind::None; }
-    };
+    // negated; −∞ where the SSE at theta1 exceeds T. Directly, and from the screening's sums
+    // with a bound on the distance from that.
     void SetQuantileSSE(long double T) { T_ = T; }
     long double Envelope(const TEnvelope& e, const TSums& t) const {
-        const long double room = T_ - ThetaSSE(t);
-        if (room < 0.0L) return -kInfinity;
-        return e.kind == TEnvelope::TKind::Beta ? BetaEnd(e.sign, t, room) : LogKEnd(e.sign, t, ybar_, N(), room);
+        return EnvelopeEnd(e, t, ybar_, N(), T_ - ThetaSSE(t));
     }
-    // The same from QuickSums, with a bound on its distance from Envelope's value, from the
-    // bounds on the sums' errors (to first order in each, with the denominators at their
-    // smallest and twice the room for what that leaves out).
-    TQuickValue QuickEnvelope(const TEnvelope& e, const TQuickSums& q) const {
-        if (!q.told) return {0.0L, kInfinity};
-        if (q.exact) return {q.defined ? Envelope(e, q.sums) : -kInfinity, 0.0L};
-        const long double room = T_ - q.sse;
-        if (room + q.errorSSE < 0.0L) return {-kInfinity, 0.0L};  // surely beyond T
-        if (room - q.errorSSE < 0.0L) return {0.0L, kInfinity};
-        // |√a − √b| ≤ min(√|a − b|, |a − b| / √a).
-        const auto rootError = [](long double a, long double error) {
-            return a > 0.0L ? std::min(std::sqrt(error), error / std::sqrt(a)) : std::sqrt(error);
-        };
-        const long double cxx = q.sums.cxx, smallest = cxx - q.errorCxx;
-        const long double b = q.sums.cxy / cxx, errorB = (q.errorCxy + std::fabs(b) * q.errorCxx) / smallest;
-        if (e.kind == TEnvelope::TKind::Beta) {
-            const long double v = room / cxx, errorV = (q.errorSSE + v * q.errorCxx) / smallest;
-            const long double root = std::sqrt(v);
-            return {e.sign * b + root, 2.0L * (errorB + rootError(v, errorV)) + kDoubleEpsilon * (std::fabs(b) + root)};
-        }
-        const long double xbar = q.sums.xbar, ex = q.errorXbar;
-        const long double a = ybar_ - b * xbar, errorA = errorB * std::fabs(xbar) + std::fabs(b) * ex + errorB * ex;
-        const long double h = 1.0L / N() + xbar * xbar / cxx;
-        const long double errorH =
-            ((2.0L * std::fabs(xbar) * ex + ex * ex) * cxx + xbar * xbar * q.errorCxx) / (cxx * smallest);
-        const long double w = room * h, errorW = q.errorSSE * (h + errorH) + room * errorH;
-        const long double root = std::sqrt(w);
-        return {e.sign * a + root,
-                2.0L * (errorA + rootError(w, errorW)) + kDoubleEpsilon * (std::fabs(a) + std::fabs(ybar_) + root)};
-    }
+    TQuickValue QuickEnvelope(const TEnvelope& e, const TQuickSums& q) const { return quick_.Envelope(e, q, T_); }
 
     // The smallest ThetaSSE over u: the best point of a grid, then Brent's search around it; the
     // best u goes into u0.
@@ -417,52 +295,23 @@ public:
     }
 
 private:
-    // Σ(x − c), Σ(x − c)² and Σ(x − c)·w[i] over the points, in blocks of kBlock: fill(begin, end)
-    // forms a block's x, the block is summed on its own into `sums` and the blocks' sums are
-    // added in order.
-    template <class T, class Fill>
-    std::array<T, 3> BlockSums(const T* x, const T* w, T c, std::vector<std::array<T, 3>>& sums, const Fill& fill) {
-        const auto blocks = [&](int first, int last) {
-            for (int b = first; b < last; ++b) {
-                const int begin = b * kBlock, end = std::min(static_cast<int>(n_), begin + kBlock);
-                fill(begin, end);
-                T s1 = 0, s2 = 0, s3 = 0;
-                for (int i = begin; i < end; ++i) {
-                    const T xc = x[i] - c;
-                    s1 += xc;
-                    s2 += xc * xc;
-                    s3 += xc * w[i];
-                }
-                sums[b] = {s1, s2, s3};
-            }
-        };
-        std::array<T, 3> total{};
-        const auto add = [&](int first, int last) {
-            for (int b = first; b < last; ++b)
-                for (int k = 0; k < 3; ++k) total[k] += sums[b][k];
-        };
-        blocks(0, static_cast<int>(sums.size()));
-        add(0, static_cast<int>(sums.size()));
-        return total;
+    // Sums as the screening calls them.
+    TExactSums Exact() {
+        return [this](long double u, TSums& t) { return Sums(u, t); };
     }
-
-    // Whether the logarithms at a gap of 1 / perGap come from their series (see Sums).
-    bool Series(long double perGap) const { return largestOffset_ * perGap < kSeriesBelow; }
 
     // The lowest u of a grid over [lo, ...]: theta1 not closer to the smallest stimulus than
     // about 1e-26 of it, where the SSE no longer changes in extended precision.
     long double GridLow(long double lo) const { return std::max(lo, Log(minS_) - kGridBelowMin); }
 
-    const UAnalysis::TOptions options_;  // the quick screening
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;
     std::vector<long double> y_, x_;
-    std::vector<long double> yc_;                           // y − ȳ
-    std::vector<long double> offset_;                       // S − MinStimulus
-    std::vector<double> offsetDouble_, ycDouble_, xQuick_;  // QuickThetaSSE's offsets, y − ȳ and x
+    std::vector<long double> yc_;                    // y − ȳ
+    std::vector<long double> offset_;                // S − MinStimulus
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
-    std::vector<std::array<double, 3>> quickBlock_;  // the same in QuickSums
+    TQuickProfile quick_;                            // the screening of the searches' points
     long double ybar_ = 0, cyy_ = 0;
     long double T_ = 0;                              // the SSE at the quantile, for the envelopes
     long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum
@@ -544,7 +393,6 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
     const long double T = sse1 * ExtExp(kChiSquare1Quantile95 / N);
     const long double uFrom = uNear ? *uNear : p.ULow(), uTo = uFar ? *uFar : p.UHigh();
     p.SetQuantileSSE(T);
-    using TEnvelope = TProfiles::TEnvelope;
     using TKind = TEnvelope::TKind;
     // Where theta1's interval reaches the smallest stimulus, the ends there are the limits of
     // the fit: Beta1 → 0, so Beta1 has no lower end, and ln k1 = the other points' mean
@@ -585,9 +433,8 @@ std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long dou
     TSums t;
     const bool defined = p.Sums(u, t);
     const auto quick = p.QuickSums(u);
-    using TKind = TProfiles::TEnvelope::TKind;
-    const TProfiles::TEnvelope envelopes[4] = {
-        {TKind::Beta, -1}, {TKind::Beta, +1}, {TKind::LogK, -1}, {TKind::LogK, +1}};
+    using TKind = TEnvelope::TKind;
+    const TEnvelope envelopes[4] = {{TKind::Beta, -1}, {TKind::Beta, +1}, {TKind::LogK, -1}, {TKind::LogK, +1}};
     std::array<TThetaSSEAt, 4> at;
     for (int j = 0; j < 4; ++j) {
         const auto q = p.QuickEnvelope(envelopes[j], quick);

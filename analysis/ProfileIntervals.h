@@ -6,7 +6,7 @@
 // one-dimensional search over theta1 (ProfileSearch.h): Brent's method for the profile's minimum
 // and for the largest and smallest Beta1 and ln k1 over theta1's interval, a rising zero for the
 // ends of theta1's interval. Sums in double precision with error bounds screen the searches'
-// points first (TOptions::QuickScreening), without changing a bit.
+// points first (TOptions::QuickScreening; ProfileScreening.h), without changing a bit.
 #pragma once
 
 #include <array>
