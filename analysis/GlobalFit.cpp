@@ -318,7 +318,8 @@ TGlobalFit TThresholdProfile::Fit() {
             curvature = (g[side].Slope - g[lowest].Slope) / (u[side] - u[lowest]);
         const long double lo = u[std::max(k - 1, 0)], hi = u[std::min(end + 1, last)];
         TBracket b{lo, hi, lo, hi, curvature, g[lowest]};
-        b.lowest = Profile::SecantDescent(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
+        b.lowest =
+            Profile::SecantDescent(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
         brackets.push_back(b);
         k = end;
     }

@@ -50,4 +50,32 @@ inline long double EnvelopeEnd(const TEnvelope& e, const TSums& t, long double y
     return e.kind == TEnvelope::TKind::Beta ? BetaEnd(e.sign, t, room) : LogKEnd(e.sign, t, ybar, N, room);
 }
 
+// The derivatives over u = ln(MinStimulus − theta1) of the members of TSums.
+struct TSlopes {
+    long double xbar = 0, cxx = 0, cxy = 0;
+};
+
+// dSSE/du of the fit: d(cxy² / cxx) = 2·b·dcxy − b²·dcxx, b = cxy / cxx.
+inline long double FittedSSESlope(const TSums& t, const TSlopes& d) {
+    const long double b = t.cxy / t.cxx;
+    return b * (b * d.cxx - 2.0L * d.cxy);
+}
+
+// The envelope's derivative over u where room = T − SSE > 0 (N points): with b = cxy / cxx,
+// db = (dcxy − b·dcxx) / cxx and droom = −dSSE,
+//   Beta1's end s·b + √(room / cxx):            s·db + (droom − room·dcxx / cxx) / (2·√(room / cxx)·cxx);
+//   ln k1's end s·(ȳ − b·x̄) + √(room·q), q = 1/N + x̄² / cxx, dq = x̄·(2·dx̄ − x̄·dcxx / cxx) / cxx:
+//                                               −s·(db·x̄ + b·dx̄) + (droom·q + room·dq) / (2·√(room·q)).
+inline long double EnvelopeSlope(const TEnvelope& e, const TSums& t, const TSlopes& d, long double N,
+                                 long double room) {
+    const long double b = t.cxy / t.cxx, db = (d.cxy - b * d.cxx) / t.cxx, droom = -FittedSSESlope(t, d);
+    if (e.kind == TEnvelope::TKind::Beta) {
+        const long double r = std::sqrt(room / t.cxx);
+        return e.sign * db + (droom - room * d.cxx / t.cxx) / (2.0L * r * t.cxx);
+    }
+    const long double q = 1.0L / N + t.xbar * t.xbar / t.cxx;
+    const long double dq = t.xbar * (2.0L * d.xbar - t.xbar * d.cxx / t.cxx) / t.cxx;
+    return -e.sign * (db * t.xbar + b * d.xbar) + (droom * q + room * dq) / (2.0L * std::sqrt(room * q));
+}
+
 }  // namespace Profile

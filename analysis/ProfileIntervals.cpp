@@ -46,9 +46,11 @@ constexpr int kEnvelopeGrid = 16;
 constexpr int kMaxDoublings = 90;
 constexpr int kMaxNarrowings = 200;
 constexpr long double kRootTolerance = 1e-14L;
-// Minimisation over u: the width at which Brent's method stops (the SSE is flat at its minimum:
-// an error of 1e-9 in u moves it by about 1e-18 of itself).
-constexpr long double kUTolerance = 1e-9L;
+// Minimisation over u by secant steps on the derivative (SecantDescent): they stop where the
+// bracket is narrower than this part of |u| + 1, where the function's change, of the order of
+// the step squared, lies far below its rounding.
+constexpr long double kSlopeTolerance = 1e-12L;
+constexpr int kMaxSlopeSteps = 100;
 // A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
 // of it; below that the two differ by the rounding of their different sums.
 constexpr long double kImprovement = 1e-12L;
@@ -161,10 +163,27 @@ public:
                 }
             }
         });
-        t.xbar = base + c + s1 / N();
+        gap_ = gap;
+        xMean_ = c + s1 / N();
+        t.xbar = base + xMean_;
         t.cxx = s2 - s1 * s1 / N();
         t.cxy = s3;
         return t.cxx > 0.0L;
+    }
+
+    // The derivatives over u of the sums that Sums formed last: dx_i/du = e^u / (S_i − theta1) =
+    // 1 − v_i with v_i = (S_i − MinStimulus) / (S_i − theta1), which keeps its digits where theta1
+    // lies far below (every v small), so dx̄/du = 1 − v̄, dΣ(x − x̄)²/du = −2·Σ(x − x̄)·v and
+    // dΣ(x − x̄)(y − ȳ)/du = −Σ v·(y − ȳ).
+    TSlopes Slopes() const {
+        long double sv = 0.0L, sxv = 0.0L, syv = 0.0L;
+        for (std::size_t i = 0; i < n_; ++i) {
+            const long double v = offset_[i] / (offset_[i] + gap_);
+            sv += v;
+            sxv += (x_[i] - xMean_) * v;
+            syv += v * yc_[i];
+        }
+        return {1.0L - sv / N(), -2.0L * sxv, -syv};
     }
 
     // The SSE at theta1 with ln k1 and Beta1 fitted.
@@ -185,12 +204,21 @@ public:
     }
     TQuickValue QuickEnvelope(const TEnvelope& e, const TQuickSums& q) const { return quick_.Envelope(e, q, T_); }
 
-    // The smallest ThetaSSE over u: the best point of a grid, then Brent's search around it; the
-    // best u goes into u0.
+    // The smallest ThetaSSE over u: the best point of a grid, then secant steps on the SSE's
+    // derivative around it; the best u goes into u0.
     long double MinThetaSSE(long double& u0) {
         const auto g = [&](long double u) {
             TSums t;
             return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? ThetaSSE(t) : kInfinity;
+        };
+        const auto step = [&](long double u) {
+            TSlopePoint p{u};
+            TSums t;
+            if (u >= uLow_ && u <= uHigh_ && Sums(u, t)) {
+                p.Value = ThetaSSE(t);
+                p.Slope = FittedSSESlope(t, Slopes());
+            }
+            return p;
         };
         // The start: the best point of a coarse grid over the range, so that the search is not
         // caught in a minimum far from the lowest one (the SSE can have one near each end of the
@@ -218,17 +246,21 @@ public:
             }
         }
         if (!std::isfinite(fStart)) return fStart;
-        // Brent's search from the best grid point between its neighbours (below the lowest,
-        // down to the end of the range).
+        // The descent from the best grid point between its neighbours (below the lowest, down to
+        // the end of the range).
         const long double width = (uHigh_ - gridLow) / kGridPoints;
-        const long double lo = u0 - width < gridLow ? uLow_ : u0 - width, hi = std::min(uHigh_, u0 + width);
-        return BrentMinimum(g, lo, hi, u0, fStart, kUTolerance, kMaxNarrowings);
+        long double lo = u0 - width < gridLow ? uLow_ : u0 - width, hi = std::min(uHigh_, u0 + width);
+        long double curvature = 0.0L;
+        const TSlopePoint best = SecantDescent(step, lo, hi, step(u0), curvature, kSlopeTolerance, kMaxSlopeSteps);
+        if (!(best.Value < fStart)) return fStart;
+        u0 = best.U;
+        return best.Value;
     }
 
     // The largest values over u in [lo, hi] of each of the envelopes (−∞ where one is not
     // defined; an empty one is skipped): the best of `start` and of a grid of kEnvelopeGrid steps
-    // over [lo, hi], then for each Brent's search from its best point between that point's
-    // neighbours on the grid. The grid is first taken in double precision; only the points that
+    // over [lo, hi], then for each secant steps on its derivative from its best point between that
+    // point's neighbours on the grid. The grid is first taken in double precision; only the points that
     // may be an envelope's best within the bounds of that are taken again from the sums, in
     // order, so that each envelope starts where the sums alone would have it start.
     template <std::size_t K>
@@ -282,14 +314,28 @@ public:
         if (!(width > 0.0L)) return value;
         for (std::size_t j = 0; j < K; ++j) {
             if (!fs[j] || !std::isfinite(value[j])) continue;
-            const auto g = [&](long double u) {
+            // The envelope negated, defined where the SSE lies below T (its derivative grows
+            // without bound where the room closes).
+            const auto step = [&](long double u) {
+                TSlopePoint p{u};
                 TSums t;
-                return u >= lo && u <= hi && Sums(u, t) ? -Envelope(fs[j], t) : kInfinity;
+                if (u >= lo && u <= hi && Sums(u, t)) {
+                    const long double room = T_ - ThetaSSE(t);
+                    if (room > 0.0L) {
+                        p.Value = -EnvelopeEnd(fs[j], t, ybar_, N(), room);
+                        p.Slope = -EnvelopeSlope(fs[j], t, Slopes(), N(), room);
+                    }
+                }
+                return p;
             };
-            long double u = best[j];
-            const long double from = std::max(lo, best[j] - width), to = std::min(hi, best[j] + width);
-            if (from < to)
-                value[j] = std::max(value[j], -BrentMinimum(g, from, to, u, -value[j], kUTolerance, kMaxNarrowings));
+            long double from = std::max(lo, best[j] - width), to = std::min(hi, best[j] + width), curvature = 0.0L;
+            if (!(from < to)) continue;
+            // A best point where the room closes (an end of theta1's interval) starts the descent
+            // from the middle of its bracket instead.
+            TSlopePoint first = step(best[j]);
+            if (!std::isfinite(first.Value)) first = step(from + (to - from) / 2.0L);
+            value[j] = std::max(
+                value[j], -SecantDescent(step, from, to, first, curvature, kSlopeTolerance, kMaxSlopeSteps).Value);
         }
         return value;
     }
@@ -307,7 +353,7 @@ private:
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;
-    std::vector<long double> y_, x_;
+    std::vector<long double> y_, x_;                 // ln R, and x (or x − u) at the last u that Sums took
     std::vector<long double> yc_;                    // y − ȳ
     std::vector<long double> offset_;                // S − MinStimulus
     std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
@@ -316,6 +362,7 @@ private:
     long double T_ = 0;                              // the SSE at the quantile, for the envelopes
     long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum
     long double uLow_ = 0, uHigh_ = 0;
+    long double gap_ = 0, xMean_ = 0;  // e^u and the mean of x_ at the last u that Sums took
 };
 
 }  // namespace
@@ -326,6 +373,11 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 
 TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
                                    const UAnalysis::TOptions& options) {
+    // A global fit on a bound of its domain: there the region within the quantile reaches beyond
+    // the domain, so the intervals on the domain straight away.
+    const bool computable = data.Stimulus.size() >= 3 && results.MinStimulus > results.EstTheta1 && results.SSE1 > 0.0L;
+    if (computable && results.ThresholdFit == UAnalysis::TThresholdFit::Global && Detail::OnDomainBound(results))
+        return BoundedProfileIntervals(data, results);
     TProfileIntervals r = Detail::FreeProfileIntervals(data, results, options);
     // Where the region reaches beyond the fit's domain, the intervals on the domain instead (the
     // data sets whose intervals are not computed at all stay so).
@@ -335,6 +387,11 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 }
 
 namespace Detail {
+bool OnDomainBound(const UAnalysis::TResults& results) {
+    return results.EstK1 == UAnalysis::kModel2Bound || results.EstBeta1 == UAnalysis::kModel2Bound ||
+           results.EstTheta1 == results.MinStimulus - UAnalysis::kModel2Bound;
+}
+
 TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
                                        const UAnalysis::TOptions& options) {
     TProfileIntervals r;
@@ -343,10 +400,13 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
     TProfiles p(data, results.MinStimulus, options);
     const long double N = p.N();
 
-    // The theta1 profile's minimum.
+    // The theta1 profile's minimum: a global fit's own, the least-squares minimum over the domain
+    // (where the profile has a smaller one outside the domain, the region reaches beyond it, and
+    // the intervals on the domain, which refer to the global fit, take over), else the search's.
     long double uBest = 0.0L;
-    const long double best = p.MinThetaSSE(uBest);
-    if (best < r.SSE1 * (1.0L - kImprovement)) {
+    if (results.ThresholdFit == UAnalysis::TThresholdFit::Global) {
+        uBest = p.U(results.EstTheta1);
+    } else if (const long double best = p.MinThetaSSE(uBest); best < r.SSE1 * (1.0L - kImprovement)) {
         r.SSE1 = best;
         r.ImprovedSSE1 = true;
     }

@@ -3,10 +3,12 @@
 // profile SSE_p satisfies N · ln(SSE_p / SSE1) ≤ χ²₁(0.95). The fits use the structure of the
 // model instead of the minimiser: for a fixed theta1 the model is linear in ln k1 and Beta1, so
 // the inner fit is a regression in closed form (ProfileFit.h), and every profile is a
-// one-dimensional search over theta1 (ProfileSearch.h): Brent's method for the profile's minimum
-// and for the largest and smallest Beta1 and ln k1 over theta1's interval, a rising zero for the
-// ends of theta1's interval. Sums in double precision with error bounds screen the searches'
-// points first (TOptions::QuickScreening; ProfileScreening.h), without changing a bit.
+// one-dimensional search over theta1 (ProfileSearch.h): secant steps on the derivative over
+// theta1, which the inner fit's sums give in closed form, for the profile's minimum (a global
+// fit's own where the analysis fitted globally) and for the largest and smallest Beta1 and ln k1
+// over theta1's interval, a rising zero for the ends of theta1's interval. Sums in double
+// precision with error bounds screen the searches' points first (TOptions::QuickScreening;
+// ProfileScreening.h), without changing a bit.
 #pragma once
 
 #include <array>
@@ -53,7 +55,9 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 // The intervals on the domain of an analysis of `data` that ended with `results`; an end on a
 // bound of the domain is that bound and is named in IntervalEndsAtBound. None is left empty for
 // an end the profile reaches; an end is empty where the profile never rises to the quantile
-// (theta1 towards −∞, and with it Beta1 without an upper end).
+// (theta1 towards −∞, where the ratings' mean fits within it). Beta1 and k1 always have upper
+// ends here: k1's bound closes the valley towards theta1 → −∞ in which Beta1 grows without end,
+// and along theta1 → −∞ on the domain Beta1 falls towards 0.
 TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
 // Whether intervals computed with k1 and Beta1 free of their bounds and theta1 free up to the
@@ -63,6 +67,10 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
 bool InsideDomain(const TProfileIntervals& intervals, long double minStimulus);
 
 namespace Detail {
+// Whether an estimate of model 2 lies exactly on a bound of the fit's domain, as the global fit
+// puts one there.
+bool OnDomainBound(const UAnalysis::TResults& results);
+
 // The intervals with k1 and Beta1 free of their lower bounds and theta1 free up to the smallest
 // stimulus, which ProfileIntervals gives where they lie inside the fit's domain.
 TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results,
