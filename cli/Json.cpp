@@ -1,5 +1,6 @@
 #include "cli/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -10,7 +11,16 @@ namespace Cli {
 std::string JsonString(std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string json = "\"";
+    // ASCII that needs no escape goes in a run at a time.
+    const auto special = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c >= 0x80 || c == '"' || c == '\\';
+    };
     while (!utf8.empty()) {
+        const auto plain = static_cast<std::size_t>(std::find_if(utf8.begin(), utf8.end(), special) - utf8.begin());
+        json.append(utf8.substr(0, plain));
+        utf8.remove_prefix(plain);
+        if (utf8.empty()) break;
         const auto c = static_cast<unsigned char>(utf8[0]);
         const std::size_t length = Platform::Utf8CharLength(utf8);
         if (length == 0) {
