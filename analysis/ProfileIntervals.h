@@ -54,10 +54,11 @@ TProfileIntervals ProfileIntervals(const UAnalysis::TDataSet& data, const UAnaly
 //
 // The intervals on the domain of an analysis of `data` that ended with `results`; an end on a
 // bound of the domain is that bound and is named in IntervalEndsAtBound. None is left empty for
-// an end the profile reaches; an end is empty where the profile never rises to the quantile
-// (theta1 towards −∞, where the ratings' mean fits within it). Beta1 and k1 always have upper
-// ends here: k1's bound closes the valley towards theta1 → −∞ in which Beta1 grows without end,
-// and along theta1 → −∞ on the domain Beta1 falls towards 0.
+// an end the profile reaches; an end is empty where the profile never rises to the quantile:
+// theta1's lower end where the constant fit, ln R at its mean, lies within the quantile (the
+// bounds lift the profile only where MinStimulus − theta1 exceeds every number). Beta1 and k1
+// always have upper ends here: k1's bound closes the valley towards theta1 → −∞ in which Beta1
+// grows without end, and along theta1 → −∞ on the domain Beta1 falls towards 0.
 TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const UAnalysis::TResults& results);
 
 // Whether intervals computed with k1 and Beta1 free of their bounds and theta1 free up to the

@@ -9,6 +9,7 @@
 #include "analysis/GlobalFit.h"
 #include "analysis/ProfileIntervals.h"
 #include "analysis/ProfileSearch.h"
+#include "analysis/ProfileSums.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
@@ -38,24 +39,38 @@ struct TExtremes {
     bool Empty() const { return aLow > aHigh; }
 };
 
+// The two roots of A·z² + 2B·z + C = 0 (A > 0), given its discriminant B² − AC ≥ 0 formed by
+// the caller without cancellation: −B ± √(B² − AC) cancels for the root of the smaller size, so
+// that one comes from the product of the roots, C / A: with q = −(B + sign(B)·√(B² − AC)) the
+// roots are q / A and C / q (both 0 where q is, B and the discriminant then 0, and C with them).
+std::array<long double, 2> Roots(long double A, long double B, long double C, long double discriminant) {
+    const long double q = -(B + std::copysign(std::sqrt(discriminant), B));
+    if (q == 0.0L) return {0.0L, 0.0L};
+    return {q / A, C / q};
+}
+
 class TBoundedRegion {
 public:
     TBoundedRegion(const UAnalysis::TDataSet& data, long double minStimulus)
-        : s_(data.Stimulus),
-          n_(static_cast<long double>(data.Stimulus.size())),
-          minS_(minStimulus),
-          y_(s_.size()),
-          x_(s_.size()) {
-        Platform::LnArray(data.Rating.data(), y_.data(), y_.size());
-        for (const long double s : s_) offset_.push_back(s - minS_);
-        for (const long double y : y_) ybar_ += y;
-        ybar_ /= n_;
+        : n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_(BlockCount(n_)) {
+        std::vector<long double> y(n_);
+        Platform::LnArray(data.Rating.data(), y.data(), n_);
+        for (const long double v : y) ybar_ += v;
+        ybar_ /= N();
         long double largest = 0.0L;
-        for (const long double s : s_) largest = std::max(largest, std::fabs(s));
+        for (std::size_t i = 0; i < n_; ++i) {
+            yc_.push_back(y[i] - ybar_);
+            cyy_ += yc_[i] * yc_[i];
+            offset_.push_back(data.Stimulus[i] - minS_);
+            largestOffset_ = std::max(largestOffset_, offset_[i]);
+            offsetSum_ += offset_[i];
+            largest = std::max(largest, std::fabs(data.Stimulus[i]));
+        }
         uLow_ = Platform::ExtLog(kModel2Bound);
         uHigh_ = std::max(uLow_, Platform::ExtLog(largest) + kFarBelow);
     }
 
+    long double N() const { return static_cast<long double>(n_); }
     long double ULow() const { return uLow_; }
     long double UHigh() const { return uHigh_; }
     long double Theta(long double u) const { return u <= uLow_ ? minS_ - kModel2Bound : minS_ - Platform::ExtExp(u); }
@@ -66,25 +81,24 @@ public:
     // The extremes of the region within SSE ≤ T at theta1 = Theta(u): the candidates are the
     // ellipse's own extremes, its crossings with the two bounds' lines and their corner, each
     // kept where it lies in the domain.
+    //
+    // Far below the stimuli the x = ln(S − theta1) share most of their digits and Σ(x − x̄)² is
+    // tiny: the fitted line's Beta1 = Σ(x − x̄)(y − ȳ) / Σ(x − x̄)² and its ln k1 = ȳ − Beta1·x̄
+    // grow huge, and an ellipse written around them loses every digit of the region near the
+    // bounds. The SSE is therefore written around x̄ instead, in μ = ln k1 + Beta1·x̄ − ȳ (the
+    // line's value at x̄ less ȳ) and Beta1:
+    //     SSE − T = N·μ² + cxx·b² − 2·cxy·b + (cyy − T),
+    // cxx = Σ(x − x̄)², cxy = Σ(x − x̄)(y − ȳ), cyy = Σ(y − ȳ)², each coefficient of a size the data
+    // give it, and each candidate follows from them without forming the fitted line.
     TExtremes At(long double u, long double T) const {
-        long double xbar = 0.0L, cxx = 0.0L, cxy = 0.0L, cyy = 0.0L;
-        const long double gap = u <= uLow_ ? kModel2Bound : Platform::ExtExp(u);
-        std::vector<long double>& x = x_;
-        for (std::size_t i = 0; i < x.size(); ++i) x[i] = offset_[i] + gap;
-        Platform::ExtLogArray(x.data(), x.data(), x.size());
-        for (const long double xi : x) xbar += xi;
-        xbar /= n_;
-        for (std::size_t i = 0; i < s_.size(); ++i) {
-            cxx += (x[i] - xbar) * (x[i] - xbar);
-            cxy += (x[i] - xbar) * (y_[i] - ybar_);
-            cyy += (y_[i] - ybar_) * (y_[i] - ybar_);
-        }
         TExtremes e;
-        if (!(cxx > 0.0L) || !std::isfinite(cxx)) return e;
-        const long double b0 = cxy / cxx, a0 = ybar_ - b0 * xbar, room = T - std::max(cyy - cxy * b0, 0.0L);
+        long double xbar = 0.0L, cxx = 0.0L, cxy = 0.0L;
+        if (!Sums(u, xbar, cxx, cxy)) return e;
+        // The smallest SSE at this theta1 is cyy − cxy²/cxx (cxy²/cxx of the size of cyy however
+        // small cxx is), and room the rise from it up to T; none where the fit there lies beyond.
+        const long double explained = cxy * cxy / cxx, room = T - std::max(cyy_ - explained, 0.0L);
         if (!(room >= 0.0L)) return e;
         const long double aMin = Platform::ExtLog(kModel2Bound), bMin = kModel2Bound;
-        // SSE(a, b) = SSEmin + N·(a − a0 + (b − b0)·x̄)² + cxx·(b − b0)².
         const auto keep = [&](long double a, long double b) {
             if (!(a >= aMin && b >= bMin)) return;
             e.aLow = std::min(e.aLow, a);
@@ -92,32 +106,70 @@ public:
             e.bLow = std::min(e.bLow, b);
             e.bHigh = std::max(e.bHigh, b);
         };
-        const long double db = std::sqrt(room / cxx), curvature = n_ * xbar * xbar + cxx;
-        for (const int sign : {-1, 1}) {
-            keep(a0 - sign * db * xbar, b0 + sign * db);  // Beta1's extremes
-            const long double da = sign * std::sqrt(room * curvature / (n_ * cxx));
-            keep(a0 + da, b0 - n_ * xbar * da / curvature);  // ln k1's extremes
-        }
-        // On a = aMin: curvature·e² + 2N·d·x̄·e + N·d² − room = 0 in e = b − b0, d = aMin − a0.
-        const long double d = aMin - a0, half = n_ * d * xbar, disc = half * half - curvature * (n_ * d * d - room);
-        if (disc >= 0.0L)
-            for (const int sign : {-1, 1}) keep(aMin, b0 + (-half + sign * std::sqrt(disc)) / curvature);
-        // On b = bMin: a = a0 − (bMin − b0)·x̄ ± √((room − cxx·(bMin − b0)²) / N).
-        const long double eb = bMin - b0, rest = room - cxx * eb * eb;
+        // Σx² = N·x̄² + cxx, and cyy − T, the form's constant.
+        const long double sxx = N() * xbar * xbar + cxx, over = cyy_ - T;
+        // Beta1's extremes lie at μ = 0: cxx·b² − 2·cxy·b + (cyy − T) = 0, whose discriminant
+        // cxy² − cxx·(cyy − T) is cxx·room; ln k1 = ȳ − b·x̄ there.
+        for (const long double b : Roots(cxx, -cxy, over, cxx * room)) keep(ybar_ - b * xbar, b);
+        // ln k1's extremes, a = ȳ − t: where the SSE with Beta1 refitted for that a, Σ(y − a)² −
+        // (Σ(y − a)·x)² / Σx² with Σ(y − a)² = cyy + N·t² and Σ(y − a)·x = cxy + N·x̄·t, reaches T:
+        // N·cxx·t² − 2·N·x̄·cxy·t + (Σx²·(cyy − T) − cxy²) = 0, discriminant N·Σx²·cxx·room; Beta1
+        // is the refitted (cxy + N·x̄·t) / Σx² there.
+        for (const long double t : Roots(N() * cxx, -N() * xbar * cxy, sxx * over - cxy * cxy, N() * sxx * cxx * room))
+            keep(ybar_ - t, (cxy + N() * xbar * t) / sxx);
+        // On a = aMin, μ = d + b·x̄ with d = aMin − ȳ: Σx²·b² + 2·(N·x̄·d − cxy)·b + (N·d² + cyy − T)
+        // = 0. Its discriminant (N·x̄·d − cxy)² − Σx²·(N·d² + cyy − T), written without the
+        // products of x̄ and d that cancel, is cxx·room − N·(x̄²·(cyy − T) + 2·x̄·d·cxy + cxx·d²).
+        const long double d = aMin - ybar_;
+        const long double onAMin = cxx * room - N() * (xbar * xbar * over + 2.0L * xbar * d * cxy + cxx * d * d);
+        if (onAMin >= 0.0L)
+            for (const long double b : Roots(sxx, N() * xbar * d - cxy, N() * d * d + over, onAMin)) keep(aMin, b);
+        // On b = bMin: N·μ² = rest with rest = T − cyy + 2·cxy·bMin − cxx·bMin², so ln k1 =
+        // ȳ ± √(rest / N) − bMin·x̄.
+        const long double rest = -over + 2.0L * cxy * bMin - cxx * bMin * bMin;
         if (rest >= 0.0L)
-            for (const int sign : {-1, 1}) keep(a0 - eb * xbar + sign * std::sqrt(rest / n_), bMin);
-        // The corner, where it lies within the ellipse.
-        const long double corner = aMin - a0 + eb * xbar;
-        if (n_ * corner * corner + cxx * eb * eb <= room) keep(aMin, bMin);
+            for (const int sign : {-1, 1}) keep(ybar_ + sign * std::sqrt(rest / N()) - bMin * xbar, bMin);
+        // The corner, where it lies within the ellipse: μ = d + bMin·x̄ there, N·μ² ≤ rest.
+        const long double corner = d + bMin * xbar;
+        if (N() * corner * corner <= rest) keep(aMin, bMin);
         return e;
     }
 
 private:
-    const std::vector<long double>& s_;
-    long double n_, minS_;
-    std::vector<long double> y_, offset_;  // ln R, S − MinStimulus
-    mutable std::vector<long double> x_;   // ln(S − theta1) at the last theta1
-    long double ybar_ = 0.0L, uLow_ = 0.0L, uHigh_ = 0.0L;
+    // x̄, cxx = Σ(x − x̄)² and cxy = Σ(x − x̄)(y − ȳ) at theta1 = Theta(u); false where cxx is not a
+    // positive number. As the unbounded profile takes them (ProfileIntervals.cpp): summed about c,
+    // near x̄, then centred, Σ(x − x̄)² = Σ(x − c)² − (Σ(x − c))² / N; and where theta1 lies so far
+    // below the stimuli that every z = (S − MinStimulus) / (MinStimulus − theta1) is small, x − u
+    // = ln(1 + z) from its series, so that the differences of the x keep their digits.
+    bool Sums(long double u, long double& xbar, long double& cxx, long double& cxy) const {
+        const long double gap = u <= uLow_ ? kModel2Bound : Platform::ExtExp(u), perGap = 1.0L / gap;
+        if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
+        const bool series = SeriesServes(largestOffset_, perGap);
+        const long double meanOffset = offsetSum_ / N();
+        // x − base is what the blocks sum about c.
+        const long double base = series ? u : 0.0L;
+        const long double c = series ? LogOnePlusSeries(meanOffset * perGap) : Platform::ExtLog(meanOffset + gap);
+        long double* x = x_.data();
+        const auto [s1, s2, s3] = BlockSums(n_, x, yc_.data(), c, block_, [&](int begin, int end) {
+            if (series) {
+                for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
+            } else {
+                for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
+                Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
+            }
+        });
+        xbar = base + c + s1 / N();
+        cxx = s2 - s1 * s1 / N();
+        cxy = s3;
+        return cxx > 0.0L && std::isfinite(cxx);
+    }
+
+    std::size_t n_;
+    long double minS_;
+    std::vector<long double> yc_, offset_;                   // ln R − ȳ, S − MinStimulus
+    mutable std::vector<long double> x_;                     // ln(S − theta1), or that less u, at the last theta1
+    mutable std::vector<std::array<long double, 3>> block_;  // the blocks' sums there
+    long double ybar_ = 0.0L, cyy_ = 0.0L, largestOffset_ = 0.0L, offsetSum_ = 0.0L, uLow_ = 0.0L, uHigh_ = 0.0L;
 };
 
 // The point between `inside` (f below 0) and `outside` (f at or above 0) where f crosses 0, by
@@ -209,7 +261,11 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
         limits);
     if (uFar) r.Theta1Low95 = region.Theta(*uFar);
 
-    // Beta1 and ln k1: the extremes of each theta1's region over theta1's interval.
+    // Beta1 and ln k1: the extremes of each theta1's region over theta1's interval. Without a
+    // lower end of theta1 the search stops at UHigh, and nothing beyond it counts: there the fit
+    // is near a constant m = ln k1 + Beta1·x̄ within the quantile (x − x̄ about e^−u), and with
+    // x̄ about u the bounds give Beta1 ≤ (m − ln 1e-5) / u and ln k1 ≤ m − 1e-5·u, both falling
+    // further out, while the lower ends there lie on the bounds already.
     const long double T = sse1 * Platform::ExtExp(kChiSquare1Quantile95 / N);
     const long double uTo = uFar ? *uFar : region.UHigh();
     const auto [bHigh, minusBLow, aHigh, minusALow] =
@@ -221,8 +277,10 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
     const long double aMin = Platform::ExtLog(kModel2Bound);
     if (std::isfinite(bLow)) r.Beta1Low95 = bLow;
     if (std::isfinite(bLow) && bLow <= kModel2Bound) NameEnd(r.IntervalEndsAtBound, "Beta1Low95");
-    // Without a lower end of theta1 the valley towards −∞ leaves Beta1 without an upper end.
-    if (uFar && std::isfinite(bHigh)) r.Beta1High95 = bHigh;
+    // Beta1 has an upper end on the domain whatever theta1's interval: every theta1's region is
+    // bounded, and the valley in which Beta1 grows without end as theta1 → −∞ needs ln k1 → −∞,
+    // which k1's bound closes (towards −∞ Beta1 falls to 0, as above).
+    if (std::isfinite(bHigh)) r.Beta1High95 = bHigh;
     if (std::isfinite(aLow)) r.K1Low95 = aLow <= aMin ? kModel2Bound : Platform::ExtExp(aLow);
     if (std::isfinite(aLow) && aLow <= aMin) NameEnd(r.IntervalEndsAtBound, "K1Low95");
     if (std::isfinite(aHigh)) r.K1High95 = Platform::ExtExp(aHigh);

@@ -3,8 +3,9 @@
 // (tests/data/globalfit/domain_intervals_reference.py): every end of k1's, Beta1's and theta1's
 // intervals, whether each exists, and the ends named as lying on a bound of the domain, for
 // typical observers, exponential-like ones (k1 on its bound), thresholds just below the smallest
-// stimulus (theta1's interval up to the domain's end, the estimate on it) and a power law with
-// little noise.
+// stimulus (theta1's interval up to the domain's end, the estimate on it), a power law with
+// little noise, and nearly flat ratings (theta1 without a lower end, k1's and Beta1's lower ends
+// on their bounds, and Beta1's upper end where k1's bound closes the way towards theta1 → −∞).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -296,6 +296,12 @@ def main():
     emit('threshold at the domain\'s end', s8n,
          observer(random.Random(1), s8n, lambda s: 3 * (s - 4.99) ** 0.3, 0.1),
          '3·(S − 4.99)^0.3, σ = 0.1: the least-squares theta1 on the domain\'s end')
+    # Ratings that hardly rise: the constant fit lies within the quantile, so that theta1 has no
+    # lower end and the region reaches the bounds of k1 and Beta1; towards theta1 → −∞ the bound of
+    # k1 lets Beta1 only fall, so that it has an upper end all the same.
+    s10f = [str(10 * v) for v in range(1, 11)]
+    emit('nearly flat', s10f, observer(random.Random(5), s10f, lambda s: 5 * s ** 0.02, 0.1),
+         '5·S^0.02 on 10 .. 100, σ = 0.1: theta1 without a lower end, k1 and Beta1 down to their bounds')
 
 
 if __name__ == '__main__':
