@@ -421,7 +421,9 @@ TEST(Intervals, OnTheFitsDomainTheGlobalEstimatesLieInsideTheirIntervals) {
         EXPECT_EQ(p.IntervalEndsAtBound, c.ends);
         EXPECT_FALSE(p.ImprovedSSE1);
         EXPECT_TRUE(Inside(p, g));
-        if (p.IntervalEndsAtBound.find("K1Low95") != std::string::npos) EXPECT_EQ(p.K1Low95, UAnalysis::kModel2Bound);
+        if (p.IntervalEndsAtBound.find("K1Low95") != std::string::npos) {
+            EXPECT_EQ(p.K1Low95, UAnalysis::kModel2Bound);
+        }
         std::vector<long double> y;
         for (const long double r : f.data.Rating) y.push_back(std::log(r));
         UAnalysis::TThresholdProfile profile(f.data.Stimulus.data(), y.data(), static_cast<int>(y.size()),

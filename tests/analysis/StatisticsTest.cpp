@@ -210,15 +210,20 @@ TEST_F(Statistics, EachStatisticHoldsOnlyWithItsResidualDegreesOfFreedomAndIdent
              {&t.StdErrK1, &t.StdErrBeta1, &t.StdErrTheta1, &t.LRStatistic, &t.LRPValue, &t.FStatistic, &t.FPValue})
             EXPECT_EQ(v->has_value(), c.tests);
         // A profile end may stay open where the tests hold; none is given where they do not.
-        if (!c.tests)
+        if (!c.tests) {
             for (const auto* v :
                  {&t.K1Low95, &t.K1High95, &t.Beta1Low95, &t.Beta1High95, &t.Theta1Low95, &t.Theta1High95})
                 EXPECT_FALSE(v->has_value());
+        }
         EXPECT_EQ(t.AICc0.has_value(), c.aicc0);
         EXPECT_EQ(t.AICc1.has_value(), c.aicc1);
         EXPECT_EQ(t.AkaikeWeight1.has_value(), c.aicc0 && c.aicc1);
-        if (t.LRStatistic) EXPECT_GE(*t.LRStatistic, 0.0L);
-        if (t.FStatistic) EXPECT_GE(*t.FStatistic, 0.0L);
+        if (t.LRStatistic) {
+            EXPECT_GE(*t.LRStatistic, 0.0L);
+        }
+        if (t.FStatistic) {
+            EXPECT_GE(*t.FStatistic, 0.0L);
+        }
     }
 }
 
