@@ -175,7 +175,7 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
         const UAnalysis::TDataSet data =
             options.Tables() ? ReadTableDataSet(file, options, notes) : ReadDataSet(file, notes);
         for (const std::string& note : notes) o.Messages += file + ": " + note + "\n";
-        const UAnalysis::TOptions analysis = Cli::AnalysisOptions(options);
+        const UAnalysis::TOptions analysis = Batch::AnalysisOptions(options);
         UAnalysis::TResults results;
         UStatistics::ExplainingFailures(data, [&] {
             results = AnalyseWithReport(data, ReportTarget(options, index), !options.ReportDir.empty(), analysis);

@@ -45,12 +45,34 @@ bool OutputNamesClash(const TOptions& o, const std::string& option, std::string_
     return false;
 }
 
+// The values of --arithmetic and the paths each one switches off (calc_bench's --plain,
+// --no-side, --no-recent and --no-screening).
+struct TArithmeticName {
+    std::string_view Name;
+    TArithmetic Arithmetic;
+};
+constexpr TArithmeticName kArithmetic[] = {{"fast", TArithmetic::Fast},
+                                           {"plain", TArithmetic::Plain},
+                                           {"no-side", TArithmetic::NoSide},
+                                           {"no-recent", TArithmetic::NoRecent},
+                                           {"no-screening", TArithmetic::NoScreening}};
+
+bool ReadArithmetic(const std::string& value, TArithmetic& arithmetic, std::string& error) {
+    for (const TArithmeticName& a : kArithmetic)
+        if (value == a.Name) {
+            arithmetic = a.Arithmetic;
+            return true;
+        }
+    error = "--arithmetic must be fast, plain, no-side, no-recent or no-screening, not \"" + value + "\"";
+    return false;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    static const Cli::TOptionNames kNames =
-        Cli::CommandLineNames({}, {"--report", "--report-dir", "--graph", "--graph-dir", "--stimulus", "--rating"});
+    static const Cli::TOptionNames kNames = Cli::CommandLineNames(
+        {}, {"--report", "--report-dir", "--graph", "--graph-dir", "--stimulus", "--rating", "--arithmetic"});
     std::set<std::string> given;
     const auto option = [&](const std::string& name, const std::string& value) {
         if (Cli::IsCommonOption(name)) return Cli::ReadCommonOption(name, value, o, error);
@@ -66,6 +88,8 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             o.StimulusColumn = value;
         else if (name == "--rating")
             o.RatingColumn = value;
+        else if (name == "--arithmetic")
+            return ReadArithmetic(value, o.Arithmetic, error);
         return true;
     };
     if (!Cli::ReadCommandLine(
@@ -139,6 +163,27 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
     return true;
 }
 
+UAnalysis::TOptions AnalysisOptions(const TOptions& o) {
+    UAnalysis::TOptions analysis = Cli::AnalysisOptions(o);
+    switch (o.Arithmetic) {
+        case TArithmetic::Fast:
+            break;
+        case TArithmetic::Plain:
+            analysis.PlainArithmetic = true;
+            break;
+        case TArithmetic::NoSide:
+            analysis.SideJudgement = false;
+            break;
+        case TArithmetic::NoRecent:
+            analysis.RecentSums = false;
+            break;
+        case TArithmetic::NoScreening:
+            analysis.QuickScreening = false;
+            break;
+    }
+    return analysis;
+}
+
 TReportTarget ReportTarget(const TOptions& o, std::size_t index) {
     if (!o.Report.empty()) return {TReportTarget::File, o.Report};
     if (!o.ReportDir.empty())
@@ -182,6 +227,12 @@ Options:
                          how the threshold model is fitted: specified (default), the window's
                          minimiser; global, the least-squares minimum over the whole domain
                          (the report then says so in one added line)
+  --arithmetic fast|plain|no-side|no-recent|no-screening
+                         for benchmarks: the fast arithmetic (default), the plain one, or the
+                         fast one without its side judgement, its recent sums or its quick
+                         screening of the profile intervals; only the time differs (and
+                         ObjectiveEvaluations, the sums the arithmetic really forms), never
+                         another bit of the output
   --jobs N               analyse N data files at once (default: one per core); the reports,
                          pictures, messages and JSON lines are those of one file after the
                          other, in the order of the arguments

@@ -59,6 +59,10 @@ const BadCase kBadCases[] = {
     {{"--decimal-separator", "-", "a.csv"}, "--decimal-separator must be . or , not"},
     {{"--decimal-separator", " ", "a.csv"}, "--decimal-separator must be . or , not"},
     {{"--decimal-separator", ";", "a.csv"}, "--decimal-separator must be . or , not \";\""},
+    {{"--arithmetic", "slow", "a.csv"},
+     "--arithmetic must be fast, plain, no-side, no-recent or no-screening, not \"slow\""},
+    {{"--arithmetic", "Plain", "a.csv"}, "--arithmetic must be fast, plain, no-side, no-recent or no-screening"},
+    {{"--arithmetic=", "a.csv"}, "--arithmetic needs a value"},
     {{"a.csv", "b.csv"}, "several data files need --report-dir, --graph-dir or --json"},
     {{"--report-dir", "/nonexistent-magest-folder", "a.csv"},
      "--report-dir: \"/nonexistent-magest-folder\" is not an existing folder"},
@@ -117,6 +121,40 @@ TEST_F(BatchOptions, DefaultsAndEveryOptionInBothSpellings) {
     ASSERT_TRUE(ParseOptions({"--graph", "g.SVG", "--size", "1X10000", "a.csv"}, o, error)) << error;
     EXPECT_EQ(o.Width, 1);
     EXPECT_EQ(o.Height, 10000);
+}
+
+TEST_F(BatchOptions, EachArithmeticSwitchesOffItsOwnPathsAndKeepsTheFit) {
+    struct Case {
+        std::vector<std::string> args;
+        bool plain, side, recent, screening;
+    };
+    const Case cases[] = {
+        {{}, false, true, true, true},
+        {{"--arithmetic", "fast"}, false, true, true, true},
+        {{"--arithmetic", "plain"}, true, true, true, true},
+        {{"--arithmetic=no-side"}, false, false, true, true},
+        {{"--arithmetic", "no-recent"}, false, true, false, true},
+        {{"--arithmetic", "no-screening"}, false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        for (const char* fit : {"specified", "global"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--threshold-fit", fit, "a.csv"});
+            std::string line;
+            for (const auto& a : args) line += a + " ";
+            SCOPED_TRACE(line);
+            TOptions o;
+            std::string error;
+            ASSERT_TRUE(ParseOptions(args, o, error)) << error;
+            const UAnalysis::TOptions analysis = Batch::AnalysisOptions(o);
+            EXPECT_EQ(analysis.PlainArithmetic, c.plain);
+            EXPECT_EQ(analysis.SideJudgement, c.side);
+            EXPECT_EQ(analysis.RecentSums, c.recent);
+            EXPECT_EQ(analysis.QuickScreening, c.screening);
+            EXPECT_EQ(analysis.ThresholdFit, std::string(fit) == "global" ? UAnalysis::TThresholdFit::Global
+                                                                          : UAnalysis::TThresholdFit::Specified);
+        }
+    }
 }
 
 TEST_F(BatchOptions, DoubleDashMakesEveryLaterArgumentADataFile) {
@@ -190,6 +228,7 @@ TEST_F(BatchOptions, HelpTextDocumentsEveryOptionExitStatusAndJsonField) {
                              "--size",
                              "--json",
                              "--decimal-separator",
+                             "--arithmetic fast|plain|no-side|no-recent|no-screening",
                              "--help",
                              "Exit status",
                              "  0",
