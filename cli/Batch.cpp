@@ -11,10 +11,7 @@
 #include "analysis/UReport.h"
 #include "analysis/UStatistics.h"
 #include "cli/BatchOptions.h"
-#include "cli/Json.h"
-#include "cli/Pictures.h"
 #include "cli/ProgramScopes.h"
-#include "cli/ResultFields.h"
 #include "cli/StandardOutput.h"
 #include "graph/DrawResults.h"
 #include "platform/AtomicFile.h"
@@ -23,6 +20,9 @@
 #include "platform/Locale.h"
 #include "platform/OrderedWork.h"
 #include "platform/Version.h"
+#include "results/Json.h"
+#include "results/Pictures.h"
+#include "results/ResultFields.h"
 #include "tables/DataFile.h"
 #include "tables/Table.h"
 
@@ -127,7 +127,7 @@ UAnalysis::TResults AnalyseWithReport(const UAnalysis::TDataSet& data, const TRe
 
 // The graph window's drawing of the results at W × H, into a PNG or SVG file under a temporary
 // name, renamed to `path` when complete.
-void DrawGraph(const Cli::TPictures& pictures, const std::string& path, int W, int H, const TGraphData& graph) {
+void DrawGraph(const Results::TPictures& pictures, const std::string& path, int W, int H, const TGraphData& graph) {
     Platform::TAtomicFile file(path);
     pictures.Save(file.TemporaryPath(), path, W, H,
                   [&](Platform::TCanvas& canvas) { DrawResults(canvas, W, H, graph); });
@@ -137,17 +137,17 @@ void DrawGraph(const Cli::TPictures& pictures, const std::string& path, int W, i
 // The JSON object of an analysed file: its results and the statistics, then the version of the
 // program.
 std::string ResultsJson(const std::string& file, const UAnalysis::TResults& s, const UStatistics::TStatistics& t) {
-    Cli::TJsonObject json;
+    Results::TJsonObject json;
     json.AddString("file", file);
-    const Cli::TFieldSource source{s, t};
-    for (const std::string_view name : Cli::BatchJsonFields())
-        Cli::AddJsonField(json, name, Cli::ResultField(name).Value(source));
+    const Results::TFieldSource source{s, t};
+    for (const std::string_view name : Results::BatchJsonFields())
+        Results::AddJsonField(json, name, Results::ResultField(name).Value(source));
     json.AddString("Version", Platform::VersionText());
     return json.Text();
 }
 
 std::string FailureJson(const std::string& file, const std::string& message) {
-    Cli::TJsonObject json;
+    Results::TJsonObject json;
     json.AddString("file", file);
     json.AddString("error", message);
     json.AddString("Version", Platform::VersionText());
@@ -196,7 +196,7 @@ TFileOutcome AnalyseFile(const TOptions& options, std::size_t index) {
 }
 
 // Draws the picture of an analysed file; a picture that cannot be drawn fails the file.
-void DrawPicture(const Cli::TPictures& pictures, const TOptions& options, std::size_t index, TFileOutcome& o) {
+void DrawPicture(const Results::TPictures& pictures, const TOptions& options, std::size_t index, TFileOutcome& o) {
     try {
         DrawGraph(pictures, GraphTarget(options, index), options.Width, options.Height, *o.Graph);
     } catch (const std::exception& e) {
@@ -227,9 +227,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     Platform::SetExtendedPrecision();
     const Cli::TSeparatorScope separator(options.DecimalSeparator);
     const bool pictures = !options.Graph.empty() || !options.GraphDir.empty();
-    std::unique_ptr<Cli::TPictures> drawing;
+    std::unique_ptr<Results::TPictures> drawing;
     if (pictures) {
-        drawing = std::make_unique<Cli::TPictures>(kProgram);
+        drawing = std::make_unique<Results::TPictures>(kProgram);
         if (!drawing->Problem().empty()) {
             err << kProgram << ": " << drawing->Problem() << "\n";
             err.flush();

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "cli/CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace Batch {
 
@@ -71,7 +71,7 @@ bool ReadArithmetic(const std::string& value, TArithmetic& arithmetic, std::stri
 
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    static const Cli::TOptionNames kNames = Cli::CommandLineNames(
+    static const Platform::TOptionNames kNames = Cli::CommandLineNames(
         {}, {"--report", "--report-dir", "--graph", "--graph-dir", "--stimulus", "--rating", "--arithmetic"});
     std::set<std::string> given;
     const auto option = [&](const std::string& name, const std::string& value) {
@@ -92,7 +92,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
             return ReadArithmetic(value, o.Arithmetic, error);
         return true;
     };
-    if (!Cli::ReadCommandLine(
+    if (!Platform::ReadCommandLine(
             args, kNames, [&](const std::string& input) { o.DataFiles.push_back(input); }, option, given, error))
         return false;
     const bool sizeGiven = given.count("--size") > 0, formatGiven = given.count("--graph-format") > 0;

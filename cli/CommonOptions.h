@@ -11,17 +11,11 @@
 #include <string_view>
 
 #include "analysis/UAnalysis.h"
-#include "cli/CommandLine.h"
+#include "platform/CommandLine.h"
+#include "results/OptionWords.h"
 #include "tables/Table.h"
 
 namespace Cli {
-
-// The work done at once by default: one piece per core.
-int DefaultJobs();
-// The most --jobs accepts.
-inline constexpr int MaxJobs = 256;
-// The largest width and height --size accepts.
-inline constexpr int MaxPictureSide = 10000;
 
 struct TCommonOptions {
     bool Json = false;                     // --json
@@ -32,12 +26,12 @@ struct TCommonOptions {
     std::optional<char> DecimalSeparator;  // --decimal-separator: '.' or ','
     std::string GraphFormat = "png";       // --graph-format
     int Width = 1200, Height = 800;        // --size WxH
-    int Jobs = DefaultJobs();              // --jobs N
+    int Jobs = Results::DefaultJobs();     // --jobs N
     UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;  // --threshold-fit
 };
 
 // The names of a program's command line: the common options and the program's own.
-TOptionNames CommandLineNames(const std::set<std::string>& flags, const std::set<std::string>& valued);
+Platform::TOptionNames CommandLineNames(const std::set<std::string>& flags, const std::set<std::string>& valued);
 
 // Whether `name` is one of the common options.
 bool IsCommonOption(const std::string& name);
@@ -48,10 +42,6 @@ bool ReadCommonOption(const std::string& name, const std::string& value, TCommon
 // The answer to --version: the program's name and version ("magest-batch 1.0.0 (commit
 // 0123abc)") and a line end.
 std::string VersionLine(std::string_view program);
-
-// The name of a fit of the threshold model as --threshold-fit, the JSON and the tables write it:
-// "specified" or "global".
-std::string_view ThresholdFitName(UAnalysis::TThresholdFit fit);
 
 // The analysis the options choose (the fit of the threshold model).
 UAnalysis::TOptions AnalysisOptions(const TCommonOptions& o);

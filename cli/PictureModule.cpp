@@ -1,5 +1,5 @@
 // libmagest_pictures.so: the picture files of the command-line programs, on Qt Gui and Svg.
-#include "cli/PictureModule.h"
+#include "results/PictureModule.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -57,15 +57,17 @@ void End(void* run) { delete static_cast<TGuiRun*>(run); }
 
 bool Ready() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-bool Save(const std::string& path, int W, int H, const Cli::TDrawPicture& draw, std::string& error) {
+bool Save(const std::string& path, int W, int H, const Results::TDrawPicture& draw, std::string& error) {
     QString message;
     if (PlatformQt::SavePicture(QFile::decodeName(QByteArray::fromStdString(path)), W, H, draw, message)) return true;
     error = message.toStdString();
     return false;
 }
 
-const Cli::TPictureModule kModule{Begin, End, Ready, Save};
+const Results::TPictureModule kModule{Begin, End, Ready, Save};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const Cli::TPictureModule* MagestPictureModule() { return &kModule; }
+extern "C" __attribute__((visibility("default"))) const Results::TPictureModule* MagestPictureModule() {
+    return &kModule;
+}

@@ -1,95 +1,21 @@
 #include "cli/StudyOptions.h"
 
-#include <map>
 #include <set>
 
-#include "cli/CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace StudyCli {
 
 namespace {
 
-// One of the words allowed for an option, or a message naming them.
-template <typename T>
-bool Choose(const std::string& option, const std::string& value, const std::map<std::string, T>& words, T& result,
-            std::string& error) {
-    const auto it = words.find(value);
-    if (it != words.end()) {
-        result = it->second;
-        return true;
-    }
-    std::string list;
-    for (const auto& [word, ignored] : words) list += (list.empty() ? "" : " or ") + word;
-    error = option + " must be " + list + ", not \"" + value + "\"";
-    return false;
-}
-
-bool SetValue(TOptions& o, const std::string& name, const std::string& value, std::string& error) {
-    using namespace Study;
-    if (name == "--observer")
-        o.Columns.Observer = value;
-    else if (name == "--stimulus")
-        o.Columns.Stimulus = value;
-    else if (name == "--rating")
-        o.Columns.Rating = value;
-    else if (name == "--condition")
-        o.Columns.Condition = value;
-    else if (name == "--nonpositive")
-        return Choose<TNonPositive>(
-            name, value,
-            // error: that observer is an error (not analysed, its row says why); the others go on.
-            {{"error", TNonPositive::Exclude}, {"drop", TNonPositive::Drop}}, o.NonPositive, error);
-    else if (name == "--fit")
-        return Choose<TFit>(name, value, {{"points", TFit::Points}, {"means", TFit::Means}}, o.Fit, error);
-    else if (name == "--normalize")
-        return Choose<TNormalize>(name, value, {{"none", TNormalize::None}, {"modulus", TNormalize::Modulus}},
-                                  o.Normalize, error);
-    else if (name == "--csv-encoding")
-        return Choose<TCsvEncoding>(
-            name, value,
-            {{"utf-8-bom", TCsvEncoding::Utf8Bom}, {"utf-8", TCsvEncoding::Utf8}, {"cp932", TCsvEncoding::Cp932}},
-            o.CsvEncoding, error);
-    else if (name == "--out")
-        o.Out = value;
-    return true;
-}
-
-// The checks of the options together.
-bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::string& error) {
-    if (o.Inputs.empty()) {
-        error = o.PerFile ? "--per-file needs at least one data file" : "no table given";
-        return false;
-    }
-    if (!o.PerFile && o.Inputs.size() > 1) {
-        error = "one long table at a time; for one data file per observer use --per-file";
-        return false;
-    }
-    if (o.PerFile) {
-        for (const char* tableOption :
-             {"--observer", "--stimulus", "--rating", "--condition", "--encoding", "--delimiter"})
-            if (given.count(tableOption)) {
-                error = std::string(tableOption) + " applies to a long table, not to --per-file data files";
-                return false;
-            }
-        std::map<std::string, std::string> seen;
-        for (const std::string& file : o.Inputs) {
-            const auto [it, fresh] = seen.emplace(Study::ObserverOfFile(file), file);
-            if (!fresh) {
-                error = "--per-file: \"" + it->second + "\" and \"" + file + "\" would both be observer \"" +
-                        it->first + "\"";
-                return false;
-            }
-        }
-    }
-    if (o.Delimiter == ',' && o.DecimalSeparator == ',') {
-        error = "a decimal comma cannot be read from comma-separated columns: --delimiter , with --decimal-separator ,";
-        return false;
-    }
-    for (const char* outOption : {"--reports", "--graph-format", "--size", "--csv-encoding", "--raw-text-cells"})
-        if (given.count(outOption) && o.Out.empty()) {
-            error = std::string(outOption) + " applies to the files of --out DIR";
-            return false;
-        }
+// The options of --out's files.
+bool ReadFilesOption(const std::string& name, const std::string& value, Results::TStudyFiles& f, std::string& error) {
+    if (name == "--out") f.Out = value;
+    if (name == "--reports") f.Reports = true;
+    if (name == "--raw-text-cells") f.RawTextCells = true;
+    if (name == "--graph-format") return Results::ReadGraphFormat(value, f.GraphFormat, error);
+    if (name == "--size") return Results::ReadSize(value, f.Width, f.Height, error);
+    if (name == "--csv-encoding") return Results::ReadCsvEncoding(value, f.CsvEncoding, error);
     return true;
 }
 
@@ -97,35 +23,36 @@ bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::s
 
 bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string& error) {
     o = TOptions{};
-    static const Cli::TOptionNames kNames =
-        Cli::CommandLineNames({"--per-file", "--reports", "--raw-text-cells"},
-                              {"--observer", "--stimulus", "--rating", "--condition", "--nonpositive", "--fit",
-                               "--normalize", "--out", "--csv-encoding"});
+    static const Platform::TOptionNames kNames = [] {
+        Platform::TOptionNames names{
+            {"--json", "--help", "-h", "--version", "--per-file", "--reports", "--raw-text-cells"},
+            Results::RequestOptionNames(),
+            {"--decimal-separator"}};
+        names.Valued.insert({"--out", "--graph-format", "--size", "--csv-encoding"});
+        return names;
+    }();
     std::set<std::string> given;
-    const bool read = Cli::ReadCommandLine(
-        args, kNames, [&](const std::string& input) { o.Inputs.push_back(input); },
+    const bool read = Platform::ReadCommandLine(
+        args, kNames, [&](const std::string& input) { o.Request.Inputs.push_back(input); },
         [&](const std::string& name, const std::string& value) {
-            if (Cli::IsCommonOption(name)) return Cli::ReadCommonOption(name, value, o, error);
-            if (name == "--per-file") o.PerFile = true;
-            if (name == "--reports") o.Reports = true;
-            if (name == "--raw-text-cells") o.RawTextCells = true;
-            return kNames.Valued.count(name) == 0 || SetValue(o, name, value, error);
+            if (name == "--json") o.Json = true;
+            if (name == "--help") o.Help = true;
+            if (name == "--version") o.Version = true;
+            if (name == "--per-file") o.Request.PerFile = true;
+            if (Results::RequestOptionNames().count(name))
+                return Results::ReadRequestOption(name, value, o.Request, error);
+            return ReadFilesOption(name, value, o.Files, error);
         },
         given, error);
     if (!read) return false;
     if (o.Help || o.Version) return true;
-    return CheckTogether(o, given, error);
-}
-
-std::string SafeFileName(const std::string& name) {
-    std::string safe;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        const bool bad = u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
-        safe += bad ? '_' : c;
-    }
-    if (safe.find_first_not_of('.') == std::string::npos) safe = "_" + safe;
-    return safe;
+    if (!Results::CheckRequest(o.Request, given, error)) return false;
+    for (const char* outOption : {"--reports", "--graph-format", "--size", "--csv-encoding", "--raw-text-cells"})
+        if (given.count(outOption) && o.Files.Out.empty()) {
+            error = std::string(outOption) + " applies to the files of --out DIR";
+            return false;
+        }
+    return true;
 }
 
 std::string HelpText() {

@@ -5,27 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommonOptions.h"
-#include "study/StudyAnalysis.h"
-#include "study/StudyData.h"
-#include "study/StudyText.h"
+#include "results/StudyFiles.h"
+#include "results/StudyRequest.h"
 
 namespace StudyCli {
 
-// The options of magest-study: the common ones (Cli::TCommonOptions: the table's encoding,
-// delimiter and decimal separator, the picture's format and size, the observers analysed at
-// once) and its own.
-struct TOptions : Cli::TCommonOptions {
-    std::vector<std::string> Inputs;  // the long table, or with --per-file the data files
-    bool PerFile = false;             // --per-file
-    Study::TColumnChoice Columns;     // --observer, --stimulus, --rating, --condition
-    Study::TNonPositive NonPositive = Study::TNonPositive::Exclude;  // --nonpositive
-    Study::TFit Fit = Study::TFit::Points;                           // --fit
-    Study::TNormalize Normalize = Study::TNormalize::None;           // --normalize
-    std::string Out;                                                 // --out DIR
-    bool Reports = false;                                            // --reports
-    Study::TCsvEncoding CsvEncoding = Study::TCsvEncoding::Utf8Bom;  // --csv-encoding
-    bool RawTextCells = false;                                       // --raw-text-cells
+// The options of magest-study: what to read and how to analyse it (the request the study window
+// and the language packages make too), the files of --out, and the program's own.
+struct TOptions {
+    bool Json = false;     // --json
+    bool Help = false;     // --help
+    bool Version = false;  // --version
+    Results::TStudyRequest Request;
+    Results::TStudyFiles Files;  // Files.Out empty: no files
 };
 
 // Reads the arguments (the program's name not included). False with a message in `error`
@@ -34,10 +26,5 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options, std::
 
 // The text of --help.
 std::string HelpText();
-
-// A name made safe as a file name: every character that a file name on Windows or Linux cannot
-// hold (/ \ : * ? " < > | and control characters) becomes _, and an empty name or one of only
-// full stops becomes _.
-std::string SafeFileName(const std::string& name);
 
 }  // namespace StudyCli

@@ -206,7 +206,7 @@ TStudyGraphData TStudyGraphData::From(const Study::TStudyResults& results) {
         TStudyGraphCondition gc;
         gc.Condition = c.Condition;
         for (const Study::TObserverResult& o : results.Observers) {
-            if (o.Condition != c.Condition || !o.Analysed) continue;
+            if (o.Condition != c.Condition || !o.Analysed()) continue;
             gc.ObserverStimulus.insert(gc.ObserverStimulus.end(), o.Fitted.Stimulus.begin(), o.Fitted.Stimulus.end());
             gc.ObserverRating.insert(gc.ObserverRating.end(), o.Fitted.Rating.begin(), o.Fitted.Rating.end());
         }

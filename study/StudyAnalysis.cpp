@@ -114,7 +114,7 @@ void Summarise(TConditionResult& c, const std::vector<TObserverResult>& observer
     for (std::size_t o : members) {
         const TObserverResult& r = observers[o];
         c.SkippedRows += r.Skipped;
-        if (!r.Analysed) {
+        if (!r.Analysed()) {
             ++c.Failed;
             continue;
         }
@@ -141,7 +141,7 @@ void Summarise(TConditionResult& c, const std::vector<TObserverResult>& observer
 
 int TStudyResults::Failed() const {
     int failed = 0;
-    for (const TObserverResult& o : Observers) failed += o.Analysed ? 0 : 1;
+    for (const TObserverResult& o : Observers) failed += o.Analysed() ? 0 : 1;
     return failed;
 }
 
@@ -231,15 +231,17 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
             r.BetaHigh95 = r.Results.EstBeta + half;
         }
         if (r.Statistics.AICc0 && r.Statistics.AICc1) r.Preferred = *r.Statistics.AICc1 < *r.Statistics.AICc0 ? 2 : 1;
-        r.Analysed = true;
-        r.Status = StatusOk;
+        r.Outcome = TOutcome::Analysed;
     } catch (const Platform::EInOutError& e) {
         RemoveUnwrittenReport(reportPath);
-        r.Status = e.what();
+        r.Outcome = TOutcome::Failed;
+        r.Reason = e.what();
     } catch (const std::exception& e) {
-        r.Status = e.what();
+        r.Outcome = TOutcome::Failed;
+        r.Reason = e.what();
     } catch (...) {
-        r.Status = "Unknown error";
+        r.Outcome = TOutcome::Failed;
+        r.Reason = "Unknown error";
     }
     return r;
 }
@@ -304,10 +306,10 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
                 r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o], report,
                                     fitOptions);
             } catch (const std::exception& e) {  // the means themselves failed
-                r.Status = e.what();
+                r.Reason = e.what();
             }
         } else {
-            r.Status = unusable[o];
+            r.Reason = unusable[o];
             r.Results.NumData = static_cast<int>(data.Data.Stimulus.size());
         }
         r.Observer = data.Observer;

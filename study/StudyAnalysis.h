@@ -59,12 +59,24 @@ public:
 // The status of an observer or a pooled fit that was analysed.
 inline constexpr const char* StatusOk = "ok";
 
+// How an observer's analysis ended.
+enum class TOutcome {
+    NotFitted,  // refused before any fit (excluded, its means or normalisation failed, cancelled)
+    Failed,     // its points were fitted and the analysis raised (its report shows where)
+    Analysed,   // ended normally
+};
+
 // One observer in one condition.
 struct TObserverResult {
     std::string Observer, Condition;
     int Skipped = 0;
-    bool Analysed = false;
-    std::string Status;  // StatusOk or why the observer failed
+    TOutcome Outcome = TOutcome::NotFitted;
+    std::string Reason;  // why it was not analysed; empty when it was
+    bool Analysed() const { return Outcome == TOutcome::Analysed; }
+    // Whether its points went to the analysis (and so it has a report).
+    bool PointsFitted() const { return Outcome != TOutcome::NotFitted; }
+    // StatusOk or why the observer failed.
+    std::string Status() const { return Analysed() ? StatusOk : Reason; }
     // The factor its ratings were multiplied by (1 without normalisation).
     long double Factor = 1.0L;
     // The points fitted: normalised, and the geometric means with TFit::Means.

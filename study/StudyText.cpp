@@ -148,7 +148,7 @@ std::string ThresholdFitLines(const TStudyResults& results) {
         return "Threshold model: the global least-squares fit over theta1\n";
     int stopped = 0;
     for (const TObserverResult& o : results.Observers)
-        if (o.Analysed && o.Statistics.ProfileImprovedSSE1) ++stopped;
+        if (o.Analysed() && o.Statistics.ProfileImprovedSSE1) ++stopped;
     if (stopped == 0) return {};
     return "Threshold model: the specified fit; " + Plural(stopped, "observer's fit stops", "observers' fits stop") +
            " short of the least-squares minimum (ProfileImprovedSSE1), --threshold-fit global finds it\n";
@@ -174,8 +174,9 @@ std::string SummaryText(const TStudyResults& results, const TReadingCounts& coun
     const int failed = results.Failed();
     text += "Observers not analysed: " + std::to_string(failed) + "\n";
     for (const TObserverResult& o : results.Observers)
-        if (!o.Analysed)
-            text += "  " + o.Observer + (results.HasCondition ? " (" + o.Condition + ")" : "") + ": " + o.Status + "\n";
+        if (!o.Analysed())
+            text +=
+                "  " + o.Observer + (results.HasCondition ? " (" + o.Condition + ")" : "") + ": " + o.Status() + "\n";
     for (const TConditionResult& c : results.Conditions) {
         text += "\n";
         text += results.HasCondition ? "Condition " + c.Condition + "\n" : std::string();

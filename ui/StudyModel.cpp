@@ -2,65 +2,99 @@
 
 #include <QBrush>
 #include <charconv>
+#include <cmath>
 
 #include "platform/qt/QtText.h"
-#include "study/StudyAnalysis.h"
 
 namespace StudyUi {
 
 namespace {
 
-const std::vector<std::string> kNoHeader;
+// Significant digits a person reads in the table; the tip and a copy have them all.
+constexpr int kShownDigits = 6;
 
-// The number a field's text holds, or none (std::from_chars reads it, whatever the locale).
-bool NumberOf(const std::string& text, double& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && ptr == end;
+// -1, 0 or 1 as a is below, equal to or above b.
+template <typename T>
+int Order(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
 }
 
 }  // namespace
 
-void TObserversModel::SetRows(std::vector<std::vector<std::string>> rows) {
+std::string TObserversModel::ShownText(const Results::TFieldValue& value) {
+    if (value.Kind != Results::TFieldValue::Number || !value.Real || !std::isfinite(*value.Real))
+        return Results::FieldCsvText(value);
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, *value.Real, std::chars_format::general, kShownDigits).ptr;
+    return std::string(text, end);
+}
+
+void TObserversModel::SetResults(const Study::TStudyResults& results) {
     beginResetModel();
-    rows_ = std::move(rows);
-    status_ = -1;
-    const std::vector<std::string>& header = Header();
-    for (std::size_t c = 0; c < header.size(); ++c)
-        if (header[c] == "Status") status_ = static_cast<int>(c);
+    table_ = Results::ObserverTable(results);
+    reasons_.clear();
+    for (const Study::TObserverResult& o : results.Observers)
+        reasons_.push_back(o.Analysed() ? std::string() : o.Status().empty() ? std::string("-") : o.Status());
     endResetModel();
 }
 
-const std::vector<std::string>& TObserversModel::Header() const { return rows_.empty() ? kNoHeader : rows_.front(); }
+void TObserversModel::Clear() {
+    beginResetModel();
+    table_ = {};
+    reasons_.clear();
+    endResetModel();
+}
 
-bool TObserversModel::Failed(int row) const {
-    return status_ >= 0 && Row(row).at(static_cast<std::size_t>(status_)) != Study::StatusOk;
+std::vector<std::string> TObserversModel::RowText(int row) const {
+    std::vector<std::string> texts;
+    for (std::size_t c = 0; c < table_.Names.size(); ++c) texts.push_back(Results::CellText(Row(row), c));
+    return texts;
+}
+
+bool TObserversModel::Empty(int row, int column) const {
+    const auto c = static_cast<std::size_t>(column);
+    const Results::TFieldValue& v = Row(row).Values.at(c);
+    return Row(row).Empty.at(c) || (v.Kind == Results::TFieldValue::Number && !v.Real) ||
+           (v.Kind == Results::TFieldValue::Integer && !v.Whole) ||
+           (v.Kind == Results::TFieldValue::Text && v.Words.empty());
+}
+
+int TObserversModel::Compare(int left, int right, int column) const {
+    const auto c = static_cast<std::size_t>(column);
+    const Results::TFieldValue &a = Row(left).Values.at(c), &b = Row(right).Values.at(c);
+    switch (a.Kind) {
+        case Results::TFieldValue::Number:
+            return Order(*a.Real, *b.Real);
+        case Results::TFieldValue::Integer:
+            return Order(*a.Whole, *b.Whole);
+        case Results::TFieldValue::Bool:
+            return Order(a.Yes, b.Yes);
+        case Results::TFieldValue::Text:
+            return PlatformQt::ToQ(a.Words).compare(PlatformQt::ToQ(b.Words));
+    }
+    return 0;
 }
 
 int TObserversModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || rows_.empty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    return parent.isValid() ? 0 : static_cast<int>(table_.Rows.size());
 }
 
 int TObserversModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(Header().size());
+    return parent.isValid() ? 0 : static_cast<int>(table_.Names.size());
 }
 
 QVariant TObserversModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const std::string& text = Row(index.row()).at(static_cast<std::size_t>(index.column()));
+    const int row = index.row();
+    const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
         case Qt::DisplayRole:
-            return PlatformQt::ToQ(text);
-        case SortRole: {
-            double value = 0;  // the sort key only; the texts shown are the table's own
-            if (NumberOf(text, value)) return value;
-            return PlatformQt::ToQ(text);
-        }
-        case Qt::ForegroundRole:
-            return Failed(index.row()) ? QVariant(QBrush(Qt::red)) : QVariant();
+            return Row(row).Empty.at(column) ? QString() : PlatformQt::ToQ(ShownText(Row(row).Values.at(column)));
         case Qt::ToolTipRole:
-            return Failed(index.row()) ? PlatformQt::ToQ(Row(index.row()).at(static_cast<std::size_t>(status_)))
-                                       : QVariant();
+            if (Failed(row)) return PlatformQt::ToQ(reasons_.at(static_cast<std::size_t>(row)));
+            return PlatformQt::ToQ(Results::CellText(Row(row), column));
+        case Qt::ForegroundRole:
+            return Failed(row) ? QVariant(QBrush(Qt::red)) : QVariant();
         default:
             return {};
     }
@@ -69,7 +103,17 @@ QVariant TObserversModel::data(const QModelIndex& index, int role) const {
 QVariant TObserversModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
-    return PlatformQt::ToQ(Header().at(static_cast<std::size_t>(section)));
+    return PlatformQt::ToQ(std::string(table_.Names.at(static_cast<std::size_t>(section))));
+}
+
+// Empty cells go last in both orders: the view reverses lessThan for a descending sort, so an
+// empty cell is "greater" ascending and "smaller" descending.
+bool TObserversSort::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const auto* model = static_cast<const TObserversModel*>(sourceModel());
+    const bool leftEmpty = model->Empty(left.row(), left.column());
+    const bool rightEmpty = model->Empty(right.row(), right.column());
+    if (leftEmpty || rightEmpty) return sortOrder() == Qt::AscendingOrder ? !leftEmpty : !rightEmpty && leftEmpty;
+    return model->Compare(left.row(), right.row(), left.column()) < 0;
 }
 
 }  // namespace StudyUi

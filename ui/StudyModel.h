@@ -1,11 +1,16 @@
-// The observers table of the study window as a Qt model: rows of texts, the first the header's
-// names; a failed observer's row (Status other than ok) marked in red with its reason as the
-// tip. Sorting through a QSortFilterProxyModel compares numbers as numbers (SortRole).
+// The observers table of the study window as a Qt model over the typed table of results/: a
+// number is shown to about six significant digits, its full digits in the tip and in a copy; a
+// row whose observer was not analysed is red with the reason as its tip. TObserversSort sorts
+// numbers as numbers and texts as texts, empty cells last in either order.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <string>
 #include <vector>
+
+#include "results/StudyTables.h"
+#include "study/StudyAnalysis.h"
 
 namespace StudyUi {
 
@@ -13,15 +18,19 @@ class TObserversModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The role that gives a cell's sort key: the number for a number's text, else the text.
-    static constexpr int SortRole = Qt::UserRole + 1;
+    // The table of the results' observers, each row's outcome from its observer.
+    void SetResults(const Study::TStudyResults& results);
+    void Clear();
+    const std::vector<std::string_view>& Names() const { return table_.Names; }
+    // The cells of a row as observers.csv has them (full digits, texts as they are).
+    std::vector<std::string> RowText(int row) const;
+    bool Failed(int row) const { return !reasons_.at(static_cast<std::size_t>(row)).empty(); }
+    // How two rows' cells in `column` compare (negative, 0, positive); both must have a value.
+    int Compare(int left, int right, int column) const;
+    bool Empty(int row, int column) const;
 
-    // `rows[0]` is the header; the others one observer each.
-    void SetRows(std::vector<std::vector<std::string>> rows);
-    void Clear() { SetRows({}); }
-    const std::vector<std::string>& Header() const;
-    const std::vector<std::string>& Row(int row) const { return rows_.at(static_cast<std::size_t>(row) + 1); }
-    bool Failed(int row) const;
+    // The text a person reads for a value: about six significant digits for a number.
+    static std::string ShownText(const Results::TFieldValue& value);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,8 +38,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<std::vector<std::string>> rows_;
-    int status_ = -1;  // the Status column
+    const Results::TObserverTable::TRow& Row(int row) const { return table_.Rows.at(static_cast<std::size_t>(row)); }
+    Results::TObserverTable table_;
+    std::vector<std::string> reasons_;  // why each row's observer was not analysed; empty when it was
+};
+
+// The observers table sorted by a column as TObserversModel compares its cells.
+class TObserversSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
 }  // namespace StudyUi

@@ -56,23 +56,26 @@ constexpr int kShownStudyWidth = 900;
 constexpr int kObserversTableWidth = 640;
 constexpr int kSizedRows = 50;  // the rows whose texts decide the columns' widths
 
-// The choices of the reading: the option's value for each item of its box ("" detects).
-constexpr std::string_view kEncodings[] = {"", "utf-8", "cp932"};
-constexpr char kDelimiters[] = {0, ',', ';', '\t'};
-constexpr char kDecimals[] = {'.', ','};
-
-QComboBox* MakeCombo(QWidget* parent, std::initializer_list<const char*> items) {
+// A box of choices, each item carrying its value as item data.
+QComboBox* MakeCombo(QWidget* parent, std::initializer_list<std::pair<const char*, QVariant>> items) {
     auto* box = new QComboBox(parent);
-    for (const char* item : items) box->addItem(ToQ(item));
+    for (const auto& [caption, value] : items) box->addItem(ToQ(caption), value);
     return box;
 }
 
-template <typename T, std::size_t N>
-int IndexOf(const T (&values)[N], const T& value) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (values[i] == value) return static_cast<int>(i);
-    return 0;
+// An enumeration's value as item data, and back.
+template <typename E>
+QVariant Item(E value) {
+    return static_cast<int>(value);
 }
+template <typename E>
+E ValueOf(const QComboBox* box) {
+    return static_cast<E>(box->currentData().toInt());
+}
+char CharOf(const QComboBox* box) { return static_cast<char>(box->currentData().toInt()); }
+
+// Selects the item that carries `value` (the first when none does).
+void Select(QComboBox* box, const QVariant& value) { box->setCurrentIndex(std::max(0, box->findData(value))); }
 
 const char* EncodingName(Tables::TEncoding e) { return e == Tables::TEncoding::Cp932 ? "CP932" : "UTF-8"; }
 const char* DelimiterName(char d) { return d == '\t' ? "タブ" : d == ';' ? "セミコロン" : "カンマ"; }
@@ -83,7 +86,7 @@ void FillColumns(QComboBox* box, const std::vector<std::string>& header, bool op
     if (optional) box->addItem(ToQ("（なし）"), -1);
     for (std::size_t c = 0; c < header.size(); ++c)
         box->addItem(ToQ(std::to_string(c + 1) + ": " + header[c]), static_cast<int>(c));
-    box->setCurrentIndex(std::max(0, box->findData(chosen)));
+    Select(box, chosen);
 }
 
 // A picture's context menu, as the graph window's: true when 画像を保存... is chosen.
@@ -104,16 +107,32 @@ Tables::TTable PreviewOf(Tables::TTable table) {
     return table;
 }
 
-// A picture drawn by `draw` on a white image of W × H.
-QImage Drawn(int W, int H, const std::function<void(Platform::TCanvas&)>& draw) {
-    QImage image(W, H, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    PlatformQt::TQPainterCanvas canvas(&image);
+// Whether every column chosen lies in a header of `columns` names.
+bool FitsHeader(const Study::TColumns& c, std::size_t columns) {
+    const auto in = [&](int column) { return column < static_cast<int>(columns); };
+    return in(c.Observer) && in(c.Stimulus) && in(c.Rating) && in(c.Condition);
+}
+
+// A picture drawn by `draw` on a white image of W × H, or the message of the error that stopped
+// the drawing.
+TDrawn Drawn(int W, int H, const std::function<void(Platform::TCanvas&)>& draw) {
+    TDrawn drawn{QImage(W, H, QImage::Format_RGB32), {}};
+    drawn.Image.fill(Qt::white);
     try {
+        PlatformQt::TQPainterCanvas canvas(&drawn.Image);
         draw(canvas);
-    } catch (const std::exception&) {  // a drawing ends where its arithmetic fails; what is drawn stays
+    } catch (const std::exception& e) {
+        drawn.Error = e.what();
     }
-    return image;
+    return drawn;
+}
+
+// Shows a drawing in its label: the picture, or its error's message where the picture would be.
+void ShowDrawn(QLabel* label, const TDrawn& drawn) {
+    if (drawn.Error.empty())
+        label->setPixmap(QPixmap::fromImage(drawn.Image));
+    else
+        label->setText(ToQ(drawn.Error));
 }
 
 }  // namespace
@@ -151,9 +170,10 @@ void TStudyWindow::BuildImportPanel(QVBoxLayout* layout) {
     auto* top = new QHBoxLayout;
     OpenButton = new QPushButton(ToQ("表を開く..."), this);
     top->addWidget(OpenButton);
-    Encoding = MakeCombo(this, {"自動", "UTF-8", "CP932 (Shift_JIS)"});
-    Delimiter = MakeCombo(this, {"自動", "カンマ", "セミコロン", "タブ"});
-    Decimal = MakeCombo(this, {"ピリオド", "カンマ"});
+    Encoding =
+        MakeCombo(this, {{"自動", QString()}, {"UTF-8", QString("utf-8")}, {"CP932 (Shift_JIS)", QString("cp932")}});
+    Delimiter = MakeCombo(this, {{"自動", 0}, {"カンマ", int{','}}, {"セミコロン", int{';'}}, {"タブ", int{'\t'}}});
+    Decimal = MakeCombo(this, {{"ピリオド", int{'.'}}, {"カンマ", int{','}}});
     for (auto [caption, box] : {std::pair{"文字コード", Encoding}, {"区切り", Delimiter}, {"小数点", Decimal}}) {
         top->addWidget(new QLabel(ToQ(caption), this));
         top->addWidget(box);
@@ -179,10 +199,14 @@ void TStudyWindow::BuildImportPanel(QVBoxLayout* layout) {
     layout->addLayout(roles);
 
     auto* options = new QHBoxLayout;
-    Fit = MakeCombo(this, {"全ての点", "刺激ごとの幾何平均"});
-    Normalize = MakeCombo(this, {"なし", "モジュラス"});
-    NonPositive = MakeCombo(this, {"その観察者を除く", "その行を除く"});
-    ThresholdFit = MakeCombo(this, {"指定の当てはめ", "大域的当てはめ"});
+    using UAnalysis::TThresholdFit;
+    Fit = MakeCombo(this, {{"全ての点", Item(Study::TFit::Points)}, {"刺激ごとの幾何平均", Item(Study::TFit::Means)}});
+    Normalize =
+        MakeCombo(this, {{"なし", Item(Study::TNormalize::None)}, {"モジュラス", Item(Study::TNormalize::Modulus)}});
+    NonPositive = MakeCombo(this, {{"その観察者を除く", Item(Study::TNonPositive::Exclude)},
+                                   {"その行を除く", Item(Study::TNonPositive::Drop)}});
+    ThresholdFit = MakeCombo(
+        this, {{"指定の当てはめ", Item(TThresholdFit::Specified)}, {"大域的当てはめ", Item(TThresholdFit::Global)}});
     for (auto [caption, box] : {std::pair{"当てはめ", Fit},
                                 {"正規化", Normalize},
                                 {"0 以下の値", NonPositive},
@@ -232,9 +256,8 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     Tabs = new QTabWidget(this);
     auto* split = new QSplitter(Tabs);
     ObserversModel = new TObserversModel(this);
-    sorted_ = new QSortFilterProxyModel(this);
+    sorted_ = new TObserversSort(this);
     sorted_->setSourceModel(ObserversModel);
-    sorted_->setSortRole(TObserversModel::SortRole);
     Observers = new QTableView(split);
     Observers->setModel(sorted_);
     Observers->setSortingEnabled(true);
@@ -326,15 +349,16 @@ void TStudyWindow::Open(const TSettings& settings, bool analyse) {
     if (Busy()) return;
     settings_ = settings;
     hasTable_ = true;
+    handColumns_.reset();
     analyseAfterRead_ = analyse;
     filling_ = true;
-    Encoding->setCurrentIndex(IndexOf(kEncodings, std::string_view(settings_.Options.Encoding)));
-    Delimiter->setCurrentIndex(IndexOf(kDelimiters, settings_.Options.Delimiter));
-    Decimal->setCurrentIndex(IndexOf(kDecimals, settings_.Options.DecimalSeparator.value_or('.')));
-    Fit->setCurrentIndex(settings_.Options.Fit == Study::TFit::Means ? 1 : 0);
-    Normalize->setCurrentIndex(settings_.Options.Normalize == Study::TNormalize::Modulus ? 1 : 0);
-    NonPositive->setCurrentIndex(settings_.Options.NonPositive == Study::TNonPositive::Drop ? 1 : 0);
-    ThresholdFit->setCurrentIndex(settings_.ThresholdFit == UAnalysis::TThresholdFit::Global ? 1 : 0);
+    Select(Encoding, ToQ(settings_.Reading.Encoding));
+    Select(Delimiter, int{settings_.Reading.Delimiter});
+    Select(Decimal, int{settings_.Reading.DecimalSeparator.value_or('.')});
+    Select(Fit, Item(settings_.Fit));
+    Select(Normalize, Item(settings_.Normalize));
+    Select(NonPositive, Item(settings_.NonPositive));
+    Select(ThresholdFit, Item(settings_.ThresholdFit));
     filling_ = false;
     UpdateTitle();
     Reread();
@@ -343,18 +367,16 @@ void TStudyWindow::Open(const TSettings& settings, bool analyse) {
 // The reading options from the boxes; the table read again by them.
 void TStudyWindow::ReadControls() {
     if (filling_ || !hasTable_ || Busy()) return;
-    StudyCli::TOptions& o = settings_.Options;
-    o.Encoding = std::string(kEncodings[Encoding->currentIndex()]);
-    o.Delimiter = kDelimiters[Delimiter->currentIndex()];
-    o.DecimalSeparator = kDecimals[Decimal->currentIndex()];
-    o.NonPositive = NonPositive->currentIndex() == 1 ? Study::TNonPositive::Drop : Study::TNonPositive::Exclude;
+    settings_.Reading.Encoding = FromQ(Encoding->currentData().toString());
+    settings_.Reading.Delimiter = CharOf(Delimiter);
+    settings_.Reading.DecimalSeparator = CharOf(Decimal);
+    settings_.NonPositive = ValueOf<Study::TNonPositive>(NonPositive);
     Reread();
 }
 
-void TStudyWindow::Reread() { ReadStudy(std::nullopt); }
-
-// The study again with the columns chosen by hand.
-void TStudyWindow::Rebuild() { ReadStudy(columns_); }
+// The table read again: the columns chosen by hand, when there are, else those the request
+// chooses.
+void TStudyWindow::Reread() { ReadStudy(handColumns_); }
 
 void TStudyWindow::ReadStudy(std::optional<Study::TColumns> columns) {
     SetMessage("読み込み中...");
@@ -365,10 +387,13 @@ void TStudyWindow::ReadStudy(std::optional<Study::TColumns> columns) {
     Run([settings = settings_, columns, this]() -> std::function<void()> {
         auto read = std::make_shared<TRead>();
         try {
-            Tables::TTable table = ReadTable(settings);
+            Tables::TTable table = Results::ReadTable(settings);
             try {
-                read->Columns = columns ? *columns : ChooseColumns(table, settings);
-                read->Study = std::make_shared<const Study::TStudyData>(StudyOf(table, read->Columns, settings));
+                // Columns chosen by hand that the table read again no longer has are chosen afresh.
+                const bool handFit = columns && FitsHeader(*columns, table.Header.size());
+                read->Columns = handFit ? *columns : Results::ChooseColumns(table, settings);
+                read->Study =
+                    std::make_shared<const Study::TStudyData>(Results::StudyOf(table, read->Columns, settings));
             } catch (const std::exception& e) {
                 read->Message = e.what();
             }
@@ -420,7 +445,8 @@ void TStudyWindow::SetColumnsFromControls() {
     columns_.Condition = ConditionColumn->currentData().toInt();
     columns_.Stimulus = StimulusColumn->currentData().toInt();
     columns_.Rating = RatingColumn->currentData().toInt();
-    Rebuild();
+    handColumns_ = columns_;
+    Reread();
 }
 
 void TStudyWindow::dragEnterEvent(QDragEnterEvent* e) {
@@ -439,10 +465,9 @@ void TStudyWindow::dropEvent(QDropEvent* e) {
 
 void TStudyWindow::StartAnalysis() {
     if (Busy() || !study_) return;
-    settings_.Options.Fit = Fit->currentIndex() == 1 ? Study::TFit::Means : Study::TFit::Points;
-    settings_.Options.Normalize = Normalize->currentIndex() == 1 ? Study::TNormalize::Modulus : Study::TNormalize::None;
-    settings_.ThresholdFit =
-        ThresholdFit->currentIndex() == 1 ? UAnalysis::TThresholdFit::Global : UAnalysis::TThresholdFit::Specified;
+    settings_.Fit = ValueOf<Study::TFit>(Fit);
+    settings_.Normalize = ValueOf<Study::TNormalize>(Normalize);
+    settings_.ThresholdFit = ValueOf<UAnalysis::TThresholdFit>(ThresholdFit);
     SetMessage("");
     Progress->setRange(0, static_cast<int>(study_->Observers.size()));
     Progress->setValue(0);
@@ -457,20 +482,20 @@ void TStudyWindow::StartAnalysis() {
 // What the results show, made on the worker: the table's rows, the summary and the picture
 // (a study's picture draws every observer's points: seconds for millions of rows).
 void TStudyWindow::Prepare(TShown& shown, const Study::TStudyData& study) {
-    shown.Rows = ObserverRows(shown.Results);
     shown.Summary = Study::SummaryText(shown.Results, Study::CountsOf(study));
     const TStudyGraphData graph = TStudyGraphData::From(shown.Results);
     shown.Picture = Drawn(kStudyPictureWidth, kStudyPictureHeight, [&](Platform::TCanvas& canvas) {
-                        DrawStudy(canvas, kStudyPictureWidth, kStudyPictureHeight, graph);
-                    }).scaledToWidth(kShownStudyWidth, Qt::SmoothTransformation);
+        DrawStudy(canvas, kStudyPictureWidth, kStudyPictureHeight, graph);
+    });
+    shown.Picture.Image = shown.Picture.Image.scaledToWidth(kShownStudyWidth, Qt::SmoothTransformation);
 }
 
 void TStudyWindow::ShowResults(TShown shown) {
     results_ = std::make_shared<const Study::TStudyResults>(std::move(shown.Results));
-    ObserversModel->SetRows(std::move(shown.Rows));
+    ObserversModel->SetResults(*results_);
     Observers->resizeColumnsToContents();
     Summary->setPlainText(ToQ(shown.Summary));
-    StudyPicture->setPixmap(QPixmap::fromImage(shown.Picture));
+    ShowDrawn(StudyPicture, shown.Picture);
     Tabs->setCurrentIndex(0);
     Observers->setFocus(Qt::OtherFocusReason);
     if (ObserversModel->rowCount() > 0) Observers->selectRow(0);
@@ -487,23 +512,23 @@ void TStudyWindow::ShowObserver() {
     if (observer == nullptr) return;
     const Study::TObserverResult& o = *observer;
     Report->setPlainText(ToQ(ObserverReport(o, UAnalysis::TOptions{results_->ThresholdFit})));
-    if (!o.Analysed) {
+    if (!o.Analysed()) {
         ObserverPicture->clear();
         return;
     }
     const TGraphData data = TGraphData::From(o.Fitted, o.Results);
-    ObserverPicture->setPixmap(
-        QPixmap::fromImage(Drawn(kObserverPictureWidth, kObserverPictureHeight, [&](Platform::TCanvas& canvas) {
-            DrawResults(canvas, kObserverPictureWidth, kObserverPictureHeight, data);
-        })));
+    ShowDrawn(ObserverPicture, Drawn(kObserverPictureWidth, kObserverPictureHeight, [&](Platform::TCanvas& canvas) {
+                  DrawResults(canvas, kObserverPictureWidth, kObserverPictureHeight, data);
+              }));
 }
 
 std::string TStudyWindow::SelectedText() const {
     std::vector<int> rows;
     for (const QModelIndex& index : Observers->selectionModel()->selectedRows()) rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());  // in the order shown
-    std::vector<std::vector<std::string>> lines = {ObserversModel->Header()};
-    for (int row : rows) lines.push_back(ObserversModel->Row(sorted_->mapToSource(sorted_->index(row, 0)).row()));
+    const auto& names = ObserversModel->Names();
+    std::vector<std::vector<std::string>> lines = {std::vector<std::string>(names.begin(), names.end())};
+    for (int row : rows) lines.push_back(ObserversModel->RowText(sorted_->mapToSource(sorted_->index(row, 0)).row()));
     return TabText(lines);
 }
 
@@ -526,7 +551,11 @@ void TStudyWindow::SaveTo(const std::string& folder) {
     Progress->setRange(0, 0);
     Run([settings = settings_, folder, reports = Reports->isChecked(), study = study_, results = results_,
          this]() -> std::function<void()> {
-        SaveFiles(settings, *study, *results, folder, reports, cancel_, ProgressHere());
+        try {
+            SaveFiles(settings, *study, *results, folder, reports, cancel_, ProgressHere());
+        } catch (const ECancelled&) {
+            return [this] { SetInfo("保存を中止しました（フォルダは元のままです）"); };
+        }
         return [this] { SetInfo("保存しました"); };
     });
 }
@@ -538,7 +567,7 @@ QString TStudyWindow::ChoosePicture() {
 
 void TStudyWindow::SaveObserverPicture() {
     const Study::TObserverResult* o = CurrentObserver();
-    if (o == nullptr || !o->Analysed) return;
+    if (o == nullptr || !o->Analysed()) return;
     const QString path = ChoosePicture();
     QString error;
     if (!path.isEmpty() && !SaveGraphPicture(TGraphData::From(o->Fitted, o->Results), kObserverPictureWidth,

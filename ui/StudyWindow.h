@@ -20,7 +20,6 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
 class QTabWidget;
@@ -29,6 +28,13 @@ class QVBoxLayout;
 namespace StudyUi {
 
 class TObserversModel;
+class TObserversSort;
+
+// A drawing for the window: its picture, or the message of the error that stopped it.
+struct TDrawn {
+    QImage Image;
+    std::string Error;
+};
 
 class TStudyWindow : public QWidget {
 public:
@@ -38,7 +44,7 @@ public:
     // Reads a table by `settings` (the preview follows); with `analyse`, analyses it once read.
     void Open(const TSettings& settings, bool analyse);
     // Reads the table at `path` with the default reading.
-    void OpenFile(const std::string& path) { Open(SettingsFor(path), false); }
+    void OpenFile(const std::string& path) { Open(Results::RequestFor(path), false); }
     // Starts the analysis of the study read; nothing while a job runs or no study is read.
     void StartAnalysis();
     // Asks the running job to stop.
@@ -84,15 +90,13 @@ private:
     void Run(std::function<std::function<void()>()> work);
     void Finish(const std::function<void()>& apply);
     void Reread();
-    void Rebuild();
-    // Reads the table on the worker: the columns given, or those magest-study would choose.
+    // Reads the table on the worker: the columns given, or those the request chooses.
     void ReadStudy(std::optional<Study::TColumns> columns);
     void ShowRead(const TRead& read);
     struct TShown {
         Study::TStudyResults Results;
-        std::vector<std::vector<std::string>> Rows;
         std::string Summary;
-        QImage Picture;
+        TDrawn Picture;
     };
     static void Prepare(TShown& shown, const Study::TStudyData& study);
     void ShowResults(TShown shown);
@@ -119,11 +123,12 @@ private:
     bool filling_ = false;  // controls being set by the window, not by the user
     std::shared_ptr<const Tables::TTable> table_;
     Study::TColumns columns_;
+    std::optional<Study::TColumns> handColumns_;  // the columns chosen in the boxes, kept over a re-read
     std::shared_ptr<const Study::TStudyData> study_;
     // Shared with a save running on the worker.
     std::shared_ptr<const Study::TStudyResults> results_;
     QStandardItemModel* previewModel_;
-    QSortFilterProxyModel* sorted_;
+    TObserversSort* sorted_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
 };

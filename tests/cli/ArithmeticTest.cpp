@@ -13,7 +13,7 @@
 
 #include "BatchTestSupport.h"
 #include "JsonReader.h"
-#include "cli/Json.h"
+#include "results/Json.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ void WriteGeneratedFiles(const fs::path& folder, std::vector<std::string>& data)
             const long double s = stimulus(random);
             const long double r =
                 fileK * std::pow(s - fileTheta, fileBeta) * std::exp(static_cast<long double>(noise(random)));
-            text += std::to_string(i) + "," + Cli::JsonNumber(s) + "," + Cli::JsonNumber(r) + "\r\n";
+            text += std::to_string(i) + "," + Results::JsonNumber(s) + "," + Results::JsonNumber(r) + "\r\n";
         }
         const fs::path file = folder / ("generated-" + std::to_string(data.size() + 1) + ".csv");
         TestSupport::WriteBytes(file.string(), text);

@@ -19,9 +19,9 @@
 #include "BatchTestSupport.h"
 #include "JsonReader.h"
 #include "analysis/UNotation.h"
-#include "cli/Json.h"
 #include "platform/ExtendedBits.h"
 #include "platform/Locale.h"
+#include "results/Json.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +90,7 @@ void ExpectByRule(const std::string& key, const JsonReader::Object& actual, cons
 
 // The JSON text of a p-value of 0, as the batch writes it.
 std::string ZeroPValueJson() {
-    Cli::TJsonObject json;
+    Results::TJsonObject json;
     json.AddNumber("PValue", 0.0L);
     const std::string text = json.Text();  // {"PValue":...}
     return text.substr(1, text.size() - 2);

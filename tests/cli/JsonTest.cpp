@@ -10,13 +10,13 @@
 #include "JsonReader.h"
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
-#include "cli/Json.h"
-#include "cli/ResultFields.h"
 #include "platform/ExtendedBits.h"
+#include "results/Json.h"
+#include "results/ResultFields.h"
 
-using Cli::JsonNumber;
-using Cli::JsonString;
-using Cli::TJsonObject;
+using Results::JsonNumber;
+using Results::JsonString;
+using Results::TJsonObject;
 
 namespace {
 
@@ -149,10 +149,10 @@ TEST(ResultFields, ExactAndSaturatedGlobalFitsGiveNullsAndANoteInsteadOfAFailure
         UAnalysis::TResults results;
         UAnalysis::Analyse(c.data, results, nullptr, global);
         const UStatistics::TStatistics statistics = UStatistics::CalcStatistics(c.data, results, global);
-        const Cli::TFieldSource source{results, statistics};
+        const Results::TFieldSource source{results, statistics};
         TJsonObject json;
-        for (const std::string_view name : Cli::BatchJsonFields())
-            Cli::AddJsonField(json, name, Cli::ResultField(name).Value(source));
+        for (const std::string_view name : Results::BatchJsonFields())
+            Results::AddJsonField(json, name, Results::ResultField(name).Value(source));
         const auto fields = JsonReader::Parse(json.Text());
         EXPECT_EQ(fields.at("StatisticsNote").text, c.note);
         for (const char* name : {"ChiSquare", "PValue", "LRStatistic", "AICc1", "FStatistic", "AkaikeWeight1"})

@@ -105,12 +105,12 @@ TEST(Programs, CommonOptionsAreReadAlikeByBoth) {
         EXPECT_EQ(batchError, c.message);
         EXPECT_EQ(studyError, c.message);
         if (batchRead && studyRead) {
-            const Cli::TCommonOptions &b = batch, &s = study;
-            EXPECT_EQ(b.DecimalSeparator, s.DecimalSeparator);
-            EXPECT_EQ(b.Jobs, s.Jobs);
-            EXPECT_EQ(b.Width, s.Width);
-            EXPECT_EQ(b.Height, s.Height);
-            EXPECT_EQ(b.ThresholdFit, s.ThresholdFit);
+            const Cli::TCommonOptions& b = batch;
+            EXPECT_EQ(b.DecimalSeparator, study.Request.Reading.DecimalSeparator);
+            EXPECT_EQ(b.Jobs, study.Request.Jobs);
+            EXPECT_EQ(b.Width, study.Files.Width);
+            EXPECT_EQ(b.Height, study.Files.Height);
+            EXPECT_EQ(b.ThresholdFit, study.Request.ThresholdFit);
             EXPECT_EQ(b.ThresholdFit == UAnalysis::TThresholdFit::Global, c.option[1] == "global");
         }
     }

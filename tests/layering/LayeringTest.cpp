@@ -46,8 +46,8 @@ struct SourceFile {
 };
 
 // Folders that link no Qt and so must not include a Qt header.
-const std::set<std::string> kQtFreeFolders = {"platform", "platform/widgets", "numerics", "numerics/kernels",
-                                              "analysis", "tables",           "study",    "graph"};
+const std::set<std::string> kQtFreeFolders = {
+    "platform", "platform/widgets", "numerics", "numerics/kernels", "analysis", "tables", "study", "graph", "results"};
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;

@@ -66,8 +66,8 @@ TEST(StudyAnalysis, EachObserversPowerFunctionAndIntervalMatchNumpy) {
             const StudyFixture::ObserverRef& ref = c.Refs[i];
             const TObserverResult& o = Find(results, ref.Observer, ref.Condition);
             const std::string what = std::string(ref.Observer) + "/" + ref.Condition;
-            ASSERT_TRUE(o.Analysed) << what << ": " << o.Status;
-            EXPECT_EQ(o.Status, "ok");
+            ASSERT_TRUE(o.Analysed()) << what << ": " << o.Status();
+            EXPECT_EQ(o.Status(), "ok");
             ExpectClose(o.Results.EstK, ref.EstK, what + " EstK");
             ExpectClose(o.Results.EstBeta, ref.EstBeta, what + " EstBeta");
             ExpectClose(*o.Statistics.StdErrBeta, ref.StdErrBeta, what + " StdErrBeta");
@@ -257,16 +257,24 @@ TEST(StudyAnalysis, ObserversThatCannotBeAnalysedGetAStatusAndTheOthersGoOn) {
     const TStudyResults results =
         AnalyseStudy(StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude), options);
     ASSERT_EQ(results.Observers.size(), 5u);
-    EXPECT_TRUE(results.Observers[0].Analysed);
-    EXPECT_FALSE(results.Observers[1].Analysed);
-    EXPECT_EQ(results.Observers[1].Status, "not analysed: the rating at line 7 is not positive");
-    EXPECT_FALSE(results.Observers[2].Analysed);
-    EXPECT_EQ(results.Observers[2].Status, "too few points (Mat-Inverse Error)");
-    EXPECT_FALSE(results.Observers[3].Analysed);
-    EXPECT_EQ(results.Observers[3].Status, "no points");
+    EXPECT_TRUE(results.Observers[0].Analysed());
+    EXPECT_FALSE(results.Observers[1].Analysed());
+    EXPECT_EQ(results.Observers[1].Status(), "not analysed: the rating at line 7 is not positive");
+    EXPECT_FALSE(results.Observers[2].Analysed());
+    EXPECT_EQ(results.Observers[2].Status(), "too few points (Mat-Inverse Error)");
+    EXPECT_FALSE(results.Observers[3].Analysed());
+    EXPECT_EQ(results.Observers[3].Status(), "no points");
     EXPECT_EQ(results.Observers[3].Skipped, 1);
-    EXPECT_TRUE(results.Observers[4].Analysed);
+    EXPECT_TRUE(results.Observers[4].Analysed());
     EXPECT_EQ(results.Failed(), 3);
+    // Each observer's outcome is one value: refused before any fit (no report), fitted and
+    // failed (a report up to the fault), or analysed.
+    const TOutcome outcomes[] = {TOutcome::Analysed, TOutcome::NotFitted, TOutcome::Failed, TOutcome::NotFitted,
+                                 TOutcome::Analysed};
+    for (std::size_t o = 0; o < 5; ++o) {
+        EXPECT_EQ(results.Observers[o].Outcome, outcomes[o]) << results.Observers[o].Observer;
+        EXPECT_EQ(results.Observers[o].Status() == StatusOk, outcomes[o] == TOutcome::Analysed);
+    }
     ASSERT_EQ(results.Conditions.size(), 1u);
     EXPECT_EQ(results.Conditions[0].Analysed, 2);
     EXPECT_EQ(results.Conditions[0].Failed, 3);
@@ -296,8 +304,8 @@ TEST(StudyAnalysis, SummariesTakeOnlyTheFitsWhoseStatisticsHoldAndSayOfHowMany) 
     EXPECT_EQ(Find(results, "three", "x").Statistics.Note, "no residual degree of freedom for model 2");
     EXPECT_EQ(Find(results, "two", "x").Statistics.Note, "two distinct stimuli: model 2 not identified");
     const TObserverResult& flat = Find(results, "flat", "x");
-    EXPECT_FALSE(flat.Analysed);
-    EXPECT_EQ(flat.Status.rfind("the ratings are all equal (", 0), 0u) << flat.Status;
+    EXPECT_FALSE(flat.Analysed());
+    EXPECT_EQ(flat.Status().rfind("the ratings are all equal (", 0), 0u) << flat.Status();
 
     const TConditionResult& x = results.Conditions[0];
     EXPECT_EQ(x.Analysed, 3);
@@ -335,9 +343,9 @@ TEST(StudyAnalysis, AnObserverBeyondTheWindowsCapacityIsNotAnalysed) {
         study.Observers.push_back(o);
     }
     const TStudyResults results = AnalyseStudy(study, TAnalysisOptions{});
-    EXPECT_TRUE(results.Observers[0].Analysed) << results.Observers[0].Status;
-    EXPECT_FALSE(results.Observers[1].Analysed);
-    EXPECT_EQ(results.Observers[1].Status, "Too many data rows: 10001 (at most 10000 can be calculated)");
+    EXPECT_TRUE(results.Observers[0].Analysed()) << results.Observers[0].Status();
+    EXPECT_FALSE(results.Observers[1].Analysed());
+    EXPECT_EQ(results.Observers[1].Status(), "Too many data rows: 10001 (at most 10000 can be calculated)");
     EXPECT_EQ(results.Observers[1].Results.NumData, UAnalysis::MaxData + 1);
     EXPECT_EQ(results.Conditions[0].Pooled[0].N, (UAnalysis::MaxData + 6) / 7);  // only the first observer's
 }

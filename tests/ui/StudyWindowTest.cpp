@@ -1,7 +1,8 @@
 // The study window on real (offscreen) widgets: the column roles chosen from the header and by
-// hand, a table read again by another delimiter, an unreadable table's message, a cancelled run
-// (one job or several), the global fit chosen, and a finished run whose copied rows and saved
-// files are magest-study's.
+// hand (kept over a re-read), a table read again by another delimiter, an unreadable table's
+// message, a cancelled run (one job or several) and save, the global fit chosen in the window or
+// on the command line, the observers table's digits and sorting, a picture that cannot be drawn,
+// and a finished run whose copied rows and saved files are magest-study's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,15 +12,21 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <cmath>
+#include <map>
 #include <sstream>
 
 #include "cli/Study.h"
+#include "graph/StudyGraph.h"
 #include "platform/widgets/Clipboard.h"
+#include "results/StudyTables.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "ui/StudyModel.h"
@@ -92,6 +99,25 @@ protected:
 
     static std::string ColumnOf(QComboBox* box) { return box->currentText().toStdString(); }
 
+    // Chooses the item of a box that carries `value`, as a person picks it.
+    static void Choose(QComboBox* box, const QVariant& value) {
+        const int index = box->findData(value);
+        ASSERT_GE(index, 0) << box->objectName().toStdString();
+        box->setCurrentIndex(index);
+    }
+    template <typename E>
+    static QVariant Item(E value) {
+        return static_cast<int>(value);
+    }
+
+    // The texts of a row as observers.csv has them.
+    std::vector<std::string> RowText(int row) const { return window->ObserversModel->RowText(row); }
+    // The column of a field in the observers table.
+    int ColumnNamed(std::string_view name) const {
+        const auto& names = window->ObserversModel->Names();
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    }
+
     static void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QKeyEvent release(QEvent::KeyRelease, key, modifiers);
@@ -126,16 +152,16 @@ TEST_F(StudyWindowTest, RolesComeFromJapaneseAndEnglishHeaders) {
 TEST_F(StudyWindowTest, RolesChangedByHandDecideTheObservers) {
     Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 1));
     // The condition taken as the observer: two "observers", quiet and noise, without conditions.
-    window->ObserverColumn->setCurrentIndex(1);
+    Choose(window->ObserverColumn, 1);
     Wait();
-    window->ConditionColumn->setCurrentIndex(0);
+    Choose(window->ConditionColumn, -1);
     Wait();
     window->StartAnalysis();
     Wait();
     ASSERT_EQ(window->ObserversModel->rowCount(), 2);
-    EXPECT_EQ(window->ObserversModel->Header().front(), "Observer");
-    EXPECT_EQ(window->ObserversModel->Row(0).front(), "quiet");
-    EXPECT_EQ(window->ObserversModel->Row(1).front(), "noise");
+    EXPECT_EQ(window->ObserversModel->Names().front(), "Observer");
+    EXPECT_EQ(RowText(0).front(), "quiet");
+    EXPECT_EQ(RowText(1).front(), "noise");
     // magest-study would take 条件 as the condition; the save writes the window's analysis.
     window->SaveTo(dir.File("out"));
     Wait();
@@ -145,12 +171,12 @@ TEST_F(StudyWindowTest, RolesChangedByHandDecideTheObservers) {
 
 TEST_F(StudyWindowTest, AChangedDelimiterReadsTheTableAgain) {
     Open(StudyTable("被験者;条件;刺激;評定", ';', 2, 1));
-    window->Delimiter->setCurrentIndex(1);  // カンマ: one column, no roles
+    Choose(window->Delimiter, int{','});  // one column, no roles
     Wait();
     EXPECT_EQ(window->Preview->model()->columnCount(), 1);
     EXPECT_FALSE(window->AnalyseButton->isEnabled());
     EXPECT_FALSE(window->Message().isEmpty());
-    window->Delimiter->setCurrentIndex(2);  // セミコロン
+    Choose(window->Delimiter, int{';'});
     Wait();
     EXPECT_EQ(window->Preview->model()->columnCount(), 4);
     EXPECT_EQ(window->Preview->model()->data(window->Preview->model()->index(0, 3)).toString(), "1.1");
@@ -198,14 +224,13 @@ TEST_F(StudyWindowTest, ADroppedTableIsReadAndAFailedObserverIsMarkedWithItsReas
     Wait();
     ASSERT_EQ(window->ObserversModel->rowCount(), 2);
     const QModelIndex ok = window->ObserversModel->index(0, 0), failed = window->ObserversModel->index(1, 0);
-    EXPECT_FALSE(window->ObserversModel->data(ok, Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(window->ObserversModel->Failed(0));
+    EXPECT_FALSE(window->ObserversModel->data(ok, Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(window->ObserversModel->Failed(1));
     EXPECT_EQ(window->ObserversModel->data(failed, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
-    const auto& header = window->ObserversModel->Header();
-    const auto status = static_cast<std::size_t>(std::find(header.begin(), header.end(), "Status") - header.begin());
-    ASSERT_LT(status, header.size());
-    EXPECT_EQ(window->ObserversModel->data(failed, Qt::ToolTipRole).toString().toStdString(),
-              window->ObserversModel->Row(1).at(status));
-    EXPECT_NE(window->ObserversModel->Row(1).at(status).find("not positive"), std::string::npos);
+    const auto status = static_cast<std::size_t>(ColumnNamed("Status"));
+    EXPECT_EQ(window->ObserversModel->data(failed, Qt::ToolTipRole).toString().toStdString(), RowText(1).at(status));
+    EXPECT_NE(RowText(1).at(status).find("not positive"), std::string::npos);
 }
 
 TEST_F(StudyWindowTest, ACancelledRunLeavesThePreviousResultsAndWritesNothing) {
@@ -231,8 +256,8 @@ TEST_F(StudyWindowTest, ACancelledRunLeavesThePreviousResultsAndWritesNothing) {
 TEST_F(StudyWindowTest, ACancelWithSeveralJobsStopsTheirRunAndWritesNothing) {
     const std::string table = dir.File("study.csv");
     WriteBytes(table, StudyTable("被験者,条件,刺激,評定", ',', 60, 40));
-    StudyUi::TSettings settings = StudyUi::SettingsFor(table);
-    settings.Options.Jobs = 4;
+    StudyUi::TSettings settings = Results::RequestFor(table);
+    settings.Jobs = 4;
     window->Open(settings, false);
     Wait();
     window->StartAnalysis();
@@ -252,31 +277,34 @@ TEST_F(StudyWindowTest, ClosingDuringARunStopsIt) {
         SCOPED_TRACE(jobs);
         const std::string table = dir.File("study.csv");
         WriteBytes(table, StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
-        StudyUi::TSettings settings = StudyUi::SettingsFor(table);
-        settings.Options.Jobs = jobs;
+        StudyUi::TSettings settings = Results::RequestFor(table);
+        settings.Jobs = jobs;
         window->Open(settings, true);
         while (window->Busy() && window->Progress->value() < 1) QApplication::processEvents(QEventLoop::AllEvents, 1);
+        ASSERT_TRUE(window->Busy()) << "the run must still be going when the window closes";
         window->close();
-        window = std::make_unique<TStudyWindow>();  // the old one waits for the observers in hand, no more
+        // The run ends with the observers in hand: cancelled, no results, not all 80 analysed.
+        Wait();
+        EXPECT_EQ(window->Message().toStdString(), "中止しました");
+        EXPECT_EQ(window->ObserversModel->rowCount(), 0);
+        window = std::make_unique<TStudyWindow>();
     }
 }
 
 TEST_F(StudyWindowTest, TheGlobalFitChosenFitsEveryObserverAndThePooledFitsSo) {
     const std::string table = Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 2));
-    window->ThresholdFit->setCurrentIndex(1);  // 大域的当てはめ
+    Choose(window->ThresholdFit, Item(UAnalysis::TThresholdFit::Global));
     window->StartAnalysis();
     Wait();
     ASSERT_TRUE(window->Message().isEmpty()) << window->Message().toStdString();
     // The rows of the study analysed by the global fit, not of the specified one.
-    StudyUi::TSettings settings = StudyUi::SettingsFor(table);
-    const Tables::TTable read = StudyUi::ReadTable(settings);
-    const Study::TStudyData study = StudyUi::StudyOf(read, StudyUi::ChooseColumns(read, settings), settings);
-    Study::TAnalysisOptions global;
-    global.ThresholdFit = UAnalysis::TThresholdFit::Global;
-    const auto expected = StudyUi::ObserverRows(Study::AnalyseStudy(study, global));
+    Results::TStudyRequest request = Results::RequestFor(table);
+    request.ThresholdFit = UAnalysis::TThresholdFit::Global;
+    const auto expected = Results::ObserverFieldRows(
+        Study::AnalyseStudy(Results::ReadStudy(request), Results::AnalysisOptions(request)), true);
     ASSERT_EQ(window->ObserversModel->rowCount() + 1, static_cast<int>(expected.size()));
     for (int row = 0; row < window->ObserversModel->rowCount(); ++row)
-        EXPECT_EQ(window->ObserversModel->Row(row), expected[static_cast<std::size_t>(row) + 1]) << row;
+        EXPECT_EQ(RowText(row), expected[static_cast<std::size_t>(row) + 1]) << row;
     // The report shown and the pooled report saved name the global fit.
     const std::string globalLine = "(global least-squares fit over theta1)";
     EXPECT_NE(window->Report->toPlainText().toStdString().find(globalLine), std::string::npos);
@@ -343,7 +371,107 @@ TEST_F(StudyWindowTest, FormulaLikeNamesAreCopiedAsObserversCsvWritesThem) {
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\''), 7) << copied;
     EXPECT_NE(copied.find("\r\n'=1+1\t"), std::string::npos);
     EXPECT_NE(copied.find("\r\n-5\t"), std::string::npos);
-    EXPECT_EQ(window->ObserversModel->Row(0)[0], "=1+1");  // shown as it is
+    EXPECT_EQ(window->ObserversModel->data(window->ObserversModel->index(0, 0), Qt::DisplayRole).toString(),
+              "=1+1");  // shown as it is
+}
+
+TEST_F(StudyWindowTest, TheFitChosenOnTheCommandLineReachesItsBoxAndTheAnalysis) {
+    const std::string table = dir.File("study.csv");
+    WriteBytes(table, StudyTable("被験者,条件,刺激,評定", ',', 3, 2));
+    StudyUi::TSettings settings;
+    std::string error;
+    ASSERT_TRUE(StudyUi::ParseArguments({"--threshold-fit", "global", "--jobs", "2", table}, settings, error)) << error;
+    window->Open(settings, true);  // as `magest --study` opens it: read, then analysed
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 6) << window->Message().toStdString();
+    EXPECT_EQ(window->ThresholdFit->currentData(), Item(UAnalysis::TThresholdFit::Global));
+    EXPECT_NE(window->Report->toPlainText().toStdString().find("(global least-squares fit over theta1)"),
+              std::string::npos);
+}
+
+TEST_F(StudyWindowTest, ColumnsChosenByHandSurviveAReadingAgain) {
+    Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 1));
+    Choose(window->ObserverColumn, 1);  // the condition as the observer
+    Wait();
+    // Each of these reads the table again; the roles stay as chosen.
+    Choose(window->NonPositive, Item(Study::TNonPositive::Drop));
+    Wait();
+    EXPECT_EQ(ColumnOf(window->ObserverColumn), "2: 条件");
+    Choose(window->Encoding, QString("utf-8"));
+    Wait();
+    EXPECT_EQ(ColumnOf(window->ObserverColumn), "2: 条件");
+    window->StartAnalysis();
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 2);  // quiet and noise
+    EXPECT_EQ(RowText(0).front(), "quiet");
+}
+
+TEST_F(StudyWindowTest, NumbersAreShownReadablyAndSortedWithEmptyCellsLast) {
+    // P2's zero rating: not analysed, its figures empty.
+    Open(
+        "被験者,刺激,評定\nP1,10,2\nP1,20,2.6\nP1,40,4.1\nP1,80,6.3\nP2,10,0\nP2,20,1\nP2,40,2\n"
+        "P3,10,1.1\nP3,20,1.9\nP3,40,2.4\nP3,80,3.9\n");
+    window->StartAnalysis();
+    Wait();
+    ASSERT_EQ(window->ObserversModel->rowCount(), 3);
+    const int beta = ColumnNamed("EstBeta"), observer = ColumnNamed("Observer");
+    const QModelIndex cell = window->ObserversModel->index(0, beta);
+    const std::string shown = window->ObserversModel->data(cell, Qt::DisplayRole).toString().toStdString();
+    const std::string full = RowText(0).at(static_cast<std::size_t>(beta));
+    EXPECT_LE(std::count_if(shown.begin(), shown.end(), [](char c) { return c >= '0' && c <= '9'; }), 7) << shown;
+    EXPECT_GT(full.size(), shown.size());
+    EXPECT_EQ(window->ObserversModel->data(cell, Qt::ToolTipRole).toString().toStdString(), full);
+    EXPECT_NEAR(std::stold(shown), std::stold(full), 1e-5L * std::fabs(std::stold(full)));
+
+    const QAbstractItemModel* view = window->Observers->model();
+    const auto observerAt = [&](int row) { return view->index(row, observer).data().toString().toStdString(); };
+    const auto betaAt = [&](int row) { return view->index(row, beta).data().toString().toStdString(); };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        SCOPED_TRACE(order == Qt::AscendingOrder ? "ascending" : "descending");
+        window->Observers->sortByColumn(beta, order);
+        EXPECT_EQ(observerAt(2), "P2");  // the empty cell last either way
+        const long double first = std::stold(betaAt(0)), second = std::stold(betaAt(1));
+        EXPECT_TRUE(order == Qt::AscendingOrder ? first < second : first > second) << first << " " << second;
+    }
+}
+
+TEST_F(StudyWindowTest, AStudyWithNothingToDrawSaysWhyWhereItsPictureWouldBe) {
+    Open("被験者,刺激,評定\nP1,10,0\nP1,20,1\nP1,40,2\n");
+    window->StartAnalysis();
+    Wait();
+    EXPECT_EQ(window->StudyPicture->text().toStdString(), kNoPointsToDraw);
+    EXPECT_TRUE(window->StudyPicture->pixmap().isNull());
+}
+
+// The files and bytes under a folder, by their paths within it.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[std::filesystem::relative(entry.path(), folder).string()] =
+            entry.is_regular_file() ? ReadBytes(entry.path().string()) : "(folder)";
+    return files;
+}
+
+TEST_F(StudyWindowTest, ACancelledSaveSaysSoAndLeavesTheFolderAsItWas) {
+    Open(StudyTable("被験者,条件,刺激,評定", ',', 40, 20));
+    window->StartAnalysis();
+    Wait();
+    const std::string out = dir.File("out");
+    window->SaveTo(out);
+    Wait();
+    ASSERT_EQ(window->Message().toStdString(), "保存しました");
+    const auto before = FilesUnder(out);
+    window->Reports->setChecked(true);  // a set with the observers' reports, stopped on its way
+    window->SaveTo(out);
+    window->Cancel();
+    Wait();
+    EXPECT_EQ(window->Message().toStdString(), "保存を中止しました（フォルダは元のままです）");
+    EXPECT_EQ(FilesUnder(out), before);
+    const std::string fresh = dir.File("fresh/out");
+    window->SaveTo(fresh);
+    window->Cancel();
+    Wait();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("fresh")));
 }
 
 // Every file of `expected` (a folder magest-study wrote) has the same bytes in `actual`.
@@ -375,12 +503,12 @@ TEST_F(StudyWindowTest, SavingWritesTheFilesOfMagestStudyOutFromTheResultsShown)
         std::replace(text.begin(), text.end(), '.', c.decimal);
         const std::string table = dir.File(std::string(c.name) + ".csv");
         WriteBytes(table, text);
-        StudyUi::TSettings settings = StudyUi::SettingsFor(table);
-        if (c.decimal != '.') settings.Options.DecimalSeparator = c.decimal;
+        StudyUi::TSettings settings = Results::RequestFor(table);
+        if (c.decimal != '.') settings.Reading.DecimalSeparator = c.decimal;
         window->Open(settings, false);
         Wait();
-        window->Fit->setCurrentIndex(c.means ? 1 : 0);
-        window->Normalize->setCurrentIndex(c.modulus ? 1 : 0);
+        Choose(window->Fit, Item(c.means ? Study::TFit::Means : Study::TFit::Points));
+        Choose(window->Normalize, Item(c.modulus ? Study::TNormalize::Modulus : Study::TNormalize::None));
         window->StartAnalysis();
         Wait();
         const std::string program = dir.File(std::string(c.name) + "-program");
@@ -412,8 +540,11 @@ TEST(StudyWindowArguments, AreMagestStudysOptionsThatChooseTheReadingAndTheAnaly
         {{"--fit", "means", "--normalize", "modulus", "--delimiter", ";", "t.csv"}, nullptr},
         {{"--observer", "2", "--decimal-separator", ",", "--delimiter", "tab", "t.csv"}, nullptr},
         {{"--fit", "all", "t.csv"}, "--fit must be"},
-        {{"--out", "d", "t.csv"}, "--out is an option of magest-study"},
-        {{"--per-file", "a.csv"}, "--per-file is an option of magest-study"},
+        {{"--threshold-fit", "global", "t.csv"}, nullptr},
+        {{"--out", "d", "t.csv"}, "unknown option --out"},
+        {{"--per-file", "a.csv"}, "unknown option --per-file"},
+        {{"--json", "t.csv"}, "unknown option --json"},
+        {{"a.csv", "b.csv"}, "one long table at a time"},
         {{}, "no table given"},
     };
     for (const Case& c : kCases) {

@@ -9,7 +9,7 @@
 
 #include "platform/widgets/Canvas.h"
 
-namespace Cli {
+namespace Results {
 
 using TDrawPicture = std::function<void(Platform::TCanvas&)>;
 
@@ -30,4 +30,4 @@ struct TPictureModule {
 inline constexpr const char* kPictureModuleFile = "libmagest_pictures.so";
 inline constexpr const char* kPictureModuleEntry = "MagestPictureModule";
 
-}  // namespace Cli
+}  // namespace Results

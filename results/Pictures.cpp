@@ -1,4 +1,4 @@
-#include "cli/Pictures.h"
+#include "results/Pictures.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
-namespace Cli {
+namespace Results {
 
 namespace {
 
@@ -87,4 +87,4 @@ void TPictures::Save(const std::string& temporary, const std::string& path, int 
         throw Platform::Exception(module_ == nullptr ? problem_ : Platform::NamingFile(error, temporary, path));
 }
 
-}  // namespace Cli
+}  // namespace Results

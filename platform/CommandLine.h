@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Cli {
+namespace Platform {
 
 struct TOptionNames {
     std::set<std::string> Flags;  // "-h" is taken as "--help"
@@ -24,4 +24,4 @@ bool ReadCommandLine(const std::vector<std::string>& args, const TOptionNames& n
                      const std::function<bool(const std::string& name, const std::string& value)>& option,
                      std::set<std::string>& given, std::string& error);
 
-}  // namespace Cli
+}  // namespace Platform

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "cli/PictureModule.h"
+#include "results/PictureModule.h"
 
-namespace Cli {
+namespace Results {
 
 // For its lifetime: the module loaded and a run begun in it (TPictureModule::Begin).
 class TPictures {
@@ -29,4 +29,4 @@ private:
     std::string problem_;
 };
 
-}  // namespace Cli
+}  // namespace Results

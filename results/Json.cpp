@@ -1,4 +1,4 @@
-#include "cli/Json.h"
+#include "results/Json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 
 #include "platform/Utf8.h"
 
-namespace Cli {
+namespace Results {
 
 std::string JsonString(std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -82,4 +82,4 @@ std::string JsonArray(const std::vector<std::string>& items) {
 
 void TJsonObject::AddInteger(std::string_view key, long long value) { AddRaw(key, JsonInteger(value)); }
 
-}  // namespace Cli
+}  // namespace Results

@@ -1,6 +1,6 @@
-#include "cli/CommandLine.h"
+#include "platform/CommandLine.h"
 
-namespace Cli {
+namespace Platform {
 
 bool ReadCommandLine(const std::vector<std::string>& args, const TOptionNames& names,
                      const std::function<void(const std::string&)>& input,
@@ -59,4 +59,4 @@ bool ReadCommandLine(const std::vector<std::string>& args, const TOptionNames& n
     return true;
 }
 
-}  // namespace Cli
+}  // namespace Platform

@@ -1,12 +1,12 @@
-#include "cli/ResultFields.h"
+#include "results/ResultFields.h"
 
 #include <array>
 #include <stdexcept>
 
-#include "cli/CommonOptions.h"
+#include "results/OptionWords.h"
 #include "study/StudyText.h"
 
-namespace Cli {
+namespace Results {
 
 namespace {
 
@@ -47,7 +47,7 @@ const TResultField kFields[] = {
     {"NumData", "number of points N", false, [](const TSource& s) { return Int(s.Results.NumData); }},
     {"Skipped", "rows skipped for a missing or non-positive value", false,
      [](const TSource& s) { return Int(Observer(s).Skipped); }},
-    {"Status", "ok, or why the analysis failed", false, [](const TSource& s) { return Words(Observer(s).Status); }},
+    {"Status", "ok, or why the analysis failed", false, [](const TSource& s) { return Words(Observer(s).Status()); }},
     {"Factor", "the factor the ratings were multiplied by (1 without normalisation)", true,
      [](const TSource& s) { return Num(Observer(s).Factor); }},
     {"EstK", "model 1, R = k * S^Beta: k", true, [](const TSource& s) { return Num(s.Results.EstK); }},
@@ -204,4 +204,4 @@ void AddJsonField(TJsonObject& json, std::string_view name, const TFieldValue& v
     }
 }
 
-}  // namespace Cli
+}  // namespace Results

@@ -11,10 +11,10 @@
 
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
-#include "cli/Json.h"
+#include "results/Json.h"
 #include "study/StudyAnalysis.h"
 
-namespace Cli {
+namespace Results {
 
 // A field's value: a number (none when undefined), a whole number (none when undefined), a
 // yes or no, or a text.
@@ -65,4 +65,4 @@ std::string FieldCsvText(const TFieldValue& value);
 // string.
 void AddJsonField(TJsonObject& json, std::string_view name, const TFieldValue& value);
 
-}  // namespace Cli
+}  // namespace Results

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Cli {
+namespace Results {
 
 // The quoted JSON form of a UTF-8 text: the quote and the backslash escaped, control
 // characters as \u00XX, a byte that is not part of well-formed UTF-8 replaced by U+FFFD.
@@ -45,4 +45,4 @@ private:
     std::string members_;
 };
 
-}  // namespace Cli
+}  // namespace Results

@@ -1,0 +1,44 @@
+// The tables and the JSON document of a study's results, as values every face takes: the
+// observers' fields (typed, for a view that formats and sorts them; as texts, for observers.csv
+// and a copy), observers.csv itself and the whole study as one JSON document.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/ResultFields.h"
+#include "study/StudyAnalysis.h"
+#include "study/StudyText.h"
+
+namespace Results {
+
+// The observers' fields: the names of the table of result fields that the study has (Condition
+// with a condition column, Factor with normalised moduli), then per observer (and condition) a
+// value each, the fields of an analysis that did not end normally without a value (Empty).
+struct TObserverTable {
+    std::vector<std::string_view> Names;
+    struct TRow {
+        std::vector<TFieldValue> Values;
+        std::vector<bool> Empty;
+    };
+    std::vector<TRow> Rows;  // in the results' order
+};
+TObserverTable ObserverTable(const Study::TStudyResults& results);
+
+// The text of a cell of that table as observers.csv writes it (before its quoting): empty when
+// the cell has no value.
+std::string CellText(const TObserverTable::TRow& row, std::size_t column);
+
+// The header and the rows of observers.csv as field texts (before the CSV's quoting), text cells
+// (names, conditions, statuses) made safe by Study::SpreadsheetCell unless `rawText`.
+std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResults& results, bool rawText = false);
+
+// observers.csv: those rows as RFC 4180 text with CR LF line ends.
+std::string ObserversCsv(const Study::TStudyResults& results, bool rawText = false);
+
+// The whole study as one JSON document (with a line end): the reading's counts, every
+// observer's row, and per condition the group summary, the pooled points and the pooled fit.
+std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
+
+}  // namespace Results
