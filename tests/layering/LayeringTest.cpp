@@ -545,6 +545,24 @@ TEST(SourceTree, DependencyTableIsWellFormedAndAcyclic) {
     }
 }
 
+// The faces stand side by side on results/: the windows take nothing of the command-line
+// programs, and the results below them take no face and no toolkit.
+TEST(SourceTree, FacesAreLeavesOnTheResults) {
+    const ParsedTable parsed = ReadProjectTable();
+    ASSERT_TRUE(parsed.errors.empty()) << Join(parsed.errors, "\n");
+    struct Case {
+        const char *folder, *forbidden;
+    } const kCases[] = {
+        {"ui", "cli"}, {"cli", "ui"}, {"results", "cli"}, {"results", "ui"}, {"results", "platform/qt"}};
+    for (const Case& c : kCases) {
+        ASSERT_TRUE(parsed.table.contains(c.folder)) << c.folder;
+        const FolderRule& rule = parsed.table.at(c.folder);
+        EXPECT_FALSE(rule.any || rule.uses.contains(c.forbidden)) << c.folder << " may include " << c.forbidden;
+    }
+    EXPECT_TRUE(parsed.table.at("ui").uses.contains("results"));
+    EXPECT_TRUE(parsed.table.at("cli").uses.contains("results"));
+}
+
 TEST(SourceTree, IncludesStayWithinAllowedFolders) {
     const ParsedTable parsed = ReadProjectTable();
     ASSERT_TRUE(parsed.errors.empty()) << Join(parsed.errors, "\n");
