@@ -42,7 +42,7 @@ protected:
     TStatistics Analyse(const AnalysisTestData::DataSet& d) {
         AnalysisTestData::Load(d);
         EXPECT_EQ(AnalysisTestData::CalculateWithReport(dir_.File("report.txt")), "");
-        return CalcStatistics(UAnalysis::DataSetOf(AnalysisState), UAnalysis::ResultsOf(AnalysisState));
+        return CalcStatistics(AnalysisState.Data, AnalysisState.Results);
     }
     TestSupport::TempDir dir_;
 };
@@ -80,8 +80,8 @@ TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
         const long double got = *(t.*r.optional);
         EXPECT_LE(Relative(got, r.value), r.tolerance) << r.name << " = " << static_cast<double>(got);
     }
-    EXPECT_EQ(t.ObjectiveCalls, AnalysisState.ObjectiveCalls);
-    EXPECT_EQ(t.GradientCalls, AnalysisState.GradientCalls);
+    EXPECT_EQ(t.ObjectiveCalls, AnalysisState.Results.ObjectiveCalls);
+    EXPECT_EQ(t.GradientCalls, AnalysisState.Results.GradientCalls);
     EXPECT_GT(t.ObjectiveCalls, 0);
     EXPECT_GT(t.GradientCalls, 0);
 }
@@ -89,7 +89,7 @@ TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
 TEST_F(Statistics, LikelihoodRatioIsTwiceTheReportsChiSquareWithItsDirectTail) {
     const TStatistics t = Analyse(AnalysisTestData::SixPoints());
     ASSERT_TRUE(t.LRStatistic && t.LRPValue);
-    EXPECT_EQ(*t.LRStatistic, 2.0L * AnalysisState.ChiSquare);
+    EXPECT_EQ(*t.LRStatistic, 2.0L * AnalysisState.Results.ChiSquare);
     // The quadrature of the chi-square distribution function gives the same tail, to its
     // own accuracy.
     EXPECT_NEAR(*t.LRPValue, 1.0L - UPValChiSqr::ChiSquareCDF(1, *t.LRStatistic), 1e-12L);
@@ -130,7 +130,8 @@ TEST_F(Statistics, Model1ErrorsAndRSquaredMatchTheTextbookFormulas) {
 TEST_F(Statistics, Model2ErrorsMatchACofactorInverseAtTheReturnedPoint) {
     const auto d = AnalysisTestData::SixPoints();
     const TStatistics t = Analyse(d);
-    const long double k1 = AnalysisState.EstK1, b1 = AnalysisState.EstBeta1, t1 = AnalysisState.EstTheta1;
+    const auto& r = AnalysisState.Results;
+    const long double k1 = r.EstK1, b1 = r.EstBeta1, t1 = r.EstTheta1;
     const int n = static_cast<int>(d.stimulus.size());
     // M = JᵀJ with J_i = (∂r_i/∂k1, ∂r_i/∂Beta1, ∂r_i/∂theta1) = (−1/k1, −ln d_i, Beta1/d_i).
     long double M[3][3] = {};

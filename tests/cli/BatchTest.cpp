@@ -496,7 +496,7 @@ TEST_F(Batch, ReportsAndMessagesAreTheWindowsForTheSameData) {
             EXPECT_EQ(windowMessage, "");
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(Lines(ReadBytes(batchReport)).size(), UAnalysis::AnalysisState.NumData + 15u);
+            EXPECT_EQ(Lines(ReadBytes(batchReport)).size(), UAnalysis::AnalysisState.Data.Stimulus.size() + 15u);
         } else {
             EXPECT_EQ(r.status, ::Batch::ExitSomeFailed);
             const std::string said = *c.reason ? std::string(c.reason) + " (" + message + ")" : message;
