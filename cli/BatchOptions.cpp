@@ -306,9 +306,11 @@ where a value is undefined):
                             degree of freedom (model 1 needs N >= 3, model 2 N >= 4), or
                             model 2 fits every point exactly; empty when all hold
   ObjectiveCalls, GradientCalls  calls of the objective and the gradient that the specified
-                            minimiser makes for model 2
+                            minimiser makes for model 2; null under --threshold-fit global,
+                            which runs no minimiser
   ObjectiveEvaluations      sums of the objective really formed for model 2 (at most
-                            ObjectiveCalls: a call whose sum is already known forms none)
+                            ObjectiveCalls: a call whose sum is already known forms none);
+                            under --threshold-fit global, the profile's evaluations
   Version                   the version of magest-batch that wrote the line
 A data file that failed gives {"file": ..., "error": message, "Version": ...} instead.
 )";
