@@ -60,7 +60,7 @@ void WriteTemporary(const TAtomicFile& file, std::string_view bytes) {
     try {
         TextFileWriter writer;
         writer.Rewrite(file.TemporaryPath());
-        writer.WriteCp932(bytes);
+        writer.WriteBytes(bytes);
         writer.Close();
     } catch (const EInOutError& e) {
         throw EInOutError(NamingFile(e.what(), file.TemporaryPath(), file.Path()));

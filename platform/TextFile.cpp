@@ -166,7 +166,7 @@ void TextFileWriter::Write(std::string_view text) {
     pending_ += bytes;
 }
 
-void TextFileWriter::WriteCp932(std::string_view bytes) {
+void TextFileWriter::WriteBytes(std::string_view bytes) {
     if (fd_ < 0) Fail("the file is not open");
     pending_ += bytes;
 }

@@ -45,7 +45,7 @@ void TForm1::SaveButtonClick() {
     Platform::TextFileWriter file;
     file.Rewrite(name);
     for (const std::string& line : lines) {
-        file.WriteCp932(line);
+        file.WriteBytes(line);
         file.WriteLn();
     }
     file.Close();

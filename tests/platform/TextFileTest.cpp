@@ -75,7 +75,7 @@ TEST_F(TextFileWriterTest, WritesCodePage932LinesEndedByCrLf) {
     f.Write("1,");
     f.Write("10");
     f.WriteLn();
-    f.WriteCp932("\x83\x66");
+    f.WriteBytes("\x83\x66");
     f.WriteLn();
     f.Close();
     // データ in code page 932 is 83 66 81 5B 83 5E (the Shift-JIS code table).
