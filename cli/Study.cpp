@@ -135,7 +135,7 @@ void WriteOutputs(const TOptions& o, const Study::TStudyResults& results, const 
         pictures.Save(outputs.Add(picture), picture, o.Width, o.Height,
                       [&](Platform::TCanvas& canvas) { DrawStudy(canvas, o.Width, o.Height, graph); });
     for (const std::string& earlier : EarlierFiles(dir))
-        if (!outputs.Holds(earlier)) outputs.Add(earlier);
+        if (!outputs.Holds(earlier)) outputs.Remove(earlier);
     outputs.Commit();
     if (!drawn) throw Platform::Exception(kNoPointsToDraw);
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Errors.h"
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
 
 namespace Platform {
@@ -21,7 +22,14 @@ namespace fs = std::filesystem;
 std::atomic<unsigned long> gNextTemporary{0};
 
 [[noreturn]] void RaiseRename(const std::string& from, const std::string& to, int error) {
-    throw EInOutError("Cannot rename \"" + from + "\" to \"" + to + "\": " + std::generic_category().message(error));
+    throw EInOutError("Cannot rename " + Quote(from) + " to " + Quote(to) + ": " +
+                      std::generic_category().message(error));
+}
+
+// Removes the file of that name; one that is not there is not an error.
+void RemoveFile(const std::string& path) {
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        throw EInOutError("Cannot remove " + Quote(path) + ": " + std::generic_category().message(errno));
 }
 
 }  // namespace
@@ -80,14 +88,16 @@ bool TAtomicSet::Holds(const std::string& path) const {
     return false;
 }
 
+void TAtomicSet::Remove(const std::string& path) { removals_.push_back(path); }
+
 void TAtomicSet::Commit() {
     for (TAtomicFile& file : files_) {
-        if (::access(file.TemporaryPath().c_str(), F_OK) == 0) {
+        if (::access(file.TemporaryPath().c_str(), F_OK) == 0)
             file.Commit();
-        } else if (std::remove(file.Path().c_str()) != 0 && errno != ENOENT) {
-            throw EInOutError("Cannot remove \"" + file.Path() + "\": " + std::generic_category().message(errno));
-        }
+        else
+            RemoveFile(file.Path());
     }
+    for (const std::string& path : removals_) RemoveFile(path);
 }
 
 }  // namespace Platform
