@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/Quote.h"
 #include "platform/Version.h"
 
 namespace Cli {
@@ -41,12 +42,12 @@ bool Refuse(std::string& error, const std::string& message) {
 bool ReadTableOption(const std::string& name, const std::string& value, TCommonOptions& o, std::string& error) {
     if (name == "--encoding") {
         if (value != "utf-8" && value != "cp932")
-            return Refuse(error, "--encoding must be utf-8 or cp932, not \"" + value + "\"");
+            return Refuse(error, "--encoding must be utf-8 or cp932, not " + Platform::Quote(value));
         o.Encoding = value;
         return true;
     }
     if (value != "," && value != ";" && value != "tab")
-        return Refuse(error, "--delimiter must be , or ; or tab, not \"" + value + "\"");
+        return Refuse(error, "--delimiter must be , or ; or tab, not " + Platform::Quote(value));
     o.Delimiter = value == "tab" ? '\t' : value[0];
     return true;
 }
@@ -80,27 +81,28 @@ bool ReadCommonOption(const std::string& name, const std::string& value, TCommon
     } else if (name == "--decimal-separator") {
         // The two separators the cell grammar and the regional settings know.
         if (value != "." && value != ",")
-            return Refuse(error, "--decimal-separator must be . or , not \"" + value + "\"");
+            return Refuse(error, "--decimal-separator must be . or , not " + Platform::Quote(value));
         o.DecimalSeparator = value[0];
     } else if (name == "--graph-format") {
         if (value != "png" && value != "svg")
-            return Refuse(error, "--graph-format must be png or svg, not \"" + value + "\"");
+            return Refuse(error, "--graph-format must be png or svg, not " + Platform::Quote(value));
         o.GraphFormat = value;
     } else if (name == "--size") {
         if (!ParseSize(value, o.Width, o.Height))
             return Refuse(error, "--size must be WIDTHxHEIGHT in pixels, each from 1 to " +
-                                     std::to_string(MaxPictureSide) + " (for example 1200x800), not \"" + value + "\"");
+                                     std::to_string(MaxPictureSide) + " (for example 1200x800), not " +
+                                     Platform::Quote(value));
     } else if (name == "--threshold-fit") {
         if (value != ThresholdFitName(UAnalysis::TThresholdFit::Specified) &&
             value != ThresholdFitName(UAnalysis::TThresholdFit::Global))
-            return Refuse(error, "--threshold-fit must be specified or global, not \"" + value + "\"");
+            return Refuse(error, "--threshold-fit must be specified or global, not " + Platform::Quote(value));
         o.ThresholdFit = value == ThresholdFitName(UAnalysis::TThresholdFit::Global)
                              ? UAnalysis::TThresholdFit::Global
                              : UAnalysis::TThresholdFit::Specified;
     } else if (name == "--jobs") {
         if (!ParseWhole(value, 1, MaxJobs, o.Jobs))
-            return Refuse(error, "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not \"" +
-                                     value + "\"");
+            return Refuse(error, "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not " +
+                                     Platform::Quote(value));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cli/CommandLine.h"
+#include "platform/Quote.h"
 
 namespace StudyCli {
 
@@ -20,7 +21,7 @@ bool Choose(const std::string& option, const std::string& value, const std::map<
     }
     std::string list;
     for (const auto& [word, ignored] : words) list += (list.empty() ? "" : " or ") + word;
-    error = option + " must be " + list + ", not \"" + value + "\"";
+    error = option + " must be " + list + ", not " + Platform::Quote(value);
     return false;
 }
 
@@ -75,8 +76,8 @@ bool CheckTogether(const TOptions& o, const std::set<std::string>& given, std::s
         for (const std::string& file : o.Inputs) {
             const auto [it, fresh] = seen.emplace(Study::ObserverOfFile(file), file);
             if (!fresh) {
-                error = "--per-file: \"" + it->second + "\" and \"" + file + "\" would both be observer \"" +
-                        it->first + "\"";
+                error = "--per-file: " + Platform::Quote(it->second) + " and " + Platform::Quote(file) +
+                        " would both be observer " + Platform::Quote(it->first);
                 return false;
             }
         }
