@@ -344,6 +344,32 @@ TEST(ThresholdGradient, MatchesCentralDifferencesOfTheObjective) {
     }
 }
 
+TEST(ThresholdObjective, IsTheSSEOfTheStatesPointsAndCountsItsCallsInTheStatesResults) {
+    const DataSet six = AnalysisTestData::SixPoints();
+    AnalysisTestData::Load(six);
+    AnalysisState.Results = {};
+    AnalysisState.Results.MinStimulus = 10;
+    UTypeDefMat::TVector z;
+    z[1] = 0.6L;
+    z[2] = 0.8L;
+    z[3] = 2.5L;
+    long double k1, Beta1, theta1;
+    UAnalysis::ZToParams(z, k1, Beta1, theta1);
+    // Σ (ln R − (ln k1 + Beta1·ln(S − theta1)))², summed here in the same order.
+    long double sse = 0.0L;
+    for (std::size_t i = 0; i < six.stimulus.size(); ++i) {
+        const long double r = std::log(six.rating[i]) - (std::log(k1) + Beta1 * std::log(six.stimulus[i] - theta1));
+        sse += r * r;
+    }
+    EXPECT_NEAR(UAnalysis::ThresholdSSE(k1, Beta1, theta1), sse, 1e-17L * sse);
+    EXPECT_EQ(UAnalysis::ThresholdObjective(z, 3), UAnalysis::ThresholdSSE(k1, Beta1, theta1));
+    UTypeDefMat::TVector g;
+    UAnalysis::ThresholdGradient(z, 3, g);
+    UAnalysis::ThresholdGradient(z, 3, g);
+    EXPECT_EQ(AnalysisState.Results.ObjectiveCalls, 1);
+    EXPECT_EQ(AnalysisState.Results.GradientCalls, 2);
+}
+
 TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
     // The fast arithmetic keeps its last sums: a point asked again, among points that differ
     // from it in one bit or in the exponent of one parameter, and after new ratings, must give
