@@ -42,8 +42,12 @@ std::string TemporaryPathFor(const std::string& path) {
 }
 
 std::string NamingFile(std::string message, const std::string& temporary, const std::string& path) {
-    for (std::size_t at = 0; (at = message.find(temporary, at)) != std::string::npos; at += path.size())
-        message.replace(at, temporary.size(), path);
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = message.find(from, at)) != std::string::npos; at += to.size())
+            message.replace(at, from.size(), to);
+    };
+    replaceAll(Quote(temporary), Quote(path));
+    replaceAll(temporary, path);
     return message;
 }
 

@@ -17,7 +17,7 @@ namespace Platform {
 std::string TemporaryPathFor(const std::string& path);
 
 // A message about a file's temporary file made to name the file itself (`path`), as the user
-// knows it.
+// knows it: the temporary path quoted by the message rule (Quote) or as it is.
 std::string NamingFile(std::string message, const std::string& temporary, const std::string& path);
 
 // One file written under its temporary name. The destructor removes the temporary file unless
