@@ -5,9 +5,9 @@
 #include <string>
 
 #include "analysis/GlobalFit.h"
+#include "analysis/ReportFile.h"
 #include "analysis/ThresholdModel.h"
 #include "analysis/UNotation.h"
-#include "analysis/UReport.h"
 #include "numerics/UMatCalc.h"
 #include "numerics/UOptMultDim.h"
 #include "numerics/UPValChiSqr.h"
@@ -121,7 +121,7 @@ void TAnalysisRun::FitPowerFunction() {
     TMatrix Ainv;
     int err = 0;
     UMatCalc::MatInverse(A, Ainv, 2, kInverseEps, err);
-    if (err != 0) throw Platform::Exception("Mat-Inverse Error");
+    if (err != 0) throw Platform::ESingularMatrix();
 
     // Coef = (XᵀX)⁻¹ Xᵀ y, one running sum per row: all points for j = 1, then for j = 2.
     long double coef[3] = {};
@@ -182,17 +182,19 @@ void TAnalysisRun::MinimiseFromPowerFunction() {
     model_.ZToParams(z, out_.EstK1, out_.EstBeta1, out_.EstTheta1);
 }
 
-// Model 2 at the least-squares minimum over its whole domain (TThresholdProfile); ObjectiveCalls
-// counts the profile's evaluations, GradientCalls stays 0.
+// Model 2 at the least-squares minimum over its whole domain (TThresholdProfile). No minimiser
+// runs: ObjectiveCalls and GradientCalls stay 0, ObjectiveEvaluations counts the profile's
+// evaluations in extended precision.
 void TAnalysisRun::FitGlobally() {
     out_.ObjectiveCalls = 0;
     out_.GradientCalls = 0;
+    out_.ObjectiveEvaluations = 0;
     TThresholdProfile profile(s_.data(), logRating_.data(), n_, out_.MinStimulus);
     const TGlobalFit fit = profile.Fit();
     out_.EstK1 = fit.K1;
     out_.EstBeta1 = fit.Beta1;
     out_.EstTheta1 = fit.Theta1;
-    out_.ObjectiveCalls = fit.ProfileEvaluations;
+    out_.ObjectiveEvaluations = fit.ProfileEvaluations;
 }
 
 // Model 2 and the comparison of the two models, fitted as `fit` says. The global fit's block has
@@ -290,87 +292,20 @@ std::string BoundsReached(const TResults& r) {
 
 namespace {
 
-TAnalysisState& S = AnalysisState;
-
-// The state's model on its points 1 .. NumData, with its MinStimulus.
+// The state's model on its data set, with its results' MinStimulus.
 TThresholdModel StateModel() {
-    TThresholdModel model(&S.Stimulus[1], &S.Rating[1], S.NumData);
-    model.SetMinStimulus(S.MinStimulus);
+    const TDataSet& data = AnalysisState.Data;
+    TThresholdModel model(data.Stimulus.data(), data.Rating.data(), static_cast<int>(data.Stimulus.size()));
+    model.SetMinStimulus(AnalysisState.Results.MinStimulus);
     return model;
-}
-
-void StoreResults(const TResults& r) {
-    S.Coef[1] = r.LnK;
-    S.Coef[2] = r.EstBeta;
-    S.EstK = r.EstK;
-    S.EstBeta = r.EstBeta;
-    S.SSE0 = r.SSE0;
-    S.Sigma0 = r.Sigma0;
-    S.LogLik0 = r.LogLik0;
-    S.AIC0 = r.AIC0;
-    S.MinStimulus = r.MinStimulus;
-    S.EstK1 = r.EstK1;
-    S.EstBeta1 = r.EstBeta1;
-    S.EstTheta1 = r.EstTheta1;
-    S.SSE1 = r.SSE1;
-    S.Sigma1 = r.Sigma1;
-    S.LogLik1 = r.LogLik1;
-    S.AIC1 = r.AIC1;
-    S.ChiSquare = r.ChiSquare;
-    S.PValue = r.PValue;
-    S.ObjectiveCalls = r.ObjectiveCalls;
-    S.GradientCalls = r.GradientCalls;
 }
 
 }  // namespace
 
-TDataSet DataSetOf(const TAnalysisState& state) {
-    const int n = state.NumData > 0 ? state.NumData : 0;
-    return {{state.Stimulus.begin() + 1, state.Stimulus.begin() + 1 + n},
-            {state.Rating.begin() + 1, state.Rating.begin() + 1 + n}};
-}
-
-TResults ResultsOf(const TAnalysisState& state) {
-    TResults r;
-    r.NumData = state.NumData;
-    r.LnK = state.Coef[1];
-    r.EstK = state.EstK;
-    r.EstBeta = state.EstBeta;
-    r.SSE0 = state.SSE0;
-    r.Sigma0 = state.Sigma0;
-    r.LogLik0 = state.LogLik0;
-    r.AIC0 = state.AIC0;
-    r.MinStimulus = state.MinStimulus;
-    r.EstK1 = state.EstK1;
-    r.EstBeta1 = state.EstBeta1;
-    r.EstTheta1 = state.EstTheta1;
-    r.SSE1 = state.SSE1;
-    r.Sigma1 = state.Sigma1;
-    r.LogLik1 = state.LogLik1;
-    r.AIC1 = state.AIC1;
-    r.ChiSquare = state.ChiSquare;
-    r.PValue = state.PValue;
-    r.ObjectiveCalls = state.ObjectiveCalls;
-    r.GradientCalls = state.GradientCalls;
-    return r;
-}
-
 void CalcEstimates() {
-    // Model 1's first step, as the state keeps it: ln Rating and the design rows.
-    for (int i = 1; i <= S.NumData; ++i) {
-        S.LogRating[i] = Ln(S.Rating[i]);
-        S.DesignRows[i][1] = 1.0L;
-        S.DesignRows[i][2] = Ln(S.Stimulus[i]);
-    }
-    // The analysis writes into a copy of the state's results, so that the figures it does not
-    // reach keep their earlier values; whatever it reached goes back to the state, also when
-    // it ends with an error.
-    TResults results = ResultsOf(S);
-    struct TStoreBack {
-        const TResults& results;
-        ~TStoreBack() { StoreResults(results); }
-    } storeBack{results};
-    Analyse(DataSetOf(S), results, &UReport::ReportFile());
+    // The analysis stores each figure in the state's results as it computes it, so that the
+    // figures it does not reach before an error keep their earlier values.
+    Analyse(AnalysisState.Data, AnalysisState.Results, &UReport::ReportFile());
     // The block is on disk when the calculation ends, as the calculate command expects.
     UReport::ReportFile().Flush();
 }
@@ -388,12 +323,12 @@ void ParamsToZ(long double k, long double Beta, long double theta, TVector& z) {
 }
 
 long double ThresholdObjective(TVector z, int /*n*/) {
-    ++S.ObjectiveCalls;
+    ++AnalysisState.Results.ObjectiveCalls;
     return StateModel().Objective(z);
 }
 
 void ThresholdGradient(TVector z, int /*n*/, TVector& g) {
-    ++S.GradientCalls;
+    ++AnalysisState.Results.GradientCalls;
     StateModel().Gradient(z, g);
 }
 

@@ -9,13 +9,11 @@
 // plain routines without context.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "analysis/AnalysisOptions.h"
+#include "analysis/ReportSink.h"
 #include "numerics/UTypeDefMat.h"
 
 namespace UAnalysis {
@@ -51,7 +49,9 @@ struct TResults {
     // counts the calls the specified minimiser makes, whatever the arithmetic answers them from;
     // ObjectiveEvaluations the objective's sums really computed for them (a recent sum reused or
     // a side told from the double-precision sums is not one): as many with the plain arithmetic,
-    // at most as many otherwise.
+    // at most as many otherwise. The global fit runs no minimiser: its ObjectiveCalls and
+    // GradientCalls stay 0 and have no value, and ObjectiveEvaluations counts the profile's
+    // evaluations in extended precision.
     long long ObjectiveCalls = 0, GradientCalls = 0;
     long long ObjectiveEvaluations = 0;
     // How model 2 was fitted.
@@ -68,18 +68,11 @@ inline constexpr long double kModel2Bound = 1e-5L;
 // the minimiser's step tolerance can tell apart.
 std::string BoundsReached(const TResults& results);
 
-// Where the results block goes, line by line.
-class TReportSink {
-public:
-    virtual ~TReportSink() = default;
-    // A line of the results block, UTF-8, without its line end.
-    virtual void WriteLine(std::string_view line) = 0;
-};
-
 // The whole analysis of `data`: model 1, model 2 and the comparison, each figure stored in
 // `results` as it is computed and the results block written to `report` (nothing is formatted
-// when it is null). Raises "Mat-Inverse Error" or a floating-point error (Platform::EMathError)
-// at the step where it happens, after the report lines of the steps before it.
+// when it is null). Raises "Mat-Inverse Error" (Platform::ESingularMatrix) or a floating-point
+// error (Platform::EMathError) at the step where it happens, after the report lines of the steps
+// before it.
 // The two forms without options use the defaults.
 void Analyse(const TDataSet& data, TResults& results, TReportSink* report, const TOptions& options);
 void Analyse(const TDataSet& data, TResults& results, TReportSink* report);
@@ -87,68 +80,33 @@ TResults Analyse(const TDataSet& data);
 
 // ---- The calculate command's module ------------------------------------------------------
 
-// A per-point array indexed 1 .. MaxData (element 0 unused).
-using TPointArray = std::array<long double, MaxData + 1>;
-
-// Row n of the model-1 design matrix: (1, ln Stimulus[n]), indexed 1 .. 2.
-struct TDesignRow {
-    long double e[2] = {};
-    long double& operator[](int j) { return e[j - 1]; }
-    const long double& operator[](int j) const { return e[j - 1]; }
-};
-
+// The calculate command's data set (at most MaxData points, filled from the grid) and the
+// results of its last calculation.
 struct TAnalysisState {
-    // The data set: points 1 .. NumData of Stimulus and Rating.
-    std::int32_t NumData = 0;
-    TPointArray Stimulus{};
-    TPointArray Rating{};
-
-    // Model 1's working values: ln Rating, the design rows, the regression coefficients.
-    TPointArray LogRating{};
-    std::array<TDesignRow, MaxData + 1> DesignRows{};
-    std::array<long double, 3> Coef{};  // Coef[1] intercept, Coef[2] slope of ln R on ln S
-
-    // The results.
-    long double EstK = 0, EstBeta = 0;                   // model 1
-    long double EstK1 = 0, EstBeta1 = 0, EstTheta1 = 0;  // model 2
-    long double AIC0 = 0, AIC1 = 0;
-    long double LogLik0 = 0, LogLik1 = 0;  // without the constant term −(N/2)·ln 2π
-    long double PValue = 0;
-
-    // The smallest stimulus of the data set; bounds the threshold of model 2.
-    long double MinStimulus = 0;
-
-    // Values the report shows but the graph does not need: the residual sums of squares, the
-    // two Sigmas and the chi-square statistic.
-    long double SSE0 = 0, Sigma0 = 0, SSE1 = 0, Sigma1 = 0, ChiSquare = 0;
-    // How often the minimiser called the objective and the gradient in the last calculation.
-    long long ObjectiveCalls = 0, GradientCalls = 0;
+    TDataSet Data;
+    TResults Results;
 };
 
-// The state of the process (static storage, zero at start).
+// The state of the process (static storage, empty at start).
 extern TAnalysisState AnalysisState;
 
-// Runs Analyse on points 1 .. NumData of the state, storing every result in the state and
-// appending the results block to the open report file (UReport::ReportFile). Raises what
-// Analyse raises, leaving the results of the steps before the failure updated and the later
-// ones untouched.
+// Runs Analyse on the state's data set into the state's results, appending the results block
+// to the open report file (UReport::ReportFile) and writing it out. Raises what Analyse raises,
+// leaving the results of the steps before the failure updated and the later ones untouched.
 void CalcEstimates();
-
-// The data set and the results the state holds, as values.
-TDataSet DataSetOf(const TAnalysisState& state);
-TResults ResultsOf(const TAnalysisState& state);
 
 // Σ (ln Rating[i] − (ln k + Beta·ln(Stimulus[i] − theta)))² over the state's data set.
 long double ThresholdSSE(long double k, long double Beta, long double theta);
 
-// The change of variables of model 2 on the state's MinStimulus: k1 = z1² + 1e-5,
+// The change of variables of model 2 on the state's results' MinStimulus: k1 = z1² + 1e-5,
 // Beta1 = z2² + 1e-5, theta1 = (MinStimulus − 1e-5) − z3², and its inverse (entries 1 .. 3).
 void ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1);
 void ParamsToZ(long double k, long double Beta, long double theta, TVector& z);
 
 // Model 2's objective (ThresholdSSE through the change of variables) and its gradient with
 // respect to z on the state's data set; n is ignored (the problem always has 3 variables).
-// The objective counts its calls in the state's ObjectiveCalls, the gradient in GradientCalls.
+// The objective counts its calls in the state's results' ObjectiveCalls, the gradient in
+// GradientCalls.
 long double ThresholdObjective(TVector z, int n);
 void ThresholdGradient(TVector z, int n, TVector& g);
 

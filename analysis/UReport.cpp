@@ -4,28 +4,6 @@
 
 namespace UReport {
 
-void TFileReportSink::Open(const std::string& path) {
-    file_.Rewrite(path);
-    file_.SetBuffered(true);
-}
-
-void TFileReportSink::OpenStandardOutput() {
-    file_.RewriteStandardOutput();
-    file_.SetBuffered(true);
-}
-
-void TFileReportSink::WriteLine(std::string_view line) {
-    file_.Write(line);
-    file_.WriteLn();
-}
-
-void TFileReportSink::Abandon() noexcept {
-    try {
-        if (file_.IsOpen()) file_.Close();
-    } catch (...) {
-    }
-}
-
 void WriteHeaderAndListing(const TDataSet& data, TReportSink& report) {
     report.WriteLine("データ...");
     std::string line;
@@ -47,17 +25,10 @@ void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* rep
     UAnalysis::Analyse(data, results, report, options);
 }
 
-TFileReportSink& ReportFile() {
-    static TFileReportSink file;
-    return file;
-}
-
 void OpenReport(const std::string& path) { ReportFile().Open(path); }
 
-void OpenReportOnStandardOutput() { ReportFile().OpenStandardOutput(); }
-
 void WriteHeaderAndListing() {
-    WriteHeaderAndListing(UAnalysis::DataSetOf(UAnalysis::AnalysisState), ReportFile());
+    WriteHeaderAndListing(UAnalysis::AnalysisState.Data, ReportFile());
     ReportFile().Flush();
 }
 

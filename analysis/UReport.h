@@ -1,13 +1,12 @@
 // The report of a calculation: a header line, the listing of the data set, and the results
-// block that the analysis writes line by line. Files get code page 932 with every line ended
-// by CR LF.
+// block that the analysis writes line by line; and the calculate command's steps on its report
+// file (ReportFile).
 #pragma once
 
 #include <string>
-#include <string_view>
 
+#include "analysis/ReportFile.h"
 #include "analysis/UAnalysis.h"
-#include "platform/TextFile.h"
 
 namespace UReport {
 
@@ -15,32 +14,6 @@ using UAnalysis::TDataSet;
 using UAnalysis::TOptions;
 using UAnalysis::TReportSink;
 using UAnalysis::TResults;
-
-// A report sink on a text file or on standard output, in code page 932 with CR LF line ends.
-// The lines are buffered and go out in large writes (a 10000-point report takes a few); Flush
-// and Close write out what is kept, checked. A sink destroyed or abandoned while open (after an
-// error ended the analysis) still writes out every line it was given, then closes silently.
-class TFileReportSink : public TReportSink {
-public:
-    TFileReportSink() = default;  // not open
-    explicit TFileReportSink(const std::string& path) { Open(path); }
-
-    // Creates (or empties) the file and opens it for writing.
-    void Open(const std::string& path);
-    // Writes to standard output instead of a file.
-    void OpenStandardOutput();
-
-    void WriteLine(std::string_view line) override;
-    void Flush() { file_.Flush(); }
-    void Close() { file_.Close(); }
-    // Writes out the lines kept and closes, dropping any further error (the first error is the
-    // one reported).
-    void Abandon() noexcept;
-    bool IsOpen() const { return file_.IsOpen(); }
-
-private:
-    Platform::TextFileWriter file_;
-};
 
 // Line 1 ("データ...") and one line per data point: i in width 5, Stimulus and Rating as 9:2.
 void WriteHeaderAndListing(const TDataSet& data, TReportSink& report);
@@ -54,14 +27,8 @@ void AnalyseWithReport(const TDataSet& data, TResults& results, TReportSink* rep
 
 // ---- The calculate command's report file -------------------------------------------------
 
-// The report file, shared by the calculate command (which opens it, writes the header and
-// the listing, and closes it) and CalcEstimates (which appends the results block).
-TFileReportSink& ReportFile();
-
 // Creates (or empties) the file and opens it for writing.
 void OpenReport(const std::string& path);
-// Writes the report to standard output instead of a file.
-void OpenReportOnStandardOutput();
 // The header and the listing of the analysis state's data set, written out before it returns.
 void WriteHeaderAndListing();
 // Closes the report, checked.

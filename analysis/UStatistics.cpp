@@ -246,10 +246,7 @@ void ExplainingFailures(const UAnalysis::TDataSet& data, const std::function<voi
         analyse();
     } catch (const Platform::EMathError& e) {
         throw explained(e.what());
-    } catch (const Platform::EInOutError&) {
-        throw;
-    } catch (const Platform::Exception& e) {
-        if (std::string_view(e.what()) != "Mat-Inverse Error") throw;
+    } catch (const Platform::ESingularMatrix& e) {
         throw explained(e.what());
     }
 }

@@ -130,7 +130,7 @@ void GlobalStudy() {
     long long evaluations = 0;
     const double seconds = Median(3, [&] {
         evaluations = 0;
-        for (const auto& d : observers) evaluations += AnalyseGlobally(d).ObjectiveCalls;
+        for (const auto& d : observers) evaluations += AnalyseGlobally(d).ObjectiveEvaluations;
     });
     std::printf("global fit of %d observers x %d points on one thread: %.3f s (%.1f us each, %.1f evaluations)\n",
                 kObservers, kPoints, seconds, seconds / kObservers * 1e6,

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/CommandLine.h"
+#include "platform/Quote.h"
 
 namespace Batch {
 
@@ -38,7 +39,8 @@ bool OutputNamesClash(const TOptions& o, const std::string& option, std::string_
     for (const std::string& file : o.DataFiles) {
         const auto [it, fresh] = seen.emplace(OutputName(file, suffix), file);
         if (!fresh) {
-            error = option + ": \"" + it->second + "\" and \"" + file + "\" would both write \"" + it->first + "\"";
+            error = option + ": " + Platform::Quote(it->second) + " and " + Platform::Quote(file) +
+                    " would both write " + Platform::Quote(it->first);
             return true;
         }
     }
@@ -63,7 +65,7 @@ bool ReadArithmetic(const std::string& value, TArithmetic& arithmetic, std::stri
             arithmetic = a.Arithmetic;
             return true;
         }
-    error = "--arithmetic must be fast, plain, no-side, no-recent or no-screening, not \"" + value + "\"";
+    error = "--arithmetic must be fast, plain, no-side, no-recent or no-screening, not " + Platform::Quote(value);
     return false;
 }
 
@@ -133,7 +135,7 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
         return false;
     }
     if (!o.Graph.empty() && !EndsWithNoCase(o.Graph, ".png") && !EndsWithNoCase(o.Graph, ".svg")) {
-        error = "--graph: the picture's name must end in .png or .svg: \"" + o.Graph + "\"";
+        error = "--graph: the picture's name must end in .png or .svg: " + Platform::Quote(o.Graph);
         return false;
     }
     if (formatGiven && o.GraphDir.empty()) {
@@ -145,11 +147,11 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& o, std::string
         return false;
     }
     if (!o.ReportDir.empty() && !IsFolder(o.ReportDir)) {
-        error = "--report-dir: \"" + o.ReportDir + "\" is not an existing folder";
+        error = "--report-dir: " + Platform::Quote(o.ReportDir) + " is not an existing folder";
         return false;
     }
     if (!o.GraphDir.empty() && !IsFolder(o.GraphDir)) {
-        error = "--graph-dir: \"" + o.GraphDir + "\" is not an existing folder";
+        error = "--graph-dir: " + Platform::Quote(o.GraphDir) + " is not an existing folder";
         return false;
     }
     if (several && o.ReportDir.empty() && o.GraphDir.empty() && !o.Json) {
@@ -306,9 +308,11 @@ where a value is undefined):
                             degree of freedom (model 1 needs N >= 3, model 2 N >= 4), or
                             model 2 fits every point exactly; empty when all hold
   ObjectiveCalls, GradientCalls  calls of the objective and the gradient that the specified
-                            minimiser makes for model 2
+                            minimiser makes for model 2; null under --threshold-fit global,
+                            which runs no minimiser
   ObjectiveEvaluations      sums of the objective really formed for model 2 (at most
-                            ObjectiveCalls: a call whose sum is already known forms none)
+                            ObjectiveCalls: a call whose sum is already known forms none);
+                            under --threshold-fit global, the profile's evaluations
   Version                   the version of magest-batch that wrote the line
 A data file that failed gives {"file": ..., "error": message, "Version": ...} instead.
 )";

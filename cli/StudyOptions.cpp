@@ -111,7 +111,9 @@ Output:
   --json                 write the whole study as one JSON document to standard output (its
                          "Version" says which magest-study wrote it; each observer's
                          ObjectiveCalls counts the calls the specified minimiser makes,
-                         ObjectiveEvaluations the sums of the objective really formed)
+                         ObjectiveEvaluations the sums of the objective really formed;
+                         under --threshold-fit global ObjectiveCalls and GradientCalls are
+                         null and ObjectiveEvaluations counts the profile's evaluations)
                          Without --out and --json the summary goes to standard output.
   --help                 show this text and exit
   --version              show the program's name and version and exit

@@ -23,10 +23,7 @@ TGraphData TGraphData::From(const UAnalysis::TDataSet& data, const UAnalysis::TR
     return d;
 }
 
-TGraphData TGraphData::FromAnalysis() {
-    const auto& s = UAnalysis::AnalysisState;
-    return From(UAnalysis::DataSetOf(s), UAnalysis::ResultsOf(s));
-}
+TGraphData TGraphData::FromAnalysis() { return From(UAnalysis::AnalysisState.Data, UAnalysis::AnalysisState.Results); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Errors.h"
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
 
 namespace Platform {
@@ -21,7 +22,14 @@ namespace fs = std::filesystem;
 std::atomic<unsigned long> gNextTemporary{0};
 
 [[noreturn]] void RaiseRename(const std::string& from, const std::string& to, int error) {
-    throw EInOutError("Cannot rename \"" + from + "\" to \"" + to + "\": " + std::generic_category().message(error));
+    throw EInOutError("Cannot rename " + Quote(from) + " to " + Quote(to) + ": " +
+                      std::generic_category().message(error));
+}
+
+// Removes the file of that name; one that is not there is not an error.
+void RemoveFile(const std::string& path) {
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        throw EInOutError("Cannot remove " + Quote(path) + ": " + std::generic_category().message(errno));
 }
 
 }  // namespace
@@ -34,8 +42,12 @@ std::string TemporaryPathFor(const std::string& path) {
 }
 
 std::string NamingFile(std::string message, const std::string& temporary, const std::string& path) {
-    for (std::size_t at = 0; (at = message.find(temporary, at)) != std::string::npos; at += path.size())
-        message.replace(at, temporary.size(), path);
+    const auto replaceAll = [&](const std::string& from, const std::string& to) {
+        for (std::size_t at = 0; (at = message.find(from, at)) != std::string::npos; at += to.size())
+            message.replace(at, from.size(), to);
+    };
+    replaceAll(Quote(temporary), Quote(path));
+    replaceAll(temporary, path);
     return message;
 }
 
@@ -60,7 +72,7 @@ void WriteTemporary(const TAtomicFile& file, std::string_view bytes) {
     try {
         TextFileWriter writer;
         writer.Rewrite(file.TemporaryPath());
-        writer.WriteCp932(bytes);
+        writer.WriteBytes(bytes);
         writer.Close();
     } catch (const EInOutError& e) {
         throw EInOutError(NamingFile(e.what(), file.TemporaryPath(), file.Path()));
@@ -80,14 +92,16 @@ bool TAtomicSet::Holds(const std::string& path) const {
     return false;
 }
 
+void TAtomicSet::Remove(const std::string& path) { removals_.push_back(path); }
+
 void TAtomicSet::Commit() {
     for (TAtomicFile& file : files_) {
-        if (::access(file.TemporaryPath().c_str(), F_OK) == 0) {
+        if (::access(file.TemporaryPath().c_str(), F_OK) == 0)
             file.Commit();
-        } else if (std::remove(file.Path().c_str()) != 0 && errno != ENOENT) {
-            throw EInOutError("Cannot remove \"" + file.Path() + "\": " + std::generic_category().message(errno));
-        }
+        else
+            RemoveFile(file.Path());
     }
+    for (const std::string& path : removals_) RemoveFile(path);
 }
 
 }  // namespace Platform

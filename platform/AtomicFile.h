@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -16,7 +17,7 @@ namespace Platform {
 std::string TemporaryPathFor(const std::string& path);
 
 // A message about a file's temporary file made to name the file itself (`path`), as the user
-// knows it.
+// knows it: the temporary path quoted by the message rule (Quote) or as it is.
 std::string NamingFile(std::string message, const std::string& temporary, const std::string& path);
 
 // One file written under its temporary name. The destructor removes the temporary file unless
@@ -42,22 +43,27 @@ private:
 };
 
 // Files that go into place together: each written under its temporary name, then all renamed
-// by Commit, in the order they were added. The destructor removes every temporary file left.
+// by Commit, in the order they were added, and the files to be removed removed after them. The
+// destructor removes every temporary file left.
 class TAtomicSet {
 public:
-    // Adds a file; the path to write it at, valid for the set's lifetime.
+    // Adds a file to be written; the path to write it at, valid for the set's lifetime.
     const std::string& Add(const std::string& path);
     // Adds a file and writes `bytes` to its temporary file; raises EInOutError naming `path`.
     void Write(const std::string& path, std::string_view bytes);
-    // Whether a file of that name is in the set.
+    // Whether a file of that name is to be written by the set.
     bool Holds(const std::string& path) const;
+    // Removes the file of that name at the commit (nothing when there is none).
+    void Remove(const std::string& path);
     // Renames each file written into place; a file whose temporary file is missing (its writer
     // gave it up) is removed from its name instead, so that no earlier file of that name stays.
-    // Raises EInOutError at the first rename that fails.
+    // Then removes the files to be removed. Raises EInOutError at the first rename or removal
+    // that fails.
     void Commit();
 
 private:
     std::deque<TAtomicFile> files_;  // a deque: the paths handed out stay valid
+    std::vector<std::string> removals_;
 };
 
 }  // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/CommandLine.h"
 
+#include "platform/Quote.h"
+
 namespace Platform {
 
 bool ReadCommandLine(const std::vector<std::string>& args, const TOptionNames& names,
@@ -27,7 +29,7 @@ bool ReadCommandLine(const std::vector<std::string>& args, const TOptionNames& n
         }
         const bool isFlag = names.Flags.count(name) > 0;
         if (!isFlag && names.Valued.count(name) == 0) {
-            error = "unknown option " + name;
+            error = "unknown option " + Platform::Excerpt(name);
             return false;
         }
         if (isFlag && inlineValue) {

@@ -35,6 +35,12 @@ public:
     EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A matrix that MatInverse finds singular (model 1's normal equations): "Mat-Inverse Error".
+class ESingularMatrix : public Exception {
+public:
+    ESingularMatrix() : Exception("Mat-Inverse Error") {}
+};
+
 // A text-file operation that failed; the message names the file and the cause.
 class EInOutError : public Exception {
 public:

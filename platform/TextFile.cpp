@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/Errors.h"
+#include "platform/Quote.h"
 #include "platform/Utf8.h"
 
 namespace Platform {
@@ -23,9 +24,9 @@ constexpr int kCtrlZ = 26;
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
-// "<action> file "<path>": <cause>"
+// "<action> file "<path>": <cause>", the path quoted by the message rule (Quote).
 [[noreturn]] void RaiseIoError(std::string_view action, const std::string& path, const std::string& cause) {
-    throw EInOutError(std::string(action) + " file \"" + path + "\": " + cause);
+    throw EInOutError(std::string(action) + " file " + Quote(path) + ": " + cause);
 }
 
 bool IsAscii(std::string_view text) {
@@ -166,7 +167,7 @@ void TextFileWriter::Write(std::string_view text) {
     pending_ += bytes;
 }
 
-void TextFileWriter::WriteCp932(std::string_view bytes) {
+void TextFileWriter::WriteBytes(std::string_view bytes) {
     if (fd_ < 0) Fail("the file is not open");
     pending_ += bytes;
 }

@@ -32,8 +32,9 @@ public:
     // Appends UTF-8 text, converted to code page 932; a character that code page 932 cannot
     // represent raises EInOutError.
     void Write(std::string_view text);
-    // Appends bytes that are already code page 932, unchanged.
-    void WriteCp932(std::string_view bytes);
+    // Appends bytes as they are, unconverted: code page 932 text, or UTF-8 text and picture bytes
+    // that are to stay as they are.
+    void WriteBytes(std::string_view bytes);
     // Ends the line with CR LF and writes it out.
     void WriteLn();
     // Writes out what is pending and closes the file.

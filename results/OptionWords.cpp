@@ -5,6 +5,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Quote.h"
+
 namespace Results {
 
 namespace {
@@ -30,7 +32,7 @@ bool Choose(const char* option, const std::string& value, const std::pair<const 
         }
     std::string list;
     for (std::size_t i = 0; i < N; ++i) list += (i == 0 ? "" : " or ") + std::string(words[i].first);
-    error = std::string(option) + " must be " + list + ", not \"" + value + "\"";
+    error = std::string(option) + " must be " + list + ", not " + Platform::Quote(value);
     return false;
 }
 
@@ -44,7 +46,7 @@ std::string_view ThresholdFitName(UAnalysis::TThresholdFit fit) {
 
 bool ReadEncoding(const std::string& value, std::string& encoding, std::string& error) {
     if (value != "utf-8" && value != "cp932") {
-        error = "--encoding must be utf-8 or cp932, not \"" + value + "\"";
+        error = "--encoding must be utf-8 or cp932, not " + Platform::Quote(value);
         return false;
     }
     encoding = value;
@@ -53,7 +55,7 @@ bool ReadEncoding(const std::string& value, std::string& encoding, std::string& 
 
 bool ReadDelimiter(const std::string& value, char& delimiter, std::string& error) {
     if (value != "," && value != ";" && value != "tab") {
-        error = "--delimiter must be , or ; or tab, not \"" + value + "\"";
+        error = "--delimiter must be , or ; or tab, not " + Platform::Quote(value);
         return false;
     }
     delimiter = value == "tab" ? '\t' : value[0];
@@ -63,7 +65,7 @@ bool ReadDelimiter(const std::string& value, char& delimiter, std::string& error
 bool ReadDecimalSeparator(const std::string& value, std::optional<char>& separator, std::string& error) {
     // The two separators the cell grammar and the regional settings know.
     if (value != "." && value != ",") {
-        error = "--decimal-separator must be . or , not \"" + value + "\"";
+        error = "--decimal-separator must be . or , not " + Platform::Quote(value);
         return false;
     }
     separator = value[0];
@@ -72,7 +74,7 @@ bool ReadDecimalSeparator(const std::string& value, std::optional<char>& separat
 
 bool ReadGraphFormat(const std::string& value, std::string& format, std::string& error) {
     if (value != "png" && value != "svg") {
-        error = "--graph-format must be png or svg, not \"" + value + "\"";
+        error = "--graph-format must be png or svg, not " + Platform::Quote(value);
         return false;
     }
     format = value;
@@ -86,7 +88,7 @@ bool ReadSize(const std::string& value, int& width, int& height, std::string& er
     if (x == std::string::npos || !ParseWhole(std::string_view(value).substr(0, x), 1, MaxPictureSide, w) ||
         !ParseWhole(std::string_view(value).substr(x + 1), 1, MaxPictureSide, h)) {
         error = "--size must be WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(MaxPictureSide) +
-                " (for example 1200x800), not \"" + value + "\"";
+                " (for example 1200x800), not " + Platform::Quote(value);
         return false;
     }
     width = w;
@@ -96,7 +98,7 @@ bool ReadSize(const std::string& value, int& width, int& height, std::string& er
 
 bool ReadJobs(const std::string& value, int& jobs, std::string& error) {
     if (!ParseWhole(value, 1, MaxJobs, jobs)) {
-        error = "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not \"" + value + "\"";
+        error = "--jobs must be a whole number from 1 to " + std::to_string(MaxJobs) + ", not " + Platform::Quote(value);
         return false;
     }
     return true;

@@ -40,6 +40,12 @@ std::optional<long double> OfComparison(const TSource& s, long double value) {
     return value;
 }
 
+// A count of the minimiser's calls; the global fit runs no minimiser, so it has none.
+std::optional<long long> OfMinimiser(const TSource& s, long long calls) {
+    if (s.Results.ThresholdFit == UAnalysis::TThresholdFit::Global) return std::nullopt;
+    return calls;
+}
+
 // clang-format off
 const TResultField kFields[] = {
     {"Observer", "the observer", false, [](const TSource& s) { return Words(Observer(s).Observer); }},
@@ -121,11 +127,12 @@ const TResultField kFields[] = {
      [](const TSource& s) { return Yes(s.Statistics.Model2Identified); }},
     {"StatisticsNote", "why statistics are left empty (no residual degree of freedom, model 2 not identified)", true,
      [](const TSource& s) { return Words(s.Statistics.Note); }},
-    {"ObjectiveCalls", "calls of the objective the specified minimiser makes for model 2", true,
-     [](const TSource& s) { return Int(s.Results.ObjectiveCalls); }},
-    {"GradientCalls", "calls of the gradient the minimiser makes for model 2", true,
-     [](const TSource& s) { return Int(s.Results.GradientCalls); }},
-    {"ObjectiveEvaluations", "sums of the objective really formed for model 2", true,
+    {"ObjectiveCalls", "calls of the objective the specified minimiser makes for model 2 (none under the global fit)",
+     true, [](const TSource& s) { return Int(OfMinimiser(s, s.Results.ObjectiveCalls)); }},
+    {"GradientCalls", "calls of the gradient the minimiser makes for model 2 (none under the global fit)", true,
+     [](const TSource& s) { return Int(OfMinimiser(s, s.Results.GradientCalls)); }},
+    {"ObjectiveEvaluations", "sums of the objective really formed for model 2 (the global fit's profile evaluations)",
+     true,
      [](const TSource& s) { return Int(s.Results.ObjectiveEvaluations); }},
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/OrderedWork.h"
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
 #include "results/Pictures.h"
 #include "results/StudyTables.h"
@@ -115,7 +116,7 @@ TOutFolders::TOutFolders(const TStudyFiles& files) {
     }
     fs::create_directories(innermost, ec);
     if (ec || !fs::is_directory(files.Out))
-        throw Platform::Exception("--out: cannot make the folder \"" + files.Out + "\": " + ec.message());
+        throw Platform::Exception("--out: cannot make the folder " + Platform::Quote(files.Out) + ": " + ec.message());
     for (const fs::path& p : missing) made_.push_back(p.string());
 }
 
@@ -142,7 +143,7 @@ void WriteOutputs(const TStudyFiles& files, const Study::TStudyResults& results,
         pictures.Save(outputs.Add(picture), picture, files.Width, files.Height,
                       [&](Platform::TCanvas& canvas) { DrawStudy(canvas, files.Width, files.Height, graph); });
     for (const std::string& earlier : EarlierFiles(dir))
-        if (!outputs.Holds(earlier)) outputs.Add(earlier);
+        if (!outputs.Holds(earlier)) outputs.Remove(earlier);
     outputs.Commit();
     if (!drawn) throw Platform::Exception(kNoPointsToDraw);
 }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/CommandLine.h"
+#include "platform/Quote.h"
 
 namespace Results {
 
@@ -65,8 +66,8 @@ bool CheckRequest(const TStudyRequest& r, const std::set<std::string>& given, st
         for (const std::string& file : r.Inputs) {
             const auto [it, fresh] = seen.emplace(Study::ObserverOfFile(file), file);
             if (!fresh) {
-                error = "--per-file: \"" + it->second + "\" and \"" + file + "\" would both be observer \"" +
-                        it->first + "\"";
+                error = "--per-file: " + Platform::Quote(it->second) + " and " + Platform::Quote(file) +
+                        " would both be observer " + Platform::Quote(it->first);
                 return false;
             }
         }

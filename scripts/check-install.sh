@@ -2,7 +2,7 @@
 # Installs a built tree (default build/) into a temporary prefix and checks the installation as a
 # user meets it: the installed magest-batch answers --version and draws a PNG with the picture
 # module found from its own folder (no library path set), the desktop entry passes
-# desktop-file-validate, the manual pages format without warnings, and the icons, README and
+# desktop-file-validate without an error, warning or hint, the manual pages format without warnings, and the icons, README and
 # examples are in place.
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -27,7 +27,9 @@ done
 "$prefix/bin/magest-batch" --graph "$prefix/graph.png" "$source_dir/examples/six-points.csv" >/dev/null
 head -c 8 "$prefix/graph.png" | od -An -c | grep -q 'P   N   G' || fail "magest-batch --graph wrote no PNG"
 
-desktop-file-validate --no-hints "$prefix/share/applications/magest.desktop"
+# Hints count too (two main categories, which list the program twice in the menu, give one).
+said=$(desktop-file-validate "$prefix/share/applications/magest.desktop") || fail "the desktop entry: $said"
+[ -z "$said" ] || fail "the desktop entry: $said"
 
 for program in magest magest-batch magest-study; do
   page="$prefix/share/man/man1/$program.1"

@@ -14,11 +14,13 @@ int GridToDataSet(const Platform::TStringGrid& grid) {
     std::vector<long double> stimulus, rating;
     const int result = Tables::ConvertDataRows(rows, UAnalysis::MaxData, stimulus, rating);
     if (result == Tables::TooManyRows) return result;
-    // The points converted, and the stimulus of a row whose rating failed.
-    auto& s = UAnalysis::AnalysisState;
-    s.NumData = static_cast<int>(rows.size());
-    std::copy(stimulus.begin(), stimulus.end(), s.Stimulus.begin() + 1);
-    std::copy(rating.begin(), rating.end(), s.Rating.begin() + 1);
+    // One point per row: the points converted, and the stimulus of a row whose rating failed;
+    // the values not converted stay as the data set held them (0 beyond its earlier length).
+    auto& data = UAnalysis::AnalysisState.Data;
+    data.Stimulus.resize(rows.size());
+    data.Rating.resize(rows.size());
+    std::copy(stimulus.begin(), stimulus.end(), data.Stimulus.begin());
+    std::copy(rating.begin(), rating.end(), data.Rating.begin());
     return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/CommaText.h"
 #include "platform/Errors.h"
+#include "platform/Quote.h"
 #include "platform/TextFile.h"
 #include "ui/UMain.h"
 
@@ -20,7 +21,7 @@ std::string CellForFile(const Platform::TStringGrid& grid, int col, int row, con
     std::string bytes;
     if (!Platform::Utf8ToCp932(text, bytes)) {
         const char* what = col == 1 ? "stimulus" : "rating";
-        throw Platform::EInOutError("Cannot write to file \"" + fileName + "\": the " + what + " of row " +
+        throw Platform::EInOutError("Cannot write to file " + Platform::Quote(fileName) + ": the " + what + " of row " +
                                     IntToStr(row) + " cannot be saved: " + Platform::DescribeNonCp932(text));
     }
     return bytes;
@@ -45,7 +46,7 @@ void TForm1::SaveButtonClick() {
     Platform::TextFileWriter file;
     file.Rewrite(name);
     for (const std::string& line : lines) {
-        file.WriteCp932(line);
+        file.WriteBytes(line);
         file.WriteLn();
     }
     file.Close();

@@ -6,6 +6,7 @@
 #include <QSvgGenerator>
 #include <exception>
 
+#include "platform/Quote.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace PlatformQt {
@@ -21,6 +22,9 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
     file.close();
     return written && file.error() == QFileDevice::NoError;
 }
+
+// The path as a message quotes it (Platform::Quote).
+QString Quoted(const QString& path) { return QString::fromStdString(Platform::Quote(path.toStdString())); }
 
 }  // namespace
 
@@ -38,7 +42,7 @@ bool SavePicture(const QString& path, int W, int H, const std::function<void(Pla
                 draw(canvas);
             }
             if (!image.save(&buffer, "PNG") || !WriteBytes(path, bytes)) {
-                error = "Cannot write the picture \"" + path + "\"";
+                error = "Cannot write the picture " + Quoted(path);
                 return false;
             }
             return true;
@@ -52,18 +56,18 @@ bool SavePicture(const QString& path, int W, int H, const std::function<void(Pla
             {
                 TQPainterCanvas canvas(&svg);
                 if (!canvas.Active()) {
-                    error = "Cannot write the picture \"" + path + "\"";
+                    error = "Cannot write the picture " + Quoted(path);
                     return false;
                 }
                 draw(canvas);
             }
             if (!WriteBytes(path, bytes)) {
-                error = "Cannot write the picture \"" + path + "\"";
+                error = "Cannot write the picture " + Quoted(path);
                 return false;
             }
             return true;
         }
-        error = "The picture's name must end in .png or .svg: \"" + path + "\"";
+        error = "The picture's name must end in .png or .svg: " + Quoted(path);
         return false;
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

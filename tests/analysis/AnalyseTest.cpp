@@ -118,13 +118,10 @@ Outcome AnalyseToFile(const TDataSet& data, const std::string& path) {
 
 // The calculate command's way: the state, the module's report file, CalcEstimates.
 Outcome CalculateOnTheState(const TDataSet& data, const std::string& path) {
-    auto& s = UAnalysis::AnalysisState;
-    s.NumData = static_cast<int>(data.Stimulus.size());
-    std::copy(data.Stimulus.begin(), data.Stimulus.end(), s.Stimulus.begin() + 1);
-    std::copy(data.Rating.begin(), data.Rating.end(), s.Rating.begin() + 1);
+    UAnalysis::AnalysisState.Data = data;
     Outcome o;
     o.error = AnalysisTestData::CalculateWithReport(path);
-    o.results = UAnalysis::ResultsOf(s);
+    o.results = UAnalysis::AnalysisState.Results;
     o.report = TestSupport::ReadBytes(path);
     return o;
 }

@@ -34,14 +34,7 @@ inline DataSet Generated(int n, unsigned seed, long double theta) {
     return d;
 }
 
-inline void Load(const DataSet& d) {
-    auto& s = UAnalysis::AnalysisState;
-    s.NumData = static_cast<int>(d.stimulus.size());
-    for (int i = 1; i <= s.NumData; ++i) {
-        s.Stimulus[i] = d.stimulus[i - 1];
-        s.Rating[i] = d.rating[i - 1];
-    }
-}
+inline void Load(const DataSet& d) { UAnalysis::AnalysisState.Data = {d.stimulus, d.rating}; }
 
 // The calculate command's sequence on the state's data set: the report opened at `path`, its
 // header and listing, CalcEstimates, the report closed (abandoned after an error, keeping what

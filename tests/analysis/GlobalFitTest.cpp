@@ -79,7 +79,7 @@ TEST(GlobalFit, FindsTheGlobalMinimumMpmathFinds) {
         if (c.k1 == UAnalysis::kOffset) {
             EXPECT_EQ(r.EstK1, UAnalysis::kOffset);
         }
-        EXPECT_GT(r.ObjectiveCalls, 0);
+        EXPECT_GT(r.ObjectiveEvaluations, 0);
         EXPECT_EQ(r.GradientCalls, 0);
     }
 }

@@ -1,9 +1,11 @@
 // The statistics of the JSON output (analysis/UStatistics), each checked against a computation
 // made apart from the program: high-precision values from mpmath (tests/analysis/
 // statistics_reference.py) and closed forms evaluated here in a different way from the module
-// (the regression's textbook formulas, a 3 × 3 inverse by cofactors, r² as Sxy²/(Sxx·Syy)).
+// (the regression's textbook formulas, model 2's Jacobian by central differences of the residuals
+// with a 3 × 3 inverse by cofactors, r² as Sxy²/(Sxx·Syy)).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@ constexpr long double kLikelihoodTol = 1e-13L;
 constexpr long double kModel2ErrorTol = 1e-7L;
 // The module's and this file's computation of the same formula at the same point.
 constexpr long double kSameFormulaTol = 1e-14L;
+// The central differences of the residuals: a step of about the cube root of the extended
+// epsilon (1.1e-19) relative to each parameter balances the truncation error (of order step²)
+// against the rounding error (of order epsilon / step). The cofactor inverse of the
+// ill-conditioned JᵀJ (condition number about 10⁶) loses digits to cancellation on top: the
+// standard errors agree to about 3e-12 on the six points; a wrong partial derivative moves them
+// by far more than the bound.
+constexpr long double kFiniteDifferenceStep = 5e-7L;
+constexpr long double kFiniteDifferenceTol = 1e-10L;
 
 long double Relative(long double got, long double want) { return std::fabs(got - want) / std::fabs(want); }
 
@@ -42,7 +52,7 @@ protected:
     TStatistics Analyse(const AnalysisTestData::DataSet& d) {
         AnalysisTestData::Load(d);
         EXPECT_EQ(AnalysisTestData::CalculateWithReport(dir_.File("report.txt")), "");
-        return CalcStatistics(UAnalysis::DataSetOf(AnalysisState), UAnalysis::ResultsOf(AnalysisState));
+        return CalcStatistics(AnalysisState.Data, AnalysisState.Results);
     }
     TestSupport::TempDir dir_;
 };
@@ -80,8 +90,8 @@ TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
         const long double got = *(t.*r.optional);
         EXPECT_LE(Relative(got, r.value), r.tolerance) << r.name << " = " << static_cast<double>(got);
     }
-    EXPECT_EQ(t.ObjectiveCalls, AnalysisState.ObjectiveCalls);
-    EXPECT_EQ(t.GradientCalls, AnalysisState.GradientCalls);
+    EXPECT_EQ(t.ObjectiveCalls, AnalysisState.Results.ObjectiveCalls);
+    EXPECT_EQ(t.GradientCalls, AnalysisState.Results.GradientCalls);
     EXPECT_GT(t.ObjectiveCalls, 0);
     EXPECT_GT(t.GradientCalls, 0);
 }
@@ -89,7 +99,7 @@ TEST_F(Statistics, SixPointsAgreeWithTheHighPrecisionReference) {
 TEST_F(Statistics, LikelihoodRatioIsTwiceTheReportsChiSquareWithItsDirectTail) {
     const TStatistics t = Analyse(AnalysisTestData::SixPoints());
     ASSERT_TRUE(t.LRStatistic && t.LRPValue);
-    EXPECT_EQ(*t.LRStatistic, 2.0L * AnalysisState.ChiSquare);
+    EXPECT_EQ(*t.LRStatistic, 2.0L * AnalysisState.Results.ChiSquare);
     // The quadrature of the chi-square distribution function gives the same tail, to its
     // own accuracy.
     EXPECT_NEAR(*t.LRPValue, 1.0L - UPValChiSqr::ChiSquareCDF(1, *t.LRStatistic), 1e-12L);
@@ -127,21 +137,32 @@ TEST_F(Statistics, Model1ErrorsAndRSquaredMatchTheTextbookFormulas) {
     EXPECT_LE(Relative(*t.RSquared0, sxy * sxy / (sxx * syy)), kSameFormulaTol);
 }
 
-TEST_F(Statistics, Model2ErrorsMatchACofactorInverseAtTheReturnedPoint) {
+TEST_F(Statistics, Model2ErrorsMatchFiniteDifferencesOfTheResidualsAndACofactorInverse) {
     const auto d = AnalysisTestData::SixPoints();
     const TStatistics t = Analyse(d);
-    const long double k1 = AnalysisState.EstK1, b1 = AnalysisState.EstBeta1, t1 = AnalysisState.EstTheta1;
+    const auto& r = AnalysisState.Results;
+    const long double p[3] = {r.EstK1, r.EstBeta1, r.EstTheta1};
     const int n = static_cast<int>(d.stimulus.size());
-    // M = JᵀJ with J_i = (∂r_i/∂k1, ∂r_i/∂Beta1, ∂r_i/∂theta1) = (−1/k1, −ln d_i, Beta1/d_i).
+    // The log residual of point i at the parameters q = (k1, Beta1, theta1).
+    const auto residual = [&](int i, const long double q[3]) {
+        return std::log(d.rating[i]) - std::log(q[0]) - q[1] * std::log(d.stimulus[i] - q[2]);
+    };
+    // M = JᵀJ with J_ij = ∂r_i/∂p_j by central differences, (r_i(p + h e_j) − r_i(p − h e_j)) / 2h,
+    // h a step of kFiniteDifferenceStep relative to the parameter.
     long double M[3][3] = {};
     long double sse = 0;
     for (int i = 0; i < n; ++i) {
-        const long double di = d.stimulus[i] - t1;
-        const long double J[3] = {-1.0L / k1, -std::log(di), b1 / di};
-        for (int p = 0; p < 3; ++p)
-            for (int q = 0; q < 3; ++q) M[p][q] += J[p] * J[q];
-        const long double r = std::log(d.rating[i]) - std::log(k1) - b1 * std::log(di);
-        sse += r * r;
+        long double J[3];
+        for (int j = 0; j < 3; ++j) {
+            const long double h = kFiniteDifferenceStep * std::max(1.0L, std::fabs(p[j]));
+            long double up[3] = {p[0], p[1], p[2]}, down[3] = {p[0], p[1], p[2]};
+            up[j] += h;
+            down[j] -= h;
+            J[j] = (residual(i, up) - residual(i, down)) / (up[j] - down[j]);
+        }
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) M[a][b] += J[a] * J[b];
+        sse += residual(i, p) * residual(i, p);
     }
     // Diagonal of M⁻¹ = cofactor / determinant.
     const long double c00 = M[1][1] * M[2][2] - M[1][2] * M[2][1];
@@ -150,12 +171,9 @@ TEST_F(Statistics, Model2ErrorsMatchACofactorInverseAtTheReturnedPoint) {
     const long double det = M[0][0] * c00 - M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
                             M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
     const long double s2 = sse / (n - 3);
-    // The cofactor formula loses digits to cancellation in this ill-conditioned matrix (its
-    // condition number is about 10⁶), hence the looser bound.
-    constexpr long double kCofactorTol = 1e-10L;
-    EXPECT_LE(Relative(*t.StdErrK1, std::sqrt(s2 * c00 / det)), kCofactorTol);
-    EXPECT_LE(Relative(*t.StdErrBeta1, std::sqrt(s2 * c11 / det)), kCofactorTol);
-    EXPECT_LE(Relative(*t.StdErrTheta1, std::sqrt(s2 * c22 / det)), kCofactorTol);
+    EXPECT_LE(Relative(*t.StdErrK1, std::sqrt(s2 * c00 / det)), kFiniteDifferenceTol);
+    EXPECT_LE(Relative(*t.StdErrBeta1, std::sqrt(s2 * c11 / det)), kFiniteDifferenceTol);
+    EXPECT_LE(Relative(*t.StdErrTheta1, std::sqrt(s2 * c22 / det)), kFiniteDifferenceTol);
 }
 
 TEST_F(Statistics, EachStatisticHoldsOnlyWithItsResidualDegreesOfFreedomAndIdentifiedModel) {

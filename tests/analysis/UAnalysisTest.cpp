@@ -53,7 +53,7 @@ protected:
 TEST_F(AnalysisRun, SixPointExampleGivesTheKnownFiguresOfBothModels) {
     Run(AnalysisTestData::SixPoints());
     ASSERT_EQ(error, "");
-    const auto& s = AnalysisState;
+    const auto& s = AnalysisState.Results;
     // Each figure is given to its last digit: it must agree to half a unit of that digit.
     struct Figure {
         const char* name;
@@ -158,19 +158,19 @@ TEST(Analyse, RaisesTheFirstLogarithmFaultPointByPointRatingFirst) {
 TEST_F(AnalysisRun, FailedInversionLeavesTheEarlierResults) {
     Run(AnalysisTestData::SixPoints());
     ASSERT_EQ(error, "");
-    const auto before = AnalysisState;
+    const auto before = AnalysisState.Results;
     Run({{10}, {2}});
     ASSERT_EQ(error, "Mat-Inverse Error");
-    EXPECT_EQ(AnalysisState.EstK, before.EstK);
-    EXPECT_EQ(AnalysisState.EstK1, before.EstK1);
-    EXPECT_EQ(AnalysisState.PValue, before.PValue);
+    EXPECT_EQ(AnalysisState.Results.EstK, before.EstK);
+    EXPECT_EQ(AnalysisState.Results.EstK1, before.EstK1);
+    EXPECT_EQ(AnalysisState.Results.PValue, before.PValue);
 }
 
 TEST_F(AnalysisRun, ExactPowerLawFailsAtTheLogarithmOfSigma) {
     // R = S at 1, 2 and 32: the logarithms are 0, ln 2 and 5 ln 2, and the fit through them
     // is exact to the last bit, so the residual sum of squares is exactly 0.
     Run({{1, 2, 32}, {1, 2, 32}});
-    ASSERT_EQ(AnalysisState.SSE0, 0.0L) << "the data set must fit exactly for this test";
+    ASSERT_EQ(AnalysisState.Results.SSE0, 0.0L) << "the data set must fit exactly for this test";
     EXPECT_EQ(error, "Floating point division by zero");
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 4u + 4u);
@@ -181,8 +181,8 @@ TEST_F(AnalysisRun, ExactThresholdFitFailsAtTheLogarithmOfSigma1) {
     // R = S² at 2, 16 and 44: model 1 leaves a residual of rounding size, and the minimiser
     // reaches a point where every residual of model 2 is exactly 0.
     Run({{2, 16, 44}, {4, 256, 1936}});
-    ASSERT_GT(AnalysisState.SSE0, 0.0L) << "model 1 must not fit exactly for this test";
-    ASSERT_EQ(AnalysisState.SSE1, 0.0L) << "model 2 must fit exactly for this test";
+    ASSERT_GT(AnalysisState.Results.SSE0, 0.0L) << "model 1 must not fit exactly for this test";
+    ASSERT_EQ(AnalysisState.Results.SSE1, 0.0L) << "model 2 must fit exactly for this test";
     EXPECT_EQ(error, "Floating point division by zero");
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 4u + 5u + 5u);
@@ -191,10 +191,10 @@ TEST_F(AnalysisRun, ExactThresholdFitFailsAtTheLogarithmOfSigma1) {
 
 TEST_F(AnalysisRun, RepeatedAndShrunkDataSetsGiveIdenticalResults) {
     Run(AnalysisTestData::SixPoints());
-    const auto first = AnalysisState;
+    const auto first = AnalysisState.Results;
     const std::string firstReport = report;
 
-    // A larger data set in between leaves values beyond NumData that must not count.
+    // A larger data set in between must leave nothing behind.
     DataSet larger = AnalysisTestData::SixPoints();
     for (int i = 0; i < 50; ++i) {
         larger.stimulus.push_back(500 + i);
@@ -205,10 +205,10 @@ TEST_F(AnalysisRun, RepeatedAndShrunkDataSetsGiveIdenticalResults) {
 
     Run(AnalysisTestData::SixPoints());
     EXPECT_EQ(report, firstReport);
-    EXPECT_EQ(AnalysisState.EstK1, first.EstK1);
-    EXPECT_EQ(AnalysisState.EstBeta1, first.EstBeta1);
-    EXPECT_EQ(AnalysisState.EstTheta1, first.EstTheta1);
-    EXPECT_EQ(AnalysisState.PValue, first.PValue);
+    EXPECT_EQ(AnalysisState.Results.EstK1, first.EstK1);
+    EXPECT_EQ(AnalysisState.Results.EstBeta1, first.EstBeta1);
+    EXPECT_EQ(AnalysisState.Results.EstTheta1, first.EstTheta1);
+    EXPECT_EQ(AnalysisState.Results.PValue, first.PValue);
 }
 
 TEST_F(AnalysisRun, NoImprovementGivesPValueOne) {
@@ -216,10 +216,10 @@ TEST_F(AnalysisRun, NoImprovementGivesPValueOne) {
     // minimiser finds no improvement the statistic is ≤ 0 and the p-value is exactly 1.
     Run({{1, 2, 4, 8, 16}, {1, 2.2L, 3.9L, 8.3L, 15.8L}});
     ASSERT_EQ(error, "");
-    if (AnalysisState.ChiSquare <= 0.0L)
-        EXPECT_EQ(AnalysisState.PValue, 1.0L);
+    if (AnalysisState.Results.ChiSquare <= 0.0L)
+        EXPECT_EQ(AnalysisState.Results.PValue, 1.0L);
     else
-        EXPECT_LT(AnalysisState.PValue, 1.0L);
+        EXPECT_LT(AnalysisState.Results.PValue, 1.0L);
 }
 
 using AnalysisTestData::Generated;
@@ -309,7 +309,7 @@ TEST(FastArithmetic, EveryPathIsBitIdenticalToThePlainArithmetic) {
 }
 
 TEST(ChangeOfVariables, ParamsToZAndBackReturnTheParameters) {
-    AnalysisState.MinStimulus = 10;
+    AnalysisState.Results.MinStimulus = 10;
     const struct {
         long double k, beta;
     } cases[] = {{0.463122L, 0.599787L}, {1.0L, 1.0L}, {1e-4L, 3.5L}, {250.0L, 0.01L}};
@@ -326,7 +326,7 @@ TEST(ChangeOfVariables, ParamsToZAndBackReturnTheParameters) {
 
 TEST(ThresholdGradient, MatchesCentralDifferencesOfTheObjective) {
     AnalysisTestData::Load(AnalysisTestData::SixPoints());
-    AnalysisState.MinStimulus = 10;
+    AnalysisState.Results.MinStimulus = 10;
     UTypeDefMat::TVector z;
     z[1] = 0.6L;
     z[2] = 0.8L;
@@ -342,6 +342,32 @@ TEST(ThresholdGradient, MatchesCentralDifferencesOfTheObjective) {
             (UAnalysis::ThresholdObjective(zp, 3) - UAnalysis::ThresholdObjective(zm, 3)) / (2 * h);
         EXPECT_NEAR(g[i], numeric, 1e-9L * (1 + std::fabs(numeric))) << i;
     }
+}
+
+TEST(ThresholdObjective, IsTheSSEOfTheStatesPointsAndCountsItsCallsInTheStatesResults) {
+    const DataSet six = AnalysisTestData::SixPoints();
+    AnalysisTestData::Load(six);
+    AnalysisState.Results = {};
+    AnalysisState.Results.MinStimulus = 10;
+    UTypeDefMat::TVector z;
+    z[1] = 0.6L;
+    z[2] = 0.8L;
+    z[3] = 2.5L;
+    long double k1, Beta1, theta1;
+    UAnalysis::ZToParams(z, k1, Beta1, theta1);
+    // Σ (ln R − (ln k1 + Beta1·ln(S − theta1)))², summed here in the same order.
+    long double sse = 0.0L;
+    for (std::size_t i = 0; i < six.stimulus.size(); ++i) {
+        const long double r = std::log(six.rating[i]) - (std::log(k1) + Beta1 * std::log(six.stimulus[i] - theta1));
+        sse += r * r;
+    }
+    EXPECT_NEAR(UAnalysis::ThresholdSSE(k1, Beta1, theta1), sse, 1e-17L * sse);
+    EXPECT_EQ(UAnalysis::ThresholdObjective(z, 3), UAnalysis::ThresholdSSE(k1, Beta1, theta1));
+    UTypeDefMat::TVector g;
+    UAnalysis::ThresholdGradient(z, 3, g);
+    UAnalysis::ThresholdGradient(z, 3, g);
+    EXPECT_EQ(AnalysisState.Results.ObjectiveCalls, 1);
+    EXPECT_EQ(AnalysisState.Results.GradientCalls, 2);
 }
 
 TEST(ThresholdModelSSE, EachSumIsThatOfItsOwnParametersWhateverCameBefore) {
@@ -459,4 +485,21 @@ TEST(ThresholdModelSide, NeverContradictsTheExtendedSumAndTellsWhatIsClear) {
     UTypeDefMat::TVector z;
     z[1] = z[2] = z[3] = 1;
     EXPECT_EQ(plain.ObjectiveSide(z, 0.0L), 0);
+}
+
+TEST_F(AnalysisRun, CalcEstimatesKeepsTheSumsFormedAndHowModel2WasFitted) {
+    const DataSet six = AnalysisTestData::SixPoints();
+    const UAnalysis::TDataSet data{six.stimulus, six.rating};
+    // The state holds a global fit's results before the calculation.
+    UAnalysis::TOptions global;
+    global.ThresholdFit = UAnalysis::TThresholdFit::Global;
+    AnalysisState.Results = {};
+    UAnalysis::Analyse(data, AnalysisState.Results, nullptr, global);
+    ASSERT_EQ(AnalysisState.Results.ThresholdFit, UAnalysis::TThresholdFit::Global);
+    Run(six);
+    ASSERT_EQ(error, "");
+    const UAnalysis::TResults values = UAnalysis::Analyse(data);
+    EXPECT_GT(values.ObjectiveEvaluations, 0);
+    EXPECT_EQ(AnalysisState.Results.ObjectiveEvaluations, values.ObjectiveEvaluations);
+    EXPECT_EQ(AnalysisState.Results.ThresholdFit, UAnalysis::TThresholdFit::Specified);
 }

@@ -40,12 +40,10 @@ TEST(Report, FullDiskFailsAtTheFirstLine) {
 
 TEST(Report, ListingOfTenThousandPointsFillsTheIndexField) {
     TestSupport::TempDir dir;
-    auto& s = UAnalysis::AnalysisState;
-    s.NumData = UAnalysis::MaxData;
-    for (int i = 1; i <= s.NumData; ++i) {
-        s.Stimulus[i] = i;
-        s.Rating[i] = 12345678.9L;  // wider than 9 characters: written in full
-    }
+    auto& data = UAnalysis::AnalysisState.Data;
+    data.Stimulus.clear();
+    for (int i = 1; i <= UAnalysis::MaxData; ++i) data.Stimulus.push_back(i);
+    data.Rating.assign(UAnalysis::MaxData, 12345678.9L);  // wider than 9 characters: written in full
     UReport::OpenReport(dir.File("r.txt"));
     UReport::WriteHeaderAndListing();
     UReport::CloseReport();

@@ -2,7 +2,8 @@
 // reports, messages and JSON lines of the fast arithmetic, bit for bit, with either fit of the
 // threshold model. The one exception is the specified fit's ObjectiveEvaluations, the count of
 // the sums the chosen arithmetic really forms: all of ObjectiveCalls with the plain arithmetic,
-// at most as many with any other. (The global fit forms none of them.)
+// at most as many with any other. (The global fit forms none of them; its ObjectiveEvaluations
+// counts the profile's evaluations, the same by every arithmetic.)
 #include <gtest/gtest.h>
 
 #include <algorithm>

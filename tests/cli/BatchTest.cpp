@@ -261,6 +261,11 @@ TEST_F(Batch, GlobalFitCarriesItsResultsItsNameAndItsReportLine) {
             }
         }
         EXPECT_EQ(json.at("IntervalEndsAtBound").text, *c.bounds ? "K1Low95" : "") << Lines(r.out).at(0);
+        // No minimiser ran: its counts have no value; the profile's evaluations are counted.
+        EXPECT_EQ(json.at("ObjectiveCalls").kind, JsonReader::Value::Null);
+        EXPECT_EQ(json.at("GradientCalls").kind, JsonReader::Value::Null);
+        EXPECT_GT(s.ObjectiveEvaluations, 0);
+        EXPECT_EQ(json.at("ObjectiveEvaluations").text, std::to_string(s.ObjectiveEvaluations));
 
         const std::string globalReport = dir_.File("global.txt"), specifiedReport = dir_.File("specified.txt");
         ASSERT_EQ(RunArgs({"--threshold-fit", "global", "--report", globalReport, file}).status, 0);
@@ -496,7 +501,7 @@ TEST_F(Batch, ReportsAndMessagesAreTheWindowsForTheSameData) {
             EXPECT_EQ(windowMessage, "");
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(Lines(ReadBytes(batchReport)).size(), UAnalysis::AnalysisState.NumData + 15u);
+            EXPECT_EQ(Lines(ReadBytes(batchReport)).size(), UAnalysis::AnalysisState.Data.Stimulus.size() + 15u);
         } else {
             EXPECT_EQ(r.status, ::Batch::ExitSomeFailed);
             const std::string said = *c.reason ? std::string(c.reason) + " (" + message + ")" : message;

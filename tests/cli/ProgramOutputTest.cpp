@@ -116,4 +116,50 @@ TEST(Programs, CommonOptionsAreReadAlikeByBoth) {
     }
 }
 
+// A value or a path that a message quotes is shown briefly and printably: control bytes escaped,
+// at most 60 characters, then the whole length in bytes.
+TEST(Programs, MessagesQuoteLongAndControlCharacterValuesBriefly) {
+    const std::string x100(100, 'x');
+    const std::string x100Quoted = "\"" + std::string(60, 'x') + "...\" (100 bytes)";
+    enum TProgram { Both, BatchOnly, StudyOnly };
+    struct Case {
+        TProgram program;
+        std::vector<std::string> args;
+        std::string message;
+    } const kCases[] = {
+        {Both, {"--encoding", x100, "a.csv"}, "--encoding must be utf-8 or cp932, not " + x100Quoted},
+        {Both, {"--delimiter", "\x1b[2J", "a.csv"}, "--delimiter must be , or ; or tab, not \"\\x1b[2J\""},
+        {Both, {"--jobs", "4\n", "a.csv"}, "--jobs must be a whole number from 1 to 256, not \"4\\x0a\""},
+        {Both,
+         {"--threshold-fit", "global\t", "a.csv"},
+         "--threshold-fit must be specified or global, not \"global\\x09\""},
+        {Both, {"--bogus\x1b[0m", "a.csv"}, "unknown option --bogus\\x1b[0m"},
+        {BatchOnly,
+         {"--arithmetic", x100, "a.csv"},
+         "--arithmetic must be fast, plain, no-side, no-recent or no-screening, not " + x100Quoted},
+        {BatchOnly,
+         {"--report-dir", "/nonexistent-" + x100, "a.csv"},
+         "--report-dir: \"/nonexistent-" + std::string(47, 'x') + "...\" (113 bytes) is not an existing folder"},
+        {BatchOnly,
+         {"--graph", "g\r.jpg", "a.csv"},
+         "--graph: the picture's name must end in .png or .svg: \"g\\x0d.jpg\""},
+        {StudyOnly, {"--fit", "means\x7f", "a.csv"}, "--fit must be means or points, not \"means\\x7f\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.message);
+        if (c.program != StudyOnly) {
+            Batch::TOptions options;
+            std::string error;
+            EXPECT_FALSE(Batch::ParseOptions(c.args, options, error));
+            EXPECT_EQ(error, c.message);
+        }
+        if (c.program != BatchOnly) {
+            StudyCli::TOptions options;
+            std::string error;
+            EXPECT_FALSE(StudyCli::ParseOptions(c.args, options, error));
+            EXPECT_EQ(error, c.message);
+        }
+    }
+}
+
 }  // namespace

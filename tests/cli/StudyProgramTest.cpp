@@ -353,8 +353,13 @@ TEST(StudyProgram, GlobalFitIsNamedInTheTablesTheJsonAndTheSummary) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     const JsonValue::Value doc = JsonValue::Parse(r.Out);
     EXPECT_EQ(doc["ThresholdFit"].text, "global");
-    for (std::size_t i = 0; i < doc["observers"].items.size(); ++i)
+    for (std::size_t i = 0; i < doc["observers"].items.size(); ++i) {
         EXPECT_EQ(doc["observers"][i]["ThresholdFit"].text, "global");
+        // No minimiser ran: no counts of its calls; the profile's evaluations instead.
+        EXPECT_EQ(doc["observers"][i]["ObjectiveCalls"].kind, JsonValue::Value::Null);
+        EXPECT_EQ(doc["observers"][i]["GradientCalls"].kind, JsonValue::Value::Null);
+        EXPECT_GT(doc["observers"][i]["ObjectiveEvaluations"].number, 0);
+    }
     for (std::size_t c = 0; c < doc["conditions"].items.size(); ++c)
         EXPECT_EQ(doc["conditions"][c]["PooledFit"]["ThresholdFit"].text, "global");
     const TRun specified = Study({"--json", dir.File("study.csv")});

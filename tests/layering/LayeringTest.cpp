@@ -583,23 +583,12 @@ TEST(SourceTree, QtFreeFoldersIncludeNoQt) {
                                     << Join(violations, "\n");
 }
 
-// Component includes that close a circle still standing, each with why; the tree check leaves them out
-// and fails once one is gone, so that its line goes too.
-const std::pair<std::string, std::string> kStandingCircleIncludes[] = {
-    // The module-shaped CalcEstimates writes the report module's file, whose sink type is the analysis's.
-    {"analysis/UAnalysis", "analysis/UReport"},
-};
-
 TEST(SourceTree, NoCircleOfIncludesAmongComponents) {
     const ParsedTable parsed = ReadProjectTable();
     ASSERT_TRUE(parsed.errors.empty()) << Join(parsed.errors, "\n");
     const auto files = ReadSourceTree(kSourceDir, parsed.table);
     ASSERT_FALSE(files.empty()) << "no source files found under " << kSourceDir;
-    Table graph = ComponentGraph(files);
-    for (const auto& [from, to] : kStandingCircleIncludes) {
-        EXPECT_EQ(graph[from].uses.erase(to), 1u) << from << " no longer includes " << to << ": drop its line";
-    }
-    const auto cycle = FindCycle(graph);
+    const auto cycle = FindComponentCycle(files);
     EXPECT_TRUE(cycle.empty()) << "circle of includes: " << Join(cycle, " -> ");
 }
 

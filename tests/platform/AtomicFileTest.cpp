@@ -1,6 +1,7 @@
 // Files that are complete or absent: a file not committed leaves nothing, neither under its name
 // nor under its temporary one; a set goes into place only at its commit, an earlier file of the
-// same name replaced, one the set gives up removed; an error names the file's own name.
+// same name replaced, one the set gives up or removes removed; an error names the file's own
+// name, briefly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,20 +58,24 @@ TEST(AtomicFileTest, OnlyACommittedFileReachesItsName) {
 TEST(AtomicFileTest, ASetGoesIntoPlaceOnlyAtItsCommit) {
     const TempDir dir;
     WriteBytes(dir.File("kept.txt"), "earlier kept");
+    WriteBytes(dir.File("given-up.txt"), "earlier given up");
     WriteBytes(dir.File("gone.txt"), "earlier gone");
     WriteBytes(dir.File("other.txt"), "not ours");
     const auto write = [&](Platform::TAtomicSet& set) {
         set.Write(dir.File("kept.txt"), "new kept");
         set.Write(dir.File("added.txt"), "new added");
-        set.Add(dir.File("gone.txt"));  // never written: removed at the commit
+        set.Add(dir.File("given-up.txt"));  // its writer gives it up: no earlier file of its name stays
+        set.Remove(dir.File("gone.txt"));
+        set.Remove(dir.File("never-there.txt"));  // nothing to remove is no error
     };
     {
         Platform::TAtomicSet set;
         write(set);
-        EXPECT_TRUE(set.Holds(dir.File("gone.txt")));
+        EXPECT_TRUE(set.Holds(dir.File("given-up.txt")));
+        EXPECT_FALSE(set.Holds(dir.File("gone.txt")));  // removed, not written
         EXPECT_FALSE(set.Holds(dir.File("other.txt")));
     }  // a set given up leaves the folder as it was
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"gone.txt", "kept.txt", "other.txt"}));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"given-up.txt", "gone.txt", "kept.txt", "other.txt"}));
     EXPECT_EQ(ReadBytes(dir.File("kept.txt")), "earlier kept");
     {
         Platform::TAtomicSet set;
@@ -80,6 +85,28 @@ TEST(AtomicFileTest, ASetGoesIntoPlaceOnlyAtItsCommit) {
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"added.txt", "kept.txt", "other.txt"}));
     EXPECT_EQ(ReadBytes(dir.File("kept.txt")), "new kept");
     EXPECT_EQ(ReadBytes(dir.File("added.txt")), "new added");
+}
+
+TEST(AtomicFileTest, ARemovalThatFailsNamesTheFileBrieflyAndPrintably) {
+    // A folder that is not empty cannot be removed; its name starts with an escape byte and is
+    // longer than a message shows.
+    const TempDir dir;
+    const std::string name = "\x1b" + std::string(100, 'x');
+    fs::create_directory(dir.File(name));
+    WriteBytes(dir.File(name + "/inside.txt"), "x");
+    Platform::TAtomicSet set;
+    set.Remove(dir.File(name));
+    try {
+        set.Commit();
+        FAIL() << "no error";
+    } catch (const Platform::EInOutError& e) {
+        const std::string message = e.what();
+        const std::string path = dir.File(name);
+        EXPECT_EQ(message.rfind("Cannot remove \"", 0), 0u) << message;
+        EXPECT_NE(message.find("\\x1bxxx"), std::string::npos) << message;
+        EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+        EXPECT_NE(message.find("...\" (" + std::to_string(path.size()) + " bytes): "), std::string::npos) << message;
+    }
 }
 
 TEST(AtomicFileTest, AnErrorNamesTheFileAndLeavesNoTemporaryFile) {

@@ -75,7 +75,7 @@ TEST_F(TextFileWriterTest, WritesCodePage932LinesEndedByCrLf) {
     f.Write("1,");
     f.Write("10");
     f.WriteLn();
-    f.WriteCp932("\x83\x66");
+    f.WriteBytes("\x83\x66");
     f.WriteLn();
     f.Close();
     // データ in code page 932 is 83 66 81 5B 83 5E (the Shift-JIS code table).
@@ -164,6 +164,12 @@ TEST_F(TextFileWriterTest, BufferedFailureShowsAtFlush) {
 TEST_F(TextFileWriterTest, FailuresRaiseInOutErrorNamingFileAndCause) {
     const std::string missing = PathOf("no/such/folder/x.txt");
     const std::string folder = folder_.string();
+    // A long name with an escape byte: quoted briefly, the escape shown as text.
+    const std::string folderOfLong = PathOf("no/");
+    const std::string longName = folderOfLong + "\x1b" + std::string(100, 'x') + ".txt";
+    ASSERT_LT(folderOfLong.size(), 59u) << "the test needs a shorter temporary folder";
+    const std::string longQuoted = "\"" + folderOfLong + "\\x1b" + std::string(59 - folderOfLong.size(), 'x') +
+                                   "...\" (" + std::to_string(longName.size()) + " bytes)";
     struct Case {
         const char* name;
         std::function<void()> action;
@@ -182,6 +188,12 @@ TEST_F(TextFileWriterTest, FailuresRaiseInOutErrorNamingFileAndCause) {
              f.Rewrite(folder);
          },
          "Cannot create file \"" + folder + "\": Is a directory"},
+        {"a long name with an escape byte in a missing folder",
+         [&] {
+             TextFileWriter f;
+             f.Rewrite(longName);
+         },
+         "Cannot create file " + longQuoted + ": No such file or directory"},
         {"a full device fails at the first line end",
          [&] {
              TextFileWriter f;

@@ -88,7 +88,7 @@ TEST_F(CalcCommand, CancelledDialogLeavesTheFirstMemoLineAndNoWindow) {
     EXPECT_EQ(form.Memo1.Lines(), std::vector<std::string>{"計算中です"});
     EXPECT_TRUE(windows.empty());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(UAnalysis::AnalysisState.NumData, 6);  // the data set holds the converted grid
+    EXPECT_EQ(UAnalysis::AnalysisState.Data.Stimulus.size(), 6u);  // the data set holds the converted grid
 }
 
 TEST_F(CalcCommand, AnInvalidCellNamesItsRowAndTouchesNoFile) {
@@ -119,22 +119,22 @@ TEST_F(CalcCommand, AnInvalidCellNamesItsRowAndTouchesNoFile) {
 
 TEST_F(CalcCommand, OnlyTheRatingOfTheFailingRowIsNotStored) {
     SetRows({{"10", "2"}, {"77", "x"}});
-    UAnalysis::AnalysisState.Rating[2] = 123;
+    UAnalysis::AnalysisState.Data = {{1, 1, 1}, {1, 123, 1}};
     Calculate(dir.File("r.txt"));
-    EXPECT_EQ(UAnalysis::AnalysisState.NumData, 2);
-    EXPECT_EQ(UAnalysis::AnalysisState.Stimulus[2], 77.0L);
-    EXPECT_EQ(UAnalysis::AnalysisState.Rating[2], 123.0L);
+    const auto& data = UAnalysis::AnalysisState.Data;
+    EXPECT_EQ(data.Stimulus, (std::vector<long double>{10, 77}));
+    EXPECT_EQ(data.Rating, (std::vector<long double>{2, 123}));
 }
 
 TEST_F(CalcCommand, MoreRowsThanTheDataSetHoldsAreRefusedWithTheLimit) {
-    UAnalysis::AnalysisState.NumData = 6;
+    UAnalysis::AnalysisState.Data = {std::vector<long double>(6, 1.0L), std::vector<long double>(6, 1.0L)};
     std::vector<std::pair<std::string, std::string>> rows(UAnalysis::MaxData + 1, {"1", "1"});
     SetRows(rows);
     Calculate(dir.File("r.txt"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].Text.find("10001"), std::string::npos) << boxes[0].Text;
     EXPECT_NE(boxes[0].Text.find("10000"), std::string::npos) << boxes[0].Text;
-    EXPECT_EQ(UAnalysis::AnalysisState.NumData, 6);
+    EXPECT_EQ(UAnalysis::AnalysisState.Data.Stimulus.size(), 6u);
     EXPECT_TRUE(dialogs.empty());
 }
 
