@@ -271,15 +271,15 @@ long double TThresholdModel::AddSquares(long double Beta, long double lnK, int b
 }
 
 void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
-    k1 = Finite(z[1] * z[1] + kOffset);
-    Beta1 = Finite(z[2] * z[2] + kOffset);
-    theta1 = Finite((minStimulus_ - kOffset) - z[3] * z[3]);
+    k1 = Finite(z[1] * z[1] + kModel2Bound);
+    Beta1 = Finite(z[2] * z[2] + kModel2Bound);
+    theta1 = Finite((minStimulus_ - kModel2Bound) - z[3] * z[3]);
 }
 
 void TThresholdModel::ParamsToZ(long double k, long double Beta, long double theta, TVector& z) const {
-    z[1] = Platform::Sqrt(k - kOffset);
-    z[2] = Platform::Sqrt(Beta - kOffset);
-    z[3] = Platform::Sqrt((minStimulus_ - kOffset) - theta);
+    z[1] = Platform::Sqrt(k - kModel2Bound);
+    z[2] = Platform::Sqrt(Beta - kModel2Bound);
+    z[3] = Platform::Sqrt((minStimulus_ - kModel2Bound) - theta);
 }
 
 long double TThresholdModel::Objective(const TVector& z) {
