@@ -40,7 +40,6 @@ constexpr long double kBracketMargin = 1e-6L;
 // roundings of the sums and of the line's parameters that the bound leaves out.
 constexpr long double kBoundSafety = 4.0L;
 
-using Profile::LogOnePlusSeries;
 using Profile::SeriesServes;
 using Profile::TProfileSums;
 using Profile::TSumsOf;
@@ -171,13 +170,12 @@ TProfilePoint TThresholdProfile::Evaluate(long double theta1, long double& slope
     ++evaluations_;
     const long double gap = minS_ - theta1;
     if (!(theta1 <= thetaBound_) || !(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return p;
-    long double base = 0.0L, *x = sums_.X();
-    if (SeriesServes(largestOffset_, gap)) {
+    long double base = 0.0L;
+    if (SeriesServes(sums_.LargestOffset(), gap)) {
         base = Platform::ExtLog(gap);
-        const long double* offset = sums_.Offset();
-        for (int i = 0; i < n_; ++i) x[i] = LogOnePlusSeries(offset[i] / gap);
+        sums_.SeriesQuotients(gap);
     } else {
-        Platform::ExtLogOfDifferences(stimulus_, theta1, x, static_cast<std::size_t>(n_));
+        Platform::ExtLogOfDifferences(stimulus_, theta1, sums_.X(), static_cast<std::size_t>(n_));
     }
     const TLine<long double> line = BestLine(sums_, base, ybar_, lnKMin_);
     p.LnK1 = line.LnK;
@@ -210,14 +208,14 @@ TThresholdProfile::TStep TThresholdProfile::Quick(long double u) {
     const double largest = static_cast<double>(largestOffset_);
     if (!(gap >= Platform::kQuickLow && largest + gap <= Platform::kQuickHigh)) return Exact(u);
     ++quickEvaluations_;
-    double base = 0.0, *x = quickSums_.X();
+    double base = 0.0;
     if (SeriesServes(largest, gap)) {
         base = std::log(gap);
-        const double* offset = quickSums_.Offset();
-        for (int i = 0; i < n_; ++i) x[i] = LogOnePlusSeries(offset[i] / gap);
+        quickSums_.SeriesQuotients(gap);
     } else {
         quickSums_.Logarithms(gap, 0, n_);
     }
+    const double* x = quickSums_.X();
     double xLargest = 0.0;
     for (int i = 0; i < n_; ++i) xLargest = std::max(xLargest, std::fabs(x[i]));
     const TLine<double> line = BestLine(quickSums_, base, static_cast<double>(ybar_), static_cast<double>(lnKMin_));

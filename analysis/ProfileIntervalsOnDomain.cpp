@@ -150,7 +150,7 @@ private:
 };
 
 // The point between `inside` (f below 0) and `outside` (f at or above 0) where f crosses 0, by
-// bisection to a relative width of kRootTolerance.
+// bisection to the relative width of the rising zeros (kIntervalSearch.root).
 long double Crossing(const std::function<long double(long double)>& f, long double inside, long double outside) {
     const TRootSearch& limits = kIntervalSearch.root;
     for (int k = 0; k < limits.maxNarrowings; ++k) {

@@ -187,6 +187,12 @@ public:
         for (int i = begin; i < end; ++i) x_[i] = LogOnePlusSeries(offset_[i] * p);
     }
 
+    // x − ln gap = ln(1 + offset / gap) from the series for every point, z by a division (as the
+    // global fit rounds it; the blocks multiply by 1 / gap).
+    void SeriesQuotients(Real gap) {
+        for (std::size_t i = 0; i < Size(); ++i) x_[i] = LogOnePlusSeries(offset_[i] / gap);
+    }
+
     // The sums of the x that X() holds, less base, in two passes: their mean, then Σ(x − x̄)² and
     // Σ(x − x̄)(y − ȳ), each x − x̄ kept (Xc) for the residuals of a line.
     TSumsOf<Real> Centred(Real base) {
