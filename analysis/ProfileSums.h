@@ -80,6 +80,9 @@ inline void LogArray(double* x, std::size_t n) { Platform::QuickLogArray(x, x, n
 inline void LogArray(long double* x, std::size_t n) { Platform::ExtLogArray(x, x, n); }
 }  // namespace Detail
 
+// One data set's points and the room for their logarithms, in Real: the sums of the blocks about
+// the logarithm of the mean offset (At, Blocks: the profile intervals and their screening), or
+// of every x − x̄ in two passes (Centred: the global fit, whose lines need each residual).
 template <class Real>
 class TProfileSums {
 public:
@@ -100,7 +103,6 @@ public:
     std::size_t Size() const { return offset_.size(); }
     long double N() const { return static_cast<long double>(offset_.size()); }
     long double LargestOffset() const { return largestOffset_; }
-    long double OffsetSum() const { return offsetSum_; }
     const Real* Offset() const { return offset_.data(); }
     const Real* Yc() const { return yc_.data(); }
     // x (or x − base) at the last gap, and x − x̄ after Centred.
