@@ -4,8 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/Model2Domain.h"
 #include "analysis/ProfileSearch.h"
-#include "analysis/ThresholdModel.h"
+#include "analysis/ProfileSums.h"
 #include "platform/CheckedMath.h"
 #include "platform/Errors.h"
 #include "platform/ExtExp.h"
@@ -38,39 +39,11 @@ constexpr long double kBracketMargin = 1e-6L;
 // The error bound of a double-precision profile value is widened by this factor, for the
 // roundings of the sums and of the line's parameters that the bound leaves out.
 constexpr long double kBoundSafety = 4.0L;
-// ln(1 + z) from its series where every z = (S − MinStimulus) / (MinStimulus − theta1) is below
-// this: the first omitted term z⁸/8 lies below 2⁻⁷³·z.
-constexpr long double kSeriesBelow = 1.0L / 1024.0L;
 
-// ln(1 + z) = z − z²/2 + z³/3 − … − z⁸/8 omitted.
-template <class Real>
-Real LogOnePlusSeries(Real z) {
-    return z * (Real(1) -
-                z * (Real(1) / Real(2) -
-                     z * (Real(1) / Real(3) -
-                          z * (Real(1) / Real(4) - z * (Real(1) / Real(5) - z * (Real(1) / Real(6) - z / Real(7)))))));
-}
-
-// x̄ and the centred sums Σ(x − x̄)² and Σ(x − x̄)(y − ȳ) of the x's, which are x − base.
-template <class Real>
-struct TSums {
-    Real XBar = 0, Cxx = 0, Cxy = 0;
-};
-
-template <class Real>
-TSums<Real> Centre(const Real* x, Real* xc, const Real* yc, int n, Real base) {
-    Real sum = 0;
-    for (int i = 0; i < n; ++i) sum += x[i];
-    const Real mean = sum / static_cast<Real>(n);
-    TSums<Real> s;
-    for (int i = 0; i < n; ++i) {
-        xc[i] = x[i] - mean;
-        s.Cxx += xc[i] * xc[i];
-        s.Cxy += xc[i] * yc[i];
-    }
-    s.XBar = base + mean;
-    return s;
-}
+using Profile::SeriesServes;
+using Profile::TProfileSums;
+using Profile::TSumsOf;
+using UAnalysis::kModel2Bound;
 
 // A line ln R = LnK + Beta·x, whether each parameter lies on its bound, its residuals' shift
 // (ȳ − LnK − Beta·x̄) and its SSE.
@@ -97,16 +70,16 @@ Real Squares(const Real* yc, const Real* xc, int n, Real Beta, Real shift) {
 // ln k = ȳ − Beta·x̄, breaks a bound, the minimum lies on the edge of the quadrant, and on each
 // edge it is the edge's own one-variable minimum moved onto the bound of the other parameter.
 template <class Real>
-TLine<Real> BestLine(const TSums<Real>& s, const Real* yc, const Real* xc, int n, Real ybar, Real lnKMin) {
-    const Real N = static_cast<Real>(n), least = static_cast<Real>(kOffset), xbar = s.XBar;
-    if (s.Cxx > 0) {
-        const Real Beta = s.Cxy / s.Cxx, lnK = ybar - Beta * xbar;
+TLine<Real> BestLine(const TSumsOf<Real>& s, const Real* yc, const Real* xc, int n, Real ybar, Real lnKMin) {
+    const Real N = static_cast<Real>(n), least = static_cast<Real>(kModel2Bound), xbar = s.xbar;
+    if (s.cxx > 0) {
+        const Real Beta = s.cxy / s.cxx, lnK = ybar - Beta * xbar;
         if (Beta >= least && lnK >= lnKMin) return {lnK, Beta, 0, Squares<Real>(yc, xc, n, Beta, 0), false, false};
     }
     // ln k1 = ln 1e-5: y − ln 1e-5 = Beta·x through the origin, Beta = Σ x (y − ln 1e-5) / Σ x²,
     // with Σ x (y − ln 1e-5) = Σ(x − x̄)(y − ȳ) + N·x̄·(ȳ − ln 1e-5) and Σ x² = Σ(x − x̄)² + N·x̄².
-    const Real rise = ybar - lnKMin, squares = s.Cxx + N * xbar * xbar;
-    TLine<Real> onK{lnKMin, squares > 0 ? (s.Cxy + N * xbar * rise) / squares : least, 0, 0, true, false};
+    const Real rise = ybar - lnKMin, squares = s.cxx + N * xbar * xbar;
+    TLine<Real> onK{lnKMin, squares > 0 ? (s.cxy + N * xbar * rise) / squares : least, 0, 0, true, false};
     if (!(onK.Beta > least)) {
         onK.Beta = least;
         onK.BetaAtBound = true;
@@ -127,10 +100,19 @@ TLine<Real> BestLine(const TSums<Real>& s, const Real* yc, const Real* xc, int n
 // dSSE/du of the profile at the line (the bounds of ln k1 and Beta1 do not move with u, so only
 // x moves): dx_i/du = gap / (offset_i + gap), and dSSE/du = −2·Beta·Σ r_i·dx_i/du.
 template <class Real>
-Real Slope(const TLine<Real>& line, const Real* yc, const Real* xc, const Real* offset, int n, Real gap) {
+Real Slope(const TLine<Real>& line, const TProfileSums<Real>& sums, Real gap) {
+    const Real *yc = sums.Yc(), *xc = sums.Xc(), *offset = sums.Offset();
     Real sum = 0;
-    for (int i = 0; i < n; ++i) sum += (yc[i] - line.Beta * xc[i] + line.Shift) * (gap / (offset[i] + gap));
+    for (std::size_t i = 0; i < sums.Size(); ++i)
+        sum += (yc[i] - line.Beta * xc[i] + line.Shift) * (gap / (offset[i] + gap));
     return -2 * line.Beta * sum;
+}
+
+// The best line at the sums' last x, centred (TProfileSums::Centred) about base.
+template <class Real>
+TLine<Real> BestLine(TProfileSums<Real>& sums, Real base, Real ybar, Real lnKMin) {
+    const TSumsOf<Real> s = sums.Centred(base);
+    return BestLine(s, sums.Yc(), sums.Xc(), static_cast<int>(sums.Size()), ybar, lnKMin);
 }
 
 }  // namespace
@@ -146,27 +128,24 @@ TThresholdProfile::TThresholdProfile(const long double* stimulus, const long dou
     : stimulus_(stimulus),
       n_(std::max(n, 0)),
       minS_(minStimulus),
-      thetaBound_(Platform::Finite(minStimulus - kOffset)),
-      lnKMin_(Platform::Ln(kOffset)),
-      x_(static_cast<std::size_t>(n_)),
-      xc_(static_cast<std::size_t>(n_)),
-      xQ_(static_cast<std::size_t>(n_)),
-      xcQ_(static_cast<std::size_t>(n_)) {
+      thetaBound_(Platform::Finite(minStimulus - kModel2Bound)),
+      lnKMin_(Platform::Ln(kModel2Bound)) {
     long double sum = 0.0L;
+    std::vector<long double> offset, yc;  // S − MinStimulus, ln R − ȳ
     for (int i = 0; i < n_; ++i) {
-        offset_.push_back(stimulus[i] - minS_);
-        offsetQ_.push_back(static_cast<double>(offset_.back()));
-        largestOffset_ = std::max(largestOffset_, offset_.back());
+        offset.push_back(stimulus[i] - minS_);
+        largestOffset_ = std::max(largestOffset_, offset.back());
         sum += logRating[i];
     }
     if (!(largestOffset_ > 0.0L) || !std::isfinite(largestOffset_))
         throw Platform::Exception("The threshold model needs two different stimuli");
     ybar_ = sum / static_cast<long double>(n_);
     for (int i = 0; i < n_; ++i) {
-        yc_.push_back(logRating[i] - ybar_);
-        ycQ_.push_back(static_cast<double>(yc_.back()));
-        ycLargest_ = std::max(ycLargest_, std::fabs(yc_.back()));
+        yc.push_back(logRating[i] - ybar_);
+        ycLargest_ = std::max(ycLargest_, std::fabs(yc.back()));
     }
+    sums_ = TProfileSums<long double>(offset, yc);
+    quickSums_ = TProfileSums<double>(offset, yc);
 }
 
 // theta1 = MinStimulus − e^u, never beyond the domain's end.
@@ -182,7 +161,8 @@ TProfilePoint TThresholdProfile::At(long double theta1) {
 // The best line at theta1 and the profile's derivative over u there. x_i = ln(S_i − theta1) are
 // the model's own logarithms (the same rounding), except where theta1 lies so far below the
 // stimuli that they share most of their digits: there x_i − ln(gap) = ln(1 + (S_i − MinStimulus)
-// / gap) comes from its series, so that the spread of the x keeps its digits.
+// / gap) comes from its series, so that the spread of the x keeps its digits (z by a division,
+// as the fit has always rounded it).
 TProfilePoint TThresholdProfile::Evaluate(long double theta1, long double& slope) {
     TProfilePoint p;
     p.Theta1 = theta1;
@@ -191,14 +171,13 @@ TProfilePoint TThresholdProfile::Evaluate(long double theta1, long double& slope
     const long double gap = minS_ - theta1;
     if (!(theta1 <= thetaBound_) || !(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return p;
     long double base = 0.0L;
-    if (largestOffset_ < kSeriesBelow * gap) {
+    if (SeriesServes(sums_.LargestOffset(), gap)) {
         base = Platform::ExtLog(gap);
-        for (int i = 0; i < n_; ++i) x_[i] = LogOnePlusSeries(offset_[i] / gap);
+        sums_.SeriesQuotients(gap);
     } else {
-        Platform::ExtLogOfDifferences(stimulus_, theta1, x_.data(), static_cast<std::size_t>(n_));
+        Platform::ExtLogOfDifferences(stimulus_, theta1, sums_.X(), static_cast<std::size_t>(n_));
     }
-    const TSums<long double> sums = Centre(x_.data(), xc_.data(), yc_.data(), n_, base);
-    const TLine<long double> line = BestLine(sums, yc_.data(), xc_.data(), n_, ybar_, lnKMin_);
+    const TLine<long double> line = BestLine(sums_, base, ybar_, lnKMin_);
     p.LnK1 = line.LnK;
     p.Beta1 = line.Beta;
     p.SSE = line.SSE;
@@ -206,7 +185,7 @@ TProfilePoint TThresholdProfile::Evaluate(long double theta1, long double& slope
     p.BetaAtBound = line.BetaAtBound;
     p.Defined = std::isfinite(line.SSE) && std::isfinite(line.LnK) && std::isfinite(line.Beta);
     if (!p.Defined) p.SSE = kInfinity;
-    slope = p.Defined ? Slope(line, yc_.data(), xc_.data(), offset_.data(), n_, gap) : 0.0L;
+    slope = p.Defined ? Slope(line, sums_, gap) : 0.0L;
     return p;
 }
 
@@ -230,23 +209,21 @@ TThresholdProfile::TStep TThresholdProfile::Quick(long double u) {
     if (!(gap >= Platform::kQuickLow && largest + gap <= Platform::kQuickHigh)) return Exact(u);
     ++quickEvaluations_;
     double base = 0.0;
-    if (largest < static_cast<double>(kSeriesBelow) * gap) {
+    if (SeriesServes(largest, gap)) {
         base = std::log(gap);
-        for (int i = 0; i < n_; ++i) xQ_[i] = LogOnePlusSeries(offsetQ_[i] / gap);
+        quickSums_.SeriesQuotients(gap);
     } else {
-        for (int i = 0; i < n_; ++i) xcQ_[i] = offsetQ_[i] + gap;
-        Platform::QuickLogArray(xcQ_.data(), xQ_.data(), static_cast<std::size_t>(n_));
+        quickSums_.Logarithms(gap, 0, n_);
     }
+    const double* x = quickSums_.X();
     double xLargest = 0.0;
-    for (int i = 0; i < n_; ++i) xLargest = std::max(xLargest, std::fabs(xQ_[i]));
-    const TSums<double> sums = Centre(xQ_.data(), xcQ_.data(), ycQ_.data(), n_, base);
-    const TLine<double> line =
-        BestLine(sums, ycQ_.data(), xcQ_.data(), n_, static_cast<double>(ybar_), static_cast<double>(lnKMin_));
+    for (int i = 0; i < n_; ++i) xLargest = std::max(xLargest, std::fabs(x[i]));
+    const TLine<double> line = BestLine(quickSums_, base, static_cast<double>(ybar_), static_cast<double>(lnKMin_));
     TStep step;
     step.U = u;
     if (!std::isfinite(line.SSE) || !std::isfinite(line.LnK) || !std::isfinite(line.Beta)) return Exact(u);
     step.Value = line.SSE;
-    step.Slope = Slope(line, ycQ_.data(), xcQ_.data(), offsetQ_.data(), n_, gap);
+    step.Slope = Slope(line, quickSums_, gap);
     const long double N = static_cast<long double>(n_);
     const long double e = 2.0L * line.Beta * Platform::kQuickLogError * (xLargest + std::fabs(base) + 1.0L) +
                           Platform::kDoubleEpsilon * ycLargest_;
@@ -285,8 +262,8 @@ TGlobalFit TThresholdProfile::Fit() {
     quickEvaluations_ = 0;
     best_ = TProfilePoint{};
     long double smallestOffset = largestOffset_;
-    for (const long double o : offset_)
-        if (o > 0.0L) smallestOffset = std::min(smallestOffset, o);
+    for (int i = 0; i < n_; ++i)
+        if (const long double o = sums_.Offset()[i]; o > 0.0L) smallestOffset = std::min(smallestOffset, o);
     const long double uLow = Platform::ExtLog(minS_ - thetaBound_);
     const long double uHigh = std::max(uLow, Platform::ExtLog(largestOffset_)) + kFarBeyond;
     const std::vector<long double> u = Grid(uLow, uHigh, Platform::ExtLog(smallestOffset) - kBendMargin,
@@ -319,7 +296,8 @@ TGlobalFit TThresholdProfile::Fit() {
         const long double lo = u[std::max(k - 1, 0)], hi = u[std::min(end + 1, last)];
         TBracket b{lo, hi, lo, hi, curvature, g[lowest]};
         b.lowest =
-            Profile::SecantDescent(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps);
+            Profile::SecantDescent(quick, b.quickLo, b.quickHi, b.lowest, b.curvature, kQuickTolerance, kMaxQuickSteps)
+                .value;
         brackets.push_back(b);
         k = end;
     }
@@ -337,8 +315,8 @@ TGlobalFit TThresholdProfile::Fit() {
     if (!best_.Defined) throw Platform::Exception("The threshold model cannot be fitted to these points");
     TGlobalFit fit;
     fit.Theta1 = best_.Theta1;
-    fit.K1 = best_.KAtBound ? kOffset : std::max(Platform::Finite(Platform::ExtExp(best_.LnK1)), kOffset);
-    fit.Beta1 = best_.BetaAtBound ? kOffset : std::max(best_.Beta1, kOffset);
+    fit.K1 = best_.KAtBound ? kModel2Bound : std::max(Platform::Finite(Platform::ExtExp(best_.LnK1)), kModel2Bound);
+    fit.Beta1 = best_.BetaAtBound ? kModel2Bound : std::max(best_.Beta1, kModel2Bound);
     fit.ProfileEvaluations = evaluations_;
     fit.QuickEvaluations = quickEvaluations_;
     return fit;

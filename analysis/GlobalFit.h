@@ -1,6 +1,6 @@
 // The global least-squares fit of the threshold power function R = k1·(S − theta1)^Beta1:
 // the smallest Σ (ln R_i − ln k1 − Beta1·ln(S_i − theta1))² over k1 ≥ 1e-5, Beta1 ≥ 1e-5 and
-// theta1 ≤ MinStimulus − 1e-5, the domain of the minimiser's change of variables (kOffset).
+// theta1 ≤ MinStimulus − 1e-5, the domain of the minimiser's change of variables (Model2Domain.h).
 //
 // For a fixed theta1 the model is a straight line of ln R on x = ln(S − theta1), so ln k1 and
 // Beta1 follow in closed form (a least-squares line under two lower bounds); what remains is the
@@ -16,6 +16,8 @@
 #pragma once
 
 #include <vector>
+
+#include "analysis/ProfileSums.h"
 
 namespace UAnalysis {
 
@@ -56,14 +58,14 @@ private:
 
     const long double* stimulus_;
     int n_;
-    long double minS_, thetaBound_;                  // the smallest stimulus, the domain's end
-    long double lnKMin_;                             // ln 1e-5
-    long double ybar_ = 0;                           // the mean of ln R
-    long double largestOffset_ = 0;                  // the largest S − MinStimulus
-    long double ycLargest_ = 0;                      // the largest |ln R − ȳ|
-    std::vector<long double> offset_, yc_, x_, xc_;  // S − MinStimulus, y − ȳ, x (or x − base), x − x̄
-    std::vector<double> offsetQ_, ycQ_, xQ_, xcQ_;   // the same in double precision
-    TProfilePoint best_;                             // the best extended point of the search
+    long double minS_, thetaBound_;            // the smallest stimulus, the domain's end
+    long double lnKMin_;                       // ln 1e-5
+    long double ybar_ = 0;                     // the mean of ln R
+    long double largestOffset_ = 0;            // the largest S − MinStimulus
+    long double ycLargest_ = 0;                // the largest |ln R − ȳ|
+    Profile::TProfileSums<long double> sums_;  // S − MinStimulus, y − ȳ, x (or x − base), x − x̄
+    Profile::TProfileSums<double> quickSums_;  // the same in double precision
+    TProfilePoint best_;                       // the best extended point of the search
     long long evaluations_ = 0, quickEvaluations_ = 0;
 };
 

@@ -8,13 +8,12 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/ProfileSums.h"
+
 namespace Profile {
 
-// The sums of the fit at one theta1: the mean of x, and the centred Σ(x − x̄)² and
-// Σ(x − x̄)(y − ȳ).
-struct TSums {
-    long double xbar = 0, cxx = 0, cxy = 0;
-};
+// The sums of the fit at one theta1 (TSums) and their slopes over u (TSlopes) come from
+// TProfileSums (ProfileSums.h).
 
 // The SSE of the fit (ln k1 and Beta1 fitted), from cyy = Σ(y − ȳ)²:
 // Σ(y − ȳ)² − Σ(x − x̄)(y − ȳ)² / Σ(x − x̄)², never below 0.
@@ -49,11 +48,6 @@ inline long double EnvelopeEnd(const TEnvelope& e, const TSums& t, long double y
     if (room < 0.0L) return -std::numeric_limits<long double>::infinity();
     return e.kind == TEnvelope::TKind::Beta ? BetaEnd(e.sign, t, room) : LogKEnd(e.sign, t, ybar, N, room);
 }
-
-// The derivatives over u = ln(MinStimulus − theta1) of the members of TSums.
-struct TSlopes {
-    long double xbar = 0, cxx = 0, cxy = 0;
-};
 
 // dSSE/du of the fit: d(cxy² / cxx) = 2·b·dcxy − b²·dcxx, b = cxy / cxx.
 inline long double FittedSSESlope(const TSums& t, const TSlopes& d) {

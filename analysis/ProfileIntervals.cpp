@@ -41,22 +41,6 @@ constexpr long double kGridBelowMin = 60.0L;
 // The grid of u over theta1's interval from which the ends of Beta1's and k1's intervals are
 // searched.
 constexpr int kEnvelopeGrid = 16;
-// Steps of the searches for a bracket, and the steps that narrow one to a relative width of
-// kRootTolerance.
-constexpr int kMaxDoublings = 90;
-constexpr int kMaxNarrowings = 200;
-constexpr long double kRootTolerance = 1e-14L;
-// Minimisation over u by secant steps on the derivative (SecantDescent): they stop where the
-// bracket is narrower than this part of |u| + 1, where the function's change, of the order of
-// the step squared, lies far below its rounding.
-constexpr long double kSlopeTolerance = 1e-12L;
-constexpr int kMaxSlopeSteps = 100;
-// A profile's minimum counts as smaller than the minimiser's SSE1 only by more than this part
-// of it; below that the two differ by the rounding of their different sums.
-constexpr long double kImprovement = 1e-12L;
-// The number of points from which the logarithms of the differences are formed straight from the
-// offsets (ExtLogOfDifferences).
-constexpr int kLargeSet = 512;
 
 // The profiles of one data set over theta1 = MinStimulus − e^u: the inner fit's sums in extended
 // precision, the fit's limits at both ends of theta1's range, and the searches over u, which look
@@ -64,25 +48,25 @@ constexpr int kLargeSet = 512;
 class TProfiles {
 public:
     TProfiles(const UAnalysis::TDataSet& data, long double minStimulus, const UAnalysis::TOptions& options)
-        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_(BlockCount(n_)) {
+        : s_(data.Stimulus), n_(data.Stimulus.size()), minS_(minStimulus) {
         long double largest = 0.0L, sy = 0.0L;
+        std::vector<long double> offset, yc;  // S − MinStimulus, y − ȳ
         y_.resize(n_);
         Platform::LnArray(data.Rating.data(), y_.data(), n_);
         for (std::size_t i = 0; i < n_; ++i) {
             sy += y_[i];
             largest = std::max(largest, std::fabs(s_[i]));
-            offset_.push_back(s_[i] - minS_);
-            largestOffset_ = std::max(largestOffset_, offset_.back());
-            offsetSum_ += offset_.back();
+            offset.push_back(s_[i] - minS_);
         }
         ybar_ = sy / static_cast<long double>(n_);
         for (const long double y : y_) {
-            yc_.push_back(y - ybar_);
+            yc.push_back(y - ybar_);
             cyy_ += (y - ybar_) * (y - ybar_);
         }
         uLow_ = kNearMin;
         uHigh_ = Log(largest) + kFarBelow;
-        quick_ = TQuickProfile({offset_, yc_, largestOffset_, offsetSum_, ybar_, cyy_}, options.QuickScreening);
+        sums_ = TProfileSums<long double>(offset, yc);
+        quick_ = TQuickProfile({offset, yc, ybar_, cyy_}, options.QuickScreening);
     }
 
     long double N() const { return static_cast<long double>(n_); }
@@ -129,62 +113,8 @@ public:
     long double Theta(long double u) const { return minS_ - ExtExp(u); }
     long double U(long double theta) const { return Log(minS_ - theta); }
 
-    // The sums at theta1 = MinStimulus − e^u; false where a difference S − theta1 is not a
-    // positive finite number. They are taken about c, near the mean of x, and centred after:
-    // Σ(x − x̄)² = Σ(x − c)² − (Σ(x − c))² / N and Σ(x − x̄)(y − ȳ) = Σ(x − c)(y − ȳ). Where theta1
-    // lies so far below the stimuli that their logarithms share most of their digits (every
-    // z = (S − MinStimulus) / e^u small), x − u = ln(1 + z) comes from its series, so that the
-    // differences keep theirs. The points go in blocks (BlockSums).
-    bool Sums(long double u, TSums& t) {
-        const long double gap = ExtExp(u), perGap = 1.0L / gap;
-        // Every difference lies between gap and (largest S − MinStimulus) + gap.
-        if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
-        const bool series = SeriesServes(largestOffset_, perGap);
-        // x − base is what the blocks sum about c.
-        const long double base = series ? u : 0.0L, meanOffset = offsetSum_ / N();
-        const long double c = series                            ? LogOnePlusSeries(meanOffset * perGap)
-                              : std::isfinite(meanOffset + gap) ? Platform::ExtLog(meanOffset + gap)
-                                                                : Platform::ExtLog(offset_[0] + gap);
-        long double* x = x_.data();
-        const auto [s1, s2, s3] = BlockSums(n_, x, yc_.data(), c, block_, [&](int begin, int end) {
-            // Copies the stores into x cannot be taken to change: no 80-bit reload per point.
-            const long double g = gap, perG = perGap;
-            if (series) {
-                for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perG);
-            } else {
-                // ln(offset + gap); for a large set straight from the offsets (each sum rounded
-                // as offset − (−gap) is), for a small one through the x87 unit, as fast there.
-                const auto count = static_cast<std::size_t>(end - begin);
-                if (n_ >= kLargeSet) {
-                    Platform::ExtLogOfDifferences(offset_.data() + begin, -g, x + begin, count);
-                } else {
-                    for (int i = begin; i < end; ++i) x[i] = offset_[i] + g;
-                    Platform::ExtLogArray(x + begin, x + begin, count);
-                }
-            }
-        });
-        gap_ = gap;
-        xMean_ = c + s1 / N();
-        t.xbar = base + xMean_;
-        t.cxx = s2 - s1 * s1 / N();
-        t.cxy = s3;
-        return t.cxx > 0.0L;
-    }
-
-    // The derivatives over u of the sums that Sums formed last: dx_i/du = e^u / (S_i − theta1) =
-    // 1 − v_i with v_i = (S_i − MinStimulus) / (S_i − theta1), which keeps its digits where theta1
-    // lies far below (every v small), so dx̄/du = 1 − v̄, dΣ(x − x̄)²/du = −2·Σ(x − x̄)·v and
-    // dΣ(x − x̄)(y − ȳ)/du = −Σ v·(y − ȳ).
-    TSlopes Slopes() const {
-        long double sv = 0.0L, sxv = 0.0L, syv = 0.0L;
-        for (std::size_t i = 0; i < n_; ++i) {
-            const long double v = offset_[i] / (offset_[i] + gap_);
-            sv += v;
-            sxv += (x_[i] - xMean_) * v;
-            syv += v * yc_[i];
-        }
-        return {1.0L - sv / N(), -2.0L * sxv, -syv};
-    }
+    // The sums at theta1 = MinStimulus − e^u (TProfileSums::At), with their slopes where asked.
+    TSumsAt Sums(long double u, bool slopes = false) { return sums_.At(u, ExtExp(u), slopes); }
 
     // The SSE at theta1 with ln k1 and Beta1 fitted.
     long double ThetaSSE(const TSums& t) const { return FittedSSE(cyy_, t); }
@@ -207,16 +137,16 @@ public:
     // The smallest ThetaSSE over u: the best point of a grid, then secant steps on the SSE's
     // derivative around it; the best u goes into u0.
     long double MinThetaSSE(long double& u0) {
+        const auto inRange = [&](long double u) { return u >= uLow_ && u <= uHigh_; };
         const auto g = [&](long double u) {
-            TSums t;
-            return u >= uLow_ && u <= uHigh_ && Sums(u, t) ? ThetaSSE(t) : kInfinity;
+            const TSumsAt at = inRange(u) ? Sums(u) : TSumsAt{};
+            return at.defined ? ThetaSSE(at.sums) : kInfinity;
         };
         const auto step = [&](long double u) {
             TSlopePoint p{u};
-            TSums t;
-            if (u >= uLow_ && u <= uHigh_ && Sums(u, t)) {
-                p.Value = ThetaSSE(t);
-                p.Slope = FittedSSESlope(t, Slopes());
+            if (const TSumsAt at = inRange(u) ? Sums(u, true) : TSumsAt{}; at.defined) {
+                p.Value = ThetaSSE(at.sums);
+                p.Slope = FittedSSESlope(at.sums, at.slopes);
             }
             return p;
         };
@@ -251,7 +181,9 @@ public:
         const long double width = (uHigh_ - gridLow) / kGridPoints;
         long double lo = u0 - width < gridLow ? uLow_ : u0 - width, hi = std::min(uHigh_, u0 + width);
         long double curvature = 0.0L;
-        const TSlopePoint best = SecantDescent(step, lo, hi, step(u0), curvature, kSlopeTolerance, kMaxSlopeSteps);
+        const TSlopePoint best = SecantDescent(step, lo, hi, step(u0), curvature, kIntervalSearch.slopeTolerance,
+                                               kIntervalSearch.maxSlopeSteps)
+                                     .value;
         if (!(best.Value < fStart)) return fStart;
         u0 = best.U;
         return best.Value;
@@ -302,7 +234,11 @@ public:
             }
             if (!any) continue;
             TSums t = quick[i].sums;
-            if (!quick[i].exact && !Sums(us[i], t)) continue;
+            if (!quick[i].exact) {
+                const TSumsAt at = Sums(us[i]);
+                if (!at.defined) continue;
+                t = at.sums;
+            }
             for (std::size_t j = 0; j < K; ++j) {
                 if (!wanted[j]) continue;
                 if (const long double v = Envelope(fs[j], t); v > value[j]) {
@@ -318,12 +254,11 @@ public:
             // without bound where the room closes).
             const auto step = [&](long double u) {
                 TSlopePoint p{u};
-                TSums t;
-                if (u >= lo && u <= hi && Sums(u, t)) {
-                    const long double room = T_ - ThetaSSE(t);
+                if (const TSumsAt at = u >= lo && u <= hi ? Sums(u, true) : TSumsAt{}; at.defined) {
+                    const long double room = T_ - ThetaSSE(at.sums);
                     if (room > 0.0L) {
-                        p.Value = -EnvelopeEnd(fs[j], t, ybar_, N(), room);
-                        p.Slope = -EnvelopeSlope(fs[j], t, Slopes(), N(), room);
+                        p.Value = -EnvelopeEnd(fs[j], at.sums, ybar_, N(), room);
+                        p.Slope = -EnvelopeSlope(fs[j], at.sums, at.slopes, N(), room);
                     }
                 }
                 return p;
@@ -334,8 +269,10 @@ public:
             // from the middle of its bracket instead.
             TSlopePoint first = step(best[j]);
             if (!std::isfinite(first.Value)) first = step(from + (to - from) / 2.0L);
-            value[j] = std::max(
-                value[j], -SecantDescent(step, from, to, first, curvature, kSlopeTolerance, kMaxSlopeSteps).Value);
+            const auto descent = SecantDescent(step, from, to, first, curvature, kIntervalSearch.slopeTolerance,
+                                               kIntervalSearch.maxSlopeSteps);
+            // Where the middle has no value either, the grid's best stays.
+            if (descent.end != TSearchEnd::Undefined) value[j] = std::max(value[j], -descent.value.Value);
         }
         return value;
     }
@@ -343,7 +280,7 @@ public:
 private:
     // Sums as the screening calls them.
     TExactSums Exact() {
-        return [this](long double u, TSums& t) { return Sums(u, t); };
+        return [this](long double u) { return Sums(u); };
     }
 
     // The lowest u of a grid over [lo, ...]: theta1 not closer to the smallest stimulus than
@@ -353,16 +290,12 @@ private:
     const std::vector<long double>& s_;
     std::size_t n_;
     long double minS_;
-    std::vector<long double> y_, x_;                 // ln R, and x (or x − u) at the last u that Sums took
-    std::vector<long double> yc_;                    // y − ȳ
-    std::vector<long double> offset_;                // S − MinStimulus
-    std::vector<std::array<long double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
-    TQuickProfile quick_;                            // the screening of the searches' points
+    std::vector<long double> y_;      // ln R
+    TProfileSums<long double> sums_;  // the inner fit's sums over theta1
+    TQuickProfile quick_;             // the screening of the searches' points
     long double ybar_ = 0, cyy_ = 0;
-    long double T_ = 0;                              // the SSE at the quantile, for the envelopes
-    long double largestOffset_ = 0, offsetSum_ = 0;  // the largest S − MinStimulus, their sum
+    long double T_ = 0;  // the SSE at the quantile, for the envelopes
     long double uLow_ = 0, uHigh_ = 0;
-    long double gap_ = 0, xMean_ = 0;  // e^u and the mean of x_ at the last u that Sums took
 };
 
 }  // namespace
@@ -406,7 +339,7 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
     long double uBest = 0.0L;
     if (results.ThresholdFit == UAnalysis::TThresholdFit::Global) {
         uBest = p.U(results.EstTheta1);
-    } else if (const long double best = p.MinThetaSSE(uBest); best < r.SSE1 * (1.0L - kImprovement)) {
+    } else if (const long double best = p.MinThetaSSE(uBest); best < r.SSE1 * (1.0L - kIntervalSearch.improvement)) {
         r.SSE1 = best;
         r.ImprovedSSE1 = true;
     }
@@ -421,8 +354,8 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
 
     // theta1: the profile along u (theta1 = MinStimulus − e^u); smaller u is larger theta1.
     const auto thetaDeviance = [&](long double u) {
-        TSums t;
-        return p.Sums(u, t) ? deviance(p.ThetaSSE(t)) : kInfinity;
+        const TSumsAt at = p.Sums(u);
+        return at.defined ? deviance(p.ThetaSSE(at.sums)) : kInfinity;
     };
     // uNear and uFar: the ends in u, towards the smallest stimulus and away from it.
     // The sign of the deviance from the double-precision SSE where its error bound decides it
@@ -434,14 +367,19 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
         if (deviance(std::max(q.value - q.error, 0.0L)) >= 0.0L) return 1;
         return 0;
     };
-    const TRootSearch limits{kRootTolerance, kMaxDoublings, kMaxNarrowings};
-    const auto uNear = RisingZero(
-        thetaDeviance, thetaSign, uBest, -0.25L, [&](long double v) { return v < p.ULow(); }, limits);
+    // A search that lost its bracket met the end of the range first: the profile stays within
+    // the quantile up to there, and theta1's interval has no end on that side.
+    const TRootSearch& limits = kIntervalSearch.root;
+    const std::optional<long double> uNear =
+        RisingZero(
+            thetaDeviance, thetaSign, uBest, -0.25L, [&](long double v) { return v < p.ULow(); }, limits)
+            .value;
     if (uNear && p.Theta(*uNear) < results.MinStimulus) r.Theta1High95 = p.Theta(*uNear);
     std::optional<long double> uFar;
     if (!valleyOpen)
         uFar = RisingZero(
-            thetaDeviance, thetaSign, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); }, limits);
+                   thetaDeviance, thetaSign, uBest, 0.25L, [&](long double v) { return v > p.UHigh(); }, limits)
+                   .value;
     if (uFar) r.Theta1Low95 = p.Theta(*uFar);
 
     // Beta1 and ln k1. At a fixed theta1 the SSE is a quadratic form in (ln k1, Beta1) around the
@@ -480,8 +418,8 @@ TProfileIntervals FreeProfileIntervals(const UAnalysis::TDataSet& data, const UA
 
 TThetaSSEAt ThetaSSEAt(const UAnalysis::TDataSet& data, long double minStimulus, long double u) {
     TProfiles p(data, minStimulus, UAnalysis::TOptions{});
-    TSums t;
-    const long double extended = p.Sums(u, t) ? p.ThetaSSE(t) : kInfinity;
+    const TSumsAt at = p.Sums(u);
+    const long double extended = at.defined ? p.ThetaSSE(at.sums) : kInfinity;
     const auto quick = p.QuickThetaSSE(u);
     return {extended, quick.value, quick.error};
 }
@@ -490,17 +428,16 @@ std::array<TThetaSSEAt, 4> EnvelopesAt(const UAnalysis::TDataSet& data, long dou
                                        long double u) {
     TProfiles p(data, minStimulus, UAnalysis::TOptions{});
     p.SetQuantileSSE(T);
-    TSums t;
-    const bool defined = p.Sums(u, t);
+    const TSumsAt at = p.Sums(u);
     const auto quick = p.QuickSums(u);
     using TKind = TEnvelope::TKind;
     const TEnvelope envelopes[4] = {{TKind::Beta, -1}, {TKind::Beta, +1}, {TKind::LogK, -1}, {TKind::LogK, +1}};
-    std::array<TThetaSSEAt, 4> at;
+    std::array<TThetaSSEAt, 4> ends;
     for (int j = 0; j < 4; ++j) {
         const auto q = p.QuickEnvelope(envelopes[j], quick);
-        at[j] = {defined ? p.Envelope(envelopes[j], t) : -kInfinity, q.value, q.error};
+        ends[j] = {at.defined ? p.Envelope(envelopes[j], at.sums) : -kInfinity, q.value, q.error};
     }
-    return at;
+    return ends;
 }
 }  // namespace Detail
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/GlobalFit.h"
+#include "analysis/Model2Domain.h"
 #include "analysis/ProfileIntervals.h"
 #include "analysis/ProfileSearch.h"
 #include "analysis/ProfileSums.h"
@@ -24,13 +25,8 @@ constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
 // far below the stimuli that the profile no longer changes (as the unbounded intervals see it).
 constexpr long double kFarBelow = 30.0L;
 // The grid over theta1's interval from which each end of Beta1's and k1's intervals is
-// searched, and the searches' tolerances and steps (as the unbounded intervals have them).
+// searched; the searches' tolerances and steps are the unbounded intervals' (kIntervalSearch).
 constexpr int kGrid = 64;
-constexpr long double kUTolerance = 1e-9L;
-constexpr long double kRootTolerance = 1e-14L;
-constexpr int kMaxDoublings = 90, kMaxSteps = 200;
-// A minimum over the domain smaller than the fit's SSE1 by more than this part counts as found.
-constexpr long double kImprovement = 1e-12L;
 
 // The region within the quantile at one theta1: the extremes of ln k1 and of Beta1 over the
 // ellipse SSE(a, b) ≤ T cut by a ≥ aMin and b ≥ bMin (−∞ / +∞ where the region is empty).
@@ -52,22 +48,21 @@ std::array<long double, 2> Roots(long double A, long double B, long double C, lo
 class TBoundedRegion {
 public:
     TBoundedRegion(const UAnalysis::TDataSet& data, long double minStimulus)
-        : n_(data.Stimulus.size()), minS_(minStimulus), x_(n_), block_(BlockCount(n_)) {
-        std::vector<long double> y(n_);
+        : n_(data.Stimulus.size()), minS_(minStimulus) {
+        std::vector<long double> y(n_), yc, offset;  // ln R, ln R − ȳ, S − MinStimulus
         Platform::LnArray(data.Rating.data(), y.data(), n_);
         for (const long double v : y) ybar_ += v;
         ybar_ /= N();
         long double largest = 0.0L;
         for (std::size_t i = 0; i < n_; ++i) {
-            yc_.push_back(y[i] - ybar_);
-            cyy_ += yc_[i] * yc_[i];
-            offset_.push_back(data.Stimulus[i] - minS_);
-            largestOffset_ = std::max(largestOffset_, offset_[i]);
-            offsetSum_ += offset_[i];
+            yc.push_back(y[i] - ybar_);
+            cyy_ += yc[i] * yc[i];
+            offset.push_back(data.Stimulus[i] - minS_);
             largest = std::max(largest, std::fabs(data.Stimulus[i]));
         }
         uLow_ = Platform::ExtLog(kModel2Bound);
         uHigh_ = std::max(uLow_, Platform::ExtLog(largest) + kFarBelow);
+        sums_ = TProfileSums<long double>(offset, yc);
     }
 
     long double N() const { return static_cast<long double>(n_); }
@@ -136,47 +131,30 @@ public:
     }
 
 private:
-    // x̄, cxx = Σ(x − x̄)² and cxy = Σ(x − x̄)(y − ȳ) at theta1 = Theta(u); false where cxx is not a
-    // positive number. As the unbounded profile takes them (ProfileIntervals.cpp): summed about c,
-    // near x̄, then centred, Σ(x − x̄)² = Σ(x − c)² − (Σ(x − c))² / N; and where theta1 lies so far
-    // below the stimuli that every z = (S − MinStimulus) / (MinStimulus − theta1) is small, x − u
-    // = ln(1 + z) from its series, so that the differences of the x keep their digits.
+    // x̄, cxx = Σ(x − x̄)² and cxy = Σ(x − x̄)(y − ȳ) at theta1 = Theta(u) as the unbounded
+    // profile takes them (TProfileSums::At); false where cxx is not a positive number. Here x̄ is
+    // (u + c) + Σ(x − u − c) / N where the series serves, rounded in that order as this region's
+    // ends have always been.
     bool Sums(long double u, long double& xbar, long double& cxx, long double& cxy) const {
-        const long double gap = u <= uLow_ ? kModel2Bound : Platform::ExtExp(u), perGap = 1.0L / gap;
-        if (!(gap > 0.0L) || !std::isfinite(largestOffset_ + gap)) return false;
-        const bool series = SeriesServes(largestOffset_, perGap);
-        const long double meanOffset = offsetSum_ / N();
-        // x − base is what the blocks sum about c.
-        const long double base = series ? u : 0.0L;
-        const long double c = series ? LogOnePlusSeries(meanOffset * perGap) : Platform::ExtLog(meanOffset + gap);
-        long double* x = x_.data();
-        const auto [s1, s2, s3] = BlockSums(n_, x, yc_.data(), c, block_, [&](int begin, int end) {
-            if (series) {
-                for (int i = begin; i < end; ++i) x[i] = LogOnePlusSeries(offset_[i] * perGap);
-            } else {
-                for (int i = begin; i < end; ++i) x[i] = offset_[i] + gap;
-                Platform::ExtLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
-            }
-        });
-        xbar = base + c + s1 / N();
-        cxx = s2 - s1 * s1 / N();
-        cxy = s3;
-        return cxx > 0.0L && std::isfinite(cxx);
+        const TSumsAt at = sums_.At(u, u <= uLow_ ? kModel2Bound : Platform::ExtExp(u), false);
+        xbar = (at.base + at.centre) + at.mean;
+        cxx = at.sums.cxx;
+        cxy = at.sums.cxy;
+        return at.defined;
     }
 
     std::size_t n_;
     long double minS_;
-    std::vector<long double> yc_, offset_;                   // ln R − ȳ, S − MinStimulus
-    mutable std::vector<long double> x_;                     // ln(S − theta1), or that less u, at the last theta1
-    mutable std::vector<std::array<long double, 3>> block_;  // the blocks' sums there
-    long double ybar_ = 0.0L, cyy_ = 0.0L, largestOffset_ = 0.0L, offsetSum_ = 0.0L, uLow_ = 0.0L, uHigh_ = 0.0L;
+    mutable TProfileSums<long double> sums_;  // the inner fit's sums over theta1
+    long double ybar_ = 0.0L, cyy_ = 0.0L, uLow_ = 0.0L, uHigh_ = 0.0L;
 };
 
 // The point between `inside` (f below 0) and `outside` (f at or above 0) where f crosses 0, by
-// bisection to a relative width of kRootTolerance.
+// bisection to the relative width of the rising zeros (kIntervalSearch.root).
 long double Crossing(const std::function<long double(long double)>& f, long double inside, long double outside) {
-    for (int k = 0; k < kMaxSteps; ++k) {
-        if (std::fabs(outside - inside) <= kRootTolerance * std::max(std::fabs(inside), std::fabs(outside))) break;
+    const TRootSearch& limits = kIntervalSearch.root;
+    for (int k = 0; k < limits.maxNarrowings; ++k) {
+        if (std::fabs(outside - inside) <= limits.tolerance * std::max(std::fabs(inside), std::fabs(outside))) break;
         const long double middle = inside + (outside - inside) / 2.0L;
         (f(middle) < 0.0L ? inside : outside) = middle;
     }
@@ -207,7 +185,9 @@ std::array<long double, K> Largest(const TBoundedRegion& region, long double T, 
         if (!std::isfinite(best[j])) continue;
         const auto minus = [&](long double u) { return u >= lo && u <= hi ? -picks[j](region.At(u, T)) : kInfinity; };
         const long double from = std::max(lo, at[j] - width), to = std::min(hi, at[j] + width);
-        best[j] = std::max(best[j], -BrentMinimum(minus, from, to, at[j], -best[j], kUTolerance, kMaxSteps));
+        const auto minimum = BrentMinimum(minus, from, to, at[j], -best[j], kIntervalSearch.brentTolerance,
+                                          kIntervalSearch.maxBrentSteps);
+        best[j] = std::max(best[j], -minimum.value);
     }
     return best;
 }
@@ -233,7 +213,7 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
     const long double thetaBest =
         results.ThresholdFit == UAnalysis::TThresholdFit::Global ? results.EstTheta1 : profile.Fit().Theta1;
     const long double globalSSE = profile.At(thetaBest).SSE;
-    if (globalSSE < r.SSE1 * (1.0L - kImprovement)) {
+    if (globalSSE < r.SSE1 * (1.0L - kIntervalSearch.improvement)) {
         r.SSE1 = globalSSE;
         r.ImprovedSSE1 = true;
     }
@@ -255,10 +235,12 @@ TProfileIntervals BoundedProfileIntervals(const UAnalysis::TDataSet& data, const
         uNear = Crossing(deviance, uBest, region.ULow());
     }
     r.Theta1High95 = region.Theta(*uNear);
-    const TRootSearch limits{kRootTolerance, kMaxDoublings, kMaxSteps};
+    // Where the search loses its bracket at UHigh the profile stays within the quantile: theta1
+    // has no lower end.
     uFar = RisingZero(
-        deviance, [](long double) { return 0; }, uBest, 0.25L, [&](long double v) { return v > region.UHigh(); },
-        limits);
+               deviance, [](long double) { return 0; }, uBest, 0.25L, [&](long double v) { return v > region.UHigh(); },
+               kIntervalSearch.root)
+               .value;
     if (uFar) r.Theta1Low95 = region.Theta(*uFar);
 
     // Beta1 and ln k1: the extremes of each theta1's region over theta1's interval. Without a

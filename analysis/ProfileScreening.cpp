@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/ProfileSums.h"
 #include "platform/ExtExp.h"
 #include "platform/ExtLog.h"
 
@@ -24,16 +23,7 @@ using Platform::kQuickLow;
 }  // namespace
 
 TQuickProfile::TQuickProfile(const TScreenedPoints& points, bool enabled)
-    : enabled_(enabled),
-      n_(points.offset.size()),
-      offset_(points.offset.begin(), points.offset.end()),
-      yc_(points.yc.begin(), points.yc.end()),
-      x_(n_),
-      block_(BlockCount(n_)),
-      largestOffset_(points.largestOffset),
-      offsetSum_(points.offsetSum),
-      ybar_(points.ybar),
-      cyy_(points.cyy) {}
+    : enabled_(enabled), sums_(points.offset, points.yc), ybar_(points.ybar), cyy_(points.cyy) {}
 
 // Where theta1 lies so far below that the series serves (no logarithms to save) or the
 // differences leave the range of doubles, the sums are the extended ones (exact).
@@ -44,27 +34,25 @@ TQuickSums TQuickProfile::Sums(long double u, const TExactSums& exact) {
         return q;
     }
     const long double gap = Platform::ExtExp(u);
-    const bool inDoubles = gap > kQuickLow && largestOffset_ + gap < kQuickHigh;
-    if (inDoubles && !SeriesServes(largestOffset_, 1.0L / gap)) return InDoubles(u, gap);
+    const long double largestOffset = sums_.LargestOffset();
+    const bool inDoubles = gap > kQuickLow && largestOffset + gap < kQuickHigh;
+    if (inDoubles && !SeriesServes(largestOffset, gap)) return InDoubles(u, gap);
     q.exact = true;
-    q.defined = exact(u, q.sums);
+    const TSumsAt at = exact(u);
+    q.defined = at.defined;
+    q.sums = at.sums;
     q.sse = q.defined ? FittedSSE(cyy_, q.sums) : kInfinity;
     return q;
 }
 
 TQuickSums TQuickProfile::InDoubles(long double u, long double gap) {
     TQuickSums q;
-    const double g = static_cast<double>(gap);
-    const double c = std::log(static_cast<double>(offsetSum_ / N() + gap));
     // In blocks, as the extended sums (the bound below holds for any order of the additions).
-    double* x = x_.data();
-    const auto [s1, s2, s3] = BlockSums(n_, x, yc_.data(), c, block_, [&](int begin, int end) {
-        const double gCopy = g;  // a copy the stores into x cannot be taken to change
-        for (int i = begin; i < end; ++i) x[i] = offset_[i] + gCopy;
-        Platform::QuickLogArray(x + begin, x + begin, static_cast<std::size_t>(end - begin));
-    });
-    const long double cxx = s2 - static_cast<long double>(s1) * s1 / N(), cxy = s3;
-    q.sums = {c + s1 / N(), cxx, cxy};
+    long double c = 0.0L;
+    const auto [s1, s2, s3] = sums_.Blocks(gap, false, c);
+    const TSums sums = sums_.Centre(0.0L, c, {s1, s2, s3});
+    const long double cxx = sums.cxx, cxy = sums.cxy;
+    q.sums = sums;
     // Each x within delta of the extended logarithm: its ulp and the roundings of the
     // offset, the gap and their sum to doubles; the largest |x| is at one end of the offsets.
     // With ‖Δx‖ ≤ √N·delta, |Δcxx| ≤ 2·√cxx·‖Δx‖ + ‖Δx‖² and |Δcxy| ≤ √cyy·‖Δx‖ (Cauchy–
@@ -72,7 +60,7 @@ TQuickSums TQuickProfile::InDoubles(long double u, long double gap) {
     // calculation (the terms of Σ(x − c) come to at most √(N·s2), those of Σ(x − c)(y − ȳ) to
     // at most √(s2·cyy)). Where |Δcxx| ≤ cxx / 4, cxy² / cxx, and so the SSE, moves by at most
     // 4/3 · (2·|b|·|Δcxy| + Δcxy² / cxx + b²·|Δcxx|), b = cxy / cxx.
-    const long double largestX = std::max(std::fabs(u), std::fabs(Platform::ExtLog(largestOffset_ + gap)));
+    const long double largestX = std::max(std::fabs(u), std::fabs(Platform::ExtLog(sums_.LargestOffset() + gap)));
     const long double delta = kQuickLogError * (largestX + 1.0L), norm = std::sqrt(N()) * delta;
     const long double sumRounding = 4.0L * N() * kDoubleEpsilon;
     q.errorCxx = 2.0L * std::sqrt(std::max(cxx, 0.0L)) * norm + norm * norm + sumRounding * 2.0L * s2;

@@ -6,12 +6,11 @@
 // points that the bounds cannot rule out, so that every bit comes out as without the screening.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "analysis/ProfileFit.h"
+#include "analysis/ProfileSums.h"
 
 namespace Profile {
 
@@ -33,16 +32,16 @@ struct TQuickValue {
     long double value = 0, error = 0;
 };
 
-// The profile's points as the screening takes them: the offsets S − MinStimulus with their
-// largest and their sum, and the centred logarithms of the ratings y − ȳ with ȳ and Σ(y − ȳ)².
+// The profile's points as the screening takes them: the offsets S − MinStimulus and the centred
+// logarithms of the ratings y − ȳ with ȳ and Σ(y − ȳ)².
 struct TScreenedPoints {
     const std::vector<long double>& offset;
     const std::vector<long double>& yc;
-    long double largestOffset, offsetSum, ybar, cyy;
+    long double ybar, cyy;
 };
 
-// The extended sums at u, as the profile forms them; false where they are not defined.
-using TExactSums = std::function<bool(long double u, TSums& t)>;
+// The extended sums at u, as the profile forms them.
+using TExactSums = std::function<TSumsAt(long double u)>;
 
 // The screening of one data set's profile: the points in double precision and the room for
 // their logarithms.
@@ -62,15 +61,13 @@ public:
     TQuickValue Envelope(const TEnvelope& e, const TQuickSums& q, long double T) const;
 
 private:
-    long double N() const { return static_cast<long double>(n_); }
+    long double N() const { return sums_.N(); }
     // The sums at u from the logarithms in doubles, the gap e^u within the range of doubles.
     TQuickSums InDoubles(long double u, long double gap);
 
     bool enabled_ = false;
-    std::size_t n_ = 0;
-    std::vector<double> offset_, yc_, x_;       // S − MinStimulus, y − ȳ and x in doubles
-    std::vector<std::array<double, 3>> block_;  // each block's Σ(x − c), Σ(x − c)², Σ(x − c)(y − ȳ)
-    long double largestOffset_ = 0, offsetSum_ = 0, ybar_ = 0, cyy_ = 0;
+    TProfileSums<double> sums_;  // the points and their logarithms in doubles
+    long double ybar_ = 0, cyy_ = 0;
 };
 
 }  // namespace Profile

@@ -10,15 +10,19 @@ namespace {
 constexpr long double kGolden = 0.381966011250105151795413165634361882L;
 }  // namespace
 
-long double BrentMinimum(const std::function<long double(long double)>& g, long double lo, long double hi,
-                         long double& best, long double fBest, long double tolerance, int maxSteps) {
+TSearched<long double> BrentMinimum(const std::function<long double(long double)>& g, long double lo, long double hi,
+                                    long double& best, long double fBest, long double tolerance, int maxSteps) {
     long double x = best, w = x, v = x;  // best, second best, previous w
     long double fx = fBest, fw = fx, fv = fx;
     long double d = 0.0L, e = 0.0L;  // this step and the one before the last
+    TSearchEnd end = TSearchEnd::StepLimit;
     for (int k = 0; k < maxSteps; ++k) {
         const long double m = (lo + hi) / 2.0L;
         const long double tol = tolerance * (std::fabs(x) + 1.0L), tol2 = 2.0L * tol;
-        if (std::fabs(x - m) <= tol2 - (hi - lo) / 2.0L) break;
+        if (std::fabs(x - m) <= tol2 - (hi - lo) / 2.0L) {
+            end = TSearchEnd::Converged;
+            break;
+        }
         bool golden = true;
         if (std::fabs(e) > tol) {
             // The vertex of the parabola through (x, fx), (w, fw), (v, fv): x + p / q.
@@ -64,17 +68,18 @@ long double BrentMinimum(const std::function<long double(long double)>& g, long 
         }
     }
     best = x;
-    return fx;
+    return {fx, end};
 }
 
-std::optional<long double> RisingZero(const std::function<long double(long double)>& f,
-                                      const std::function<int(long double)>& sign, long double start, long double first,
-                                      const std::function<bool(long double)>& beyond, const TRootSearch& limits) {
+TSearched<std::optional<long double>> RisingZero(const std::function<long double(long double)>& f,
+                                                 const std::function<int(long double)>& sign, long double start,
+                                                 long double first, const std::function<bool(long double)>& beyond,
+                                                 const TRootSearch& limits) {
     long double a = start, fa = f(start), step = first;
     long double b = start + step, fb = 0.0L;
     bool faComputed = true;
     for (int k = 0;; ++k) {
-        if (beyond(b) || k >= limits.maxDoublings) return std::nullopt;
+        if (beyond(b) || k >= limits.maxDoublings) return {std::nullopt, TSearchEnd::BracketLost};
         if (sign(b) < 0) {
             a = b;
             faComputed = false;
@@ -90,8 +95,12 @@ std::optional<long double> RisingZero(const std::function<long double(long doubl
     }
     if (!faComputed) fa = f(a);
     int side = 0;  // which end moved last: +1 b, −1 a
+    TSearchEnd end = TSearchEnd::StepLimit;
     for (int k = 0; k < limits.maxNarrowings; ++k) {
-        if (std::fabs(b - a) <= limits.tolerance * std::max(std::fabs(a), std::fabs(b))) break;
+        if (std::fabs(b - a) <= limits.tolerance * std::max(std::fabs(a), std::fabs(b))) {
+            end = TSearchEnd::Converged;
+            break;
+        }
         long double c =
             std::isfinite(fa) && std::isfinite(fb) && fb != fa ? b - fb * (b - a) / (fb - fa) : a + (b - a) / 2.0L;
         if (!(c > std::min(a, b) && c < std::max(a, b))) c = a + (b - a) / 2.0L;
@@ -107,9 +116,9 @@ std::optional<long double> RisingZero(const std::function<long double(long doubl
             if (side == -1) fb /= 2.0L;
             side = -1;
         }
-        if (fc == 0.0L) return c;
+        if (fc == 0.0L) return {c, TSearchEnd::Converged};
     }
-    return a + (b - a) / 2.0L;
+    return {a + (b - a) / 2.0L, end};
 }
 
 }  // namespace Profile

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/ProfileSums.h"
 #include "platform/CheckedMath.h"
 #include "platform/ExtLog.h"
 #include "platform/ExtendedBits.h"
@@ -24,9 +25,10 @@ using Platform::kQuickLogError;
 using Platform::kQuickLow;
 constexpr long double kBoundSafety = 4.0L;
 // SSESide takes ln d and ln k from those at its reference parameters by the series of
-// ln(1 + x) to x⁵/5 where every |x| stays below this (what the series leaves out is below
-// 2^-52·|x| ≤ 2^-62).
-constexpr double kSeriesBelow = 0.999 / 1024.0;
+// ln(1 + x) to x⁵/5 where every |x| stays below the profile's cut-off 2^-10 (what the series
+// leaves out is below 2^-52·|x| ≤ 2^-62). Its test is on the exact shift and gap, while x is
+// formed from their roundings to doubles; the margin of 0.999 keeps those x below 2^-10 too.
+constexpr double kSeriesBelow = 0.999 * static_cast<double>(Profile::kSeriesBelow);
 
 // ln(1 + x) by its series to x⁵/5.
 inline double LogOnePlus(double x) { return x * (1.0 - x * (0.5 - x * (1.0 / 3.0 - x * (0.25 - x * 0.2)))); }
@@ -271,15 +273,15 @@ long double TThresholdModel::AddSquares(long double Beta, long double lnK, int b
 }
 
 void TThresholdModel::ZToParams(const TVector& z, long double& k1, long double& Beta1, long double& theta1) const {
-    k1 = Finite(z[1] * z[1] + kOffset);
-    Beta1 = Finite(z[2] * z[2] + kOffset);
-    theta1 = Finite((minStimulus_ - kOffset) - z[3] * z[3]);
+    k1 = Finite(z[1] * z[1] + kModel2Bound);
+    Beta1 = Finite(z[2] * z[2] + kModel2Bound);
+    theta1 = Finite((minStimulus_ - kModel2Bound) - z[3] * z[3]);
 }
 
 void TThresholdModel::ParamsToZ(long double k, long double Beta, long double theta, TVector& z) const {
-    z[1] = Platform::Sqrt(k - kOffset);
-    z[2] = Platform::Sqrt(Beta - kOffset);
-    z[3] = Platform::Sqrt((minStimulus_ - kOffset) - theta);
+    z[1] = Platform::Sqrt(k - kModel2Bound);
+    z[2] = Platform::Sqrt(Beta - kModel2Bound);
+    z[3] = Platform::Sqrt((minStimulus_ - kModel2Bound) - theta);
 }
 
 long double TThresholdModel::Objective(const TVector& z) {

@@ -16,14 +16,12 @@
 #include <vector>
 
 #include "analysis/AnalysisOptions.h"
+#include "analysis/Model2Domain.h"
 #include "numerics/UTypeDefMat.h"
 
 namespace UAnalysis {
 
 using UTypeDefMat::TVector;
-
-// The offset that keeps k1, Beta1 and Stimulus − theta1 at least this far from zero.
-inline constexpr long double kOffset = 1e-5L;
 
 class TThresholdModel {
 public:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/AnalysisOptions.h"
+#include "analysis/Model2Domain.h"
 #include "analysis/ReportSink.h"
 #include "numerics/UTypeDefMat.h"
 
@@ -57,10 +58,6 @@ struct TResults {
     // How model 2 was fitted.
     TThresholdFit ThresholdFit = TThresholdFit::Specified;
 };
-
-// The lower bound of k1 and of Beta1 in model 2's domain, and theta1's distance below the
-// smallest stimulus at its upper bound.
-inline constexpr long double kModel2Bound = 1e-5L;
 
 // The bounds of model 2's domain its estimates lie on, named and joined by "+" in the order
 // k1, Beta1, theta1 ("k1", "k1+theta1"); empty where none does. An estimate lies on its bound

@@ -618,11 +618,6 @@ void ExtLogArray(const long double* x, long double* y, std::size_t n) {
     best(x, y, n);
 }
 
-int ExtLogArrayWidth() {
-    static const int width = Cpu().avx512 ? 8 : Cpu().avx2 ? 4 : 1;
-    return width;
-}
-
 void QuickLogArrayOn(ExtLogPath path, const double* x, double* y, std::size_t n) {
 #if MAGEST_EXTLOG_X86
     if (path == ExtLogPath::Avx512) return avx512::QuickArray(x, y, n);

@@ -27,10 +27,6 @@ void ExtLogArray(const long double* x, long double* y, std::size_t n);
 // time in the x87 unit and through memory. y may not overlap x.
 void ExtLogOfDifferences(const long double* x, long double c, long double* y, std::size_t n);
 
-// How many arguments ExtLogArray takes at a time on this processor (1, 4 or 8): the last block of
-// an array whose length is not a multiple of it has room that costs nothing.
-int ExtLogArrayWidth();
-
 // y[i] ≈ ln x[i] for positive finite doubles, within an ulp of a double: four at a time from the
 // same table in plain double precision where the processor has AVX2 (eight at a time with
 // AVX-512), else by the C library's logarithm. Several times faster than ExtLogArray, for

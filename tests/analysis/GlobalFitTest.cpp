@@ -76,8 +76,8 @@ TEST(GlobalFit, FindsTheGlobalMinimumMpmathFinds) {
         EXPECT_TRUE(Near(r.EstTheta1, c.theta1, 0.0L, kParameterRelative * scale)) << static_cast<double>(r.EstTheta1);
         EXPECT_TRUE(Near(r.EstK1, c.k1, kParameterRelative)) << static_cast<double>(r.EstK1);
         EXPECT_TRUE(Near(r.EstBeta1, c.Beta1, kParameterRelative)) << static_cast<double>(r.EstBeta1);
-        if (c.k1 == UAnalysis::kOffset) {
-            EXPECT_EQ(r.EstK1, UAnalysis::kOffset);
+        if (c.k1 == UAnalysis::kModel2Bound) {
+            EXPECT_EQ(r.EstK1, UAnalysis::kModel2Bound);
         }
         EXPECT_GT(r.ObjectiveEvaluations, 0);
         EXPECT_EQ(r.GradientCalls, 0);
@@ -139,15 +139,15 @@ TEST(GlobalFit, IsNeverAboveTheSpecifiedFit) {
             d.Rating.push_back(clean * std::exp(noise * (unit(random) - 0.5L)));
         }
         const TResults global = Global(d);
-        ASSERT_TRUE(std::isfinite(global.SSE1) && global.EstTheta1 <= global.MinStimulus - UAnalysis::kOffset &&
-                    global.EstK1 >= UAnalysis::kOffset && global.EstBeta1 >= UAnalysis::kOffset)
+        ASSERT_TRUE(std::isfinite(global.SSE1) && global.EstTheta1 <= global.MinStimulus - UAnalysis::kModel2Bound &&
+                    global.EstK1 >= UAnalysis::kModel2Bound && global.EstBeta1 >= UAnalysis::kModel2Bound)
             << set;
         try {
             const TResults specified = UAnalysis::Analyse(d);
             EXPECT_LE(global.SSE1, specified.SSE1 * (1.0L + kSameMinimum)) << set;
             ++compared;
         } catch (const Platform::EMathError&) {
-            EXPECT_TRUE(global.EstK < UAnalysis::kOffset || global.EstBeta < UAnalysis::kOffset) << set;
+            EXPECT_TRUE(global.EstK < UAnalysis::kModel2Bound || global.EstBeta < UAnalysis::kModel2Bound) << set;
         }
     }
     EXPECT_GT(compared, 200);
@@ -231,7 +231,7 @@ TEST(GlobalFit, FitsThreeAndTwoPointsExactlyWithoutFailing) {
                                              static_cast<int>(c.data.Stimulus.size()), minS);
         const UAnalysis::TGlobalFit fit = profile.Fit();
         EXPECT_LT(profile.At(fit.Theta1).SSE, kSSEFloor);
-        EXPECT_LE(fit.Theta1, minS - UAnalysis::kOffset);
+        EXPECT_LE(fit.Theta1, minS - UAnalysis::kModel2Bound);
         TResults r;
         VectorSink lines;
         try {
