@@ -6,9 +6,9 @@
 #
 #   fuzz/run.sh [--seconds N] [--jobs J] [TARGET...]
 #
-# TARGET is a name such as notation (all seven by default); N is the time of each target (default
+# TARGET is a name such as notation (all eight by default); N is the time of each target (default
 # 60); J runs that many fuzzing processes per target (default 1). An input that crashes, leaks,
-# runs too long (10 seconds; 30 for the batch) or breaks one of the target's properties stops the run; it is
+# runs too long (10 seconds; 30 for the batch and the study) or breaks one of the target's properties stops the run; it is
 # saved under build-fuzz/findings/ and the script ends with status 1. Reproduce one with
 # build-fuzz/fuzz/fuzz_TARGET FILE.
 set -euo pipefail
@@ -25,16 +25,16 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-((${#targets[@]})) || targets=(comma_text line_reader text_to_float notation load_grid batch table)
+((${#targets[@]})) || targets=(comma_text line_reader text_to_float notation load_grid batch table study)
 
 # The longest input each target is given: a line, a cell, a pattern with its arguments, a small
-# data file, a small table.
+# data file, a small table, a small study.
 declare -A max_len=([comma_text]=4096 [line_reader]=4096 [text_to_float]=4096 [notation]=16
-                    [load_grid]=2048 [batch]=1024 [table]=4096)
+                    [load_grid]=2048 [batch]=1024 [table]=4096 [study]=4096)
 # The longest an input may run: a few milliseconds is usual; the batch's minimiser can need
 # millions of objective calls on a small data set.
 declare -A timeout=([comma_text]=10 [line_reader]=10 [text_to_float]=10 [notation]=10
-                    [load_grid]=10 [batch]=30 [table]=10)
+                    [load_grid]=10 [batch]=30 [table]=10 [study]=30)
 
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -164,9 +164,39 @@ def batch_extra():
         write("batch", name, text)
 
 
+def study():
+    """First byte: the reading and the analysis (see fuzz/study.cpp); then a long table."""
+    tables = os.path.join(HERE, "..", "tests", "data", "tables")
+    example = os.path.join(EXAMPLES, "study", "loudness-study.csv")
+    with open(example, "rb") as f:
+        lines = f.read().split(b"\n")
+    head = b"\n".join(lines[:60]) + b"\n"
+    for byte, name in ((0, "points"), (8, "drop"), (16, "modulus"), (32, "means"), (64, "global"), (48, "means-modulus")):
+        write("study", "example-" + name, bytes([byte]) + head)
+    for name in sorted(os.listdir(tables)):
+        if name.endswith(".csv"):
+            with open(os.path.join(tables, name), "rb") as f:
+                write("study", "table-" + name[:-4], b"\x00" + f.read()[:4000])
+    header = "Observer,Condition,Stimulus,Rating\n"
+    cases = {
+        "missing-cells": header + "a,x,10,2\na,x,NA,3\na,x,40,\n,x,80,5\na,,20,3\nb,x,10,1\nb,x,20,2\nb,x,40,2.5\n",
+        "nonpositive": header + "a,x,10,0\na,x,20,3\na,x,40,5\nb,x,-10,2\nb,x,20,3\nb,x,40,4\n",
+        "one-point": header + "a,x,10,2\nb,x,10,2\nb,x,20,3\nb,x,40,5\n",
+        "equal-ratings": header + "a,x,10,2\na,x,20,2\na,x,40,2\n",
+        "two-conditions": header + "".join("%s,%s,%d,%g\n" % (o, c, s, s ** e)
+                                           for o, e in (("a", 0.5), ("b", 0.6)) for c in ("q", "n")
+                                           for s in (10, 20, 40, 80)),
+        "huge-ratings": header + "a,x,10,1e4000\na,x,20,1e4500\na,x,40,1e4900\nb,x,10,1e-4900\nb,x,20,1\nb,x,40,2\n",
+    }
+    for name, text in cases.items():
+        write("study", name, b"\x00" + text.encode())
+        write("study", name + "-modulus-means", b"\x30" + text.encode())
+    write("study", "decimal-comma", b"\x04" + "被験者;条件;刺激;評定\nP1;a;10;2,5\nP1;a;20;3,5\nP1;a;40;5,25\n".encode())
+
+
 if __name__ == "__main__":
     # The targets written here start afresh; the table target's seeds are kept as files.
-    for target in ("comma_text", "line_reader", "text_to_float", "notation", "load_grid", "batch"):
+    for target in ("comma_text", "line_reader", "text_to_float", "notation", "load_grid", "batch", "study"):
         shutil.rmtree(os.path.join(CORPUS, target), ignore_errors=True)
     comma_text()
     line_reader()
@@ -175,5 +205,6 @@ if __name__ == "__main__":
     data_files("load_grid")
     data_files("batch")
     batch_extra()
+    study()
     for target in sorted(os.listdir(CORPUS)):
         print(target, len(os.listdir(os.path.join(CORPUS, target))))
