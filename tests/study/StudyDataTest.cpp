@@ -19,8 +19,7 @@ using namespace Study;
 
 TStudyData Read(const std::string& bytes, TNonPositive rule = TNonPositive::Exclude, const TColumnChoice& choice = {},
                 const Tables::TTableOptions& options = {}) {
-    const Tables::TTable table = Tables::ParseTable(bytes, "study.csv", options);
-    return StudyFromTable(table, ChooseColumns(table, choice), rule);
+    return StudyFromTable(TableBytes(bytes, "study.csv", options), choice, rule);
 }
 
 // "observer/condition" of each group, in order.
@@ -74,8 +73,7 @@ TEST(StudyData, TextThatIsNotANumberFailsTheReadingNamingFileLineAndColumn) {
     for (const char* row : cases) {
         const std::string text = std::string("Observer,Stimulus,Rating\na,1,1\n") + row;
         try {
-            const Tables::TTable table = Tables::ParseTable(text, "study.csv", {});
-            StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude);
+            StudyFromTable(TableBytes(text, "study.csv", {}), {}, TNonPositive::Exclude);
             ADD_FAILURE() << row << ": no error";
         } catch (const Tables::ETableError& e) {
             const std::string message = e.what();
