@@ -128,6 +128,35 @@ TEST(StudyData, NonPositiveValuesFollowTheRule) {
     }
 }
 
+TEST(StudyData, AnErrorInTheTablesFormAnywhereComesBeforeAnErrorOfTheColumnsOrOfARow) {
+    // The table is read in one pass; its form is checked to the end even after a column or a
+    // row has failed, as when the whole table was read before the study.
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* Message;  // the whole message raised
+    } const cases[] = {
+        {"a bad cell, then a long row", "Observer,Stimulus,Rating\na,x,1\na,1,1,1\n",
+         "File \"study.csv\", line 3: the row has 4 fields, but the header has 3"},
+        {"a rating of zero, then an unclosed quote", "Observer,Stimulus,Rating\na,1,0\na,1,\"2\n",
+         "File \"study.csv\", line 3: the quoted field that begins on this line has no closing quote (a quote "
+         "inside a quoted field is written twice: \"\")"},
+        {"no observer column, then a long row", "Who,Stimulus,Rating\na,1,1,1\n",
+         "File \"study.csv\", line 2: the row has 4 fields, but the header has 3"},
+        {"a bad cell, then a rating of zero", "Observer,Stimulus,Rating\na,x,1\na,1,0\n",
+         "File \"study.csv\", line 2, column 2 \"Stimulus\": \"x\" is not a number: a cell holds a number (such "
+         "as 12.5 or 1.5e3) or is missing (empty, NA, NaN or .)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Read(c.Text, TNonPositive::Error);
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const Platform::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message) << c.Name;
+        }
+    }
+}
+
 TEST(StudyData, ColumnsAreFoundByHeaderNamesInEveryEncodingAndDelimiter) {
     // Code page 932 bytes from Python's str.encode("cp932"): 被験者,条件,刺激強度(g),評定値 and
     // the names 田中, 鈴木, 高, 低.
