@@ -303,6 +303,9 @@ std::string ReadFileBytes(const std::string& path) {
         }
     } closer{fd};
     std::string bytes;
+    // Room for the whole file at once, so that a large one is not copied as it grows.
+    if (struct stat status{}; ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     std::array<char, 1 << 16> chunk;
     for (;;) {
         const ssize_t n = ::read(fd, chunk.data(), chunk.size());

@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace Platform {
 
 namespace {
@@ -11,6 +14,13 @@ std::size_t LengthByLead(unsigned char lead) {
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
     return 0;
+}
+
+// Whether none of the eight bytes at `p` has its high bit set.
+bool EightAscii(const char* p) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, p, sizeof eight);
+    return (eight & 0x8080808080808080ULL) == 0;
 }
 
 }  // namespace
@@ -44,6 +54,9 @@ std::size_t Utf8CharLength(std::string_view text) {
 
 std::size_t FirstNonUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // Plain ASCII, eight bytes at a time.
+        while (i + 8 <= bytes.size() && EightAscii(bytes.data() + i)) i += 8;
+        if (i >= bytes.size()) break;
         const std::size_t length = Utf8CharLength(bytes.substr(i));
         if (length == 0) return i;
         i += length;

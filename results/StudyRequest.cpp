@@ -92,22 +92,20 @@ bool ParseRequest(const std::vector<std::string>& args, TStudyRequest& request, 
            CheckRequest(request, given, error);
 }
 
-Tables::TTable ReadTable(const TStudyRequest& request) {
-    return Tables::ReadTable(request.Table(), TableOptions(request.Reading));
+Study::TColumns ChooseColumns(const Tables::TTable& header, const TStudyRequest& request) {
+    return Study::ChooseColumns(header, request.Columns);
 }
 
-Study::TColumns ChooseColumns(const Tables::TTable& table, const TStudyRequest& request) {
-    return Study::ChooseColumns(table, request.Columns);
-}
-
-Study::TStudyData StudyOf(const Tables::TTable& table, const Study::TColumns& columns, const TStudyRequest& request) {
-    return Study::StudyFromTable(table, columns, request.NonPositive);
+Study::TTableStudy ReadTableStudy(const TStudyRequest& request, const Study::TChooseColumns& choose,
+                                  std::size_t headRows) {
+    return Study::ReadTableStudy(Study::TableFile(request.Table(), TableOptions(request.Reading)), choose,
+                                 request.NonPositive, headRows);
 }
 
 Study::TStudyData ReadStudy(const TStudyRequest& request) {
     if (request.PerFile) return Study::StudyFromDataFiles(request.Inputs, request.NonPositive);
-    const Tables::TTable table = ReadTable(request);
-    return StudyOf(table, ChooseColumns(table, request), request);
+    return Study::StudyFromTable(Study::TableFile(request.Table(), TableOptions(request.Reading)), request.Columns,
+                                 request.NonPositive);
 }
 
 Study::TAnalysisOptions AnalysisOptions(const TStudyRequest& request) {

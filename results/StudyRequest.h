@@ -59,12 +59,13 @@ bool CheckRequest(const TStudyRequest& request, const std::set<std::string>& giv
 // takes them. False with a message for anything else.
 bool ParseRequest(const std::vector<std::string>& args, TStudyRequest& request, std::string& error);
 
-// The long table read by the request's reading. Raises what Tables::ReadTable raises.
-Tables::TTable ReadTable(const TStudyRequest& request);
-// The columns of the table for the request's choices (Study::ChooseColumns). Raises its error.
-Study::TColumns ChooseColumns(const Tables::TTable& table, const TStudyRequest& request);
-// The study in the table with the columns given.
-Study::TStudyData StudyOf(const Tables::TTable& table, const Study::TColumns& columns, const TStudyRequest& request);
+// The columns of a table's header for the request's choices (Study::ChooseColumns). Raises its
+// error.
+Study::TColumns ChooseColumns(const Tables::TTable& header, const TStudyRequest& request);
+// The long table read in one pass by the request's reading and non-positive rule, with the
+// columns `choose` gives, keeping its first `headRows` rows (Study::ReadTableStudy).
+Study::TTableStudy ReadTableStudy(const TStudyRequest& request, const Study::TChooseColumns& choose,
+                                  std::size_t headRows);
 // The study the request names: its data files, or its table with the columns it chooses.
 Study::TStudyData ReadStudy(const TStudyRequest& request);
 

@@ -266,7 +266,11 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
     // The points of each usable observer, normalised within its condition.
     const auto groups = ObserversByCondition(study);
     std::vector<std::string> unusable(count);
-    std::vector<UAnalysis::TDataSet> normalised(count);
+    // The points scaled by modulus normalisation (only then: the others are fitted as read).
+    std::vector<UAnalysis::TDataSet> scaled(count);
+    const auto normalised = [&](std::size_t o) -> const UAnalysis::TDataSet& {
+        return options.Normalize == TNormalize::Modulus ? scaled[o] : study.Observers[o].Data;
+    };
     std::vector<long double> factors(count, 1.0L);
     for (const auto& members : groups) {
         std::vector<std::size_t> usable;
@@ -281,11 +285,11 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
             const std::vector<long double> f = ModulusFactors(ratings);
             for (std::size_t i = 0; i < usable.size(); ++i) factors[usable[i]] = f[i];
         }
+        if (options.Normalize != TNormalize::Modulus) continue;
         for (std::size_t o : usable) {
-            normalised[o] = study.Observers[o].Data;
-            if (options.Normalize != TNormalize::Modulus) continue;
+            scaled[o] = study.Observers[o].Data;
             try {
-                for (long double& r : normalised[o].Rating) r = Platform::Finite(r * factors[o]);
+                for (long double& r : scaled[o].Rating) r = Platform::Finite(r * factors[o]);
             } catch (const std::exception& e) {  // a rating beyond the range once scaled
                 unusable[o] = std::string("normalisation: ") + e.what();
             }
@@ -303,7 +307,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         if (unusable[o].empty()) {
             const std::string report = options.ObserverReports.empty() ? std::string() : options.ObserverReports[o];
             try {
-                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised[o]) : normalised[o], report,
+                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised(o)) : normalised(o), report,
                                     fitOptions);
             } catch (const std::exception& e) {  // the means themselves failed
                 r.Reason = e.what();
@@ -332,8 +336,9 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         std::vector<long double> stimulus, rating;
         for (std::size_t o : groups[c]) {
             if (!unusable[o].empty()) continue;
-            stimulus.insert(stimulus.end(), normalised[o].Stimulus.begin(), normalised[o].Stimulus.end());
-            rating.insert(rating.end(), normalised[o].Rating.begin(), normalised[o].Rating.end());
+            const UAnalysis::TDataSet& points = normalised(o);
+            stimulus.insert(stimulus.end(), points.Stimulus.begin(), points.Stimulus.end());
+            rating.insert(rating.end(), points.Rating.begin(), points.Rating.end());
         }
         cr.Pooled = PoolByStimulus(stimulus, rating);
         AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c], fitOptions);

@@ -4,7 +4,11 @@
 // and non-positive values are handled by the rules below and counted per observer.
 #pragma once
 
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/UAnalysis.h"
@@ -56,11 +60,37 @@ struct TColumns {
 // give none or several candidates.
 TColumns ChooseColumns(const Tables::TTable& table, const TColumnChoice& choice);
 
-// The study in a long table. A missing observer, condition, stimulus or rating cell (empty,
-// NA, NaN, .) skips the row, counted for its observer when that is known; any other cell that
-// is not a number raises Tables::ETableError with Tables::InvalidCellMessage; a non-positive
-// value is handled by `nonPositive`.
-TStudyData StudyFromTable(const Tables::TTable& table, const TColumns& columns, TNonPositive nonPositive);
+// Where a long table's rows come from: a file or bytes in memory, read by Tables::ForEachRow
+// or Tables::ForEachRowOf with the reading options given.
+using TRowSource = std::function<void(const Tables::TRowSink& sink)>;
+TRowSource TableFile(const std::string& path, const Tables::TTableOptions& options);
+// `bytes` must outlive the source; `name` stands for the file in messages.
+TRowSource TableBytes(std::string_view bytes, const std::string& name, const Tables::TTableOptions& options);
+
+// How the columns are chosen once the header is read (the table without its rows).
+using TChooseColumns = std::function<TColumns(const Tables::TTable& header)>;
+
+// A long table read in one pass: the header and its first rows, the columns and the study.
+struct TTableStudy {
+    Tables::TTable Head;  // the header and at most the first rows asked for
+    TColumns Columns;
+    TStudyData Data;           // empty when Error is set
+    std::exception_ptr Error;  // what the choice of the columns or a row raised
+};
+
+// Reads a long table record by record straight into the observers' points; no row is kept but
+// the first `headRows`. The columns come from `choose`. A missing observer, condition, stimulus
+// or rating cell (empty, NA, NaN, .) skips the row, counted for its observer when that is known;
+// any other cell that is not a number is an error with Tables::InvalidCellMessage; a
+// non-positive value is handled by `nonPositive`. Raises what the table's reading raises. The
+// errors of the columns and of the rows are kept in Error and the reading goes on, since an
+// error in the table's form anywhere in it comes before them.
+TTableStudy ReadTableStudy(const TRowSource& rows, const TChooseColumns& choose, TNonPositive nonPositive,
+                           std::size_t headRows = 0);
+
+// The study in a long table with the columns chosen by `choice`; raises what ReadTableStudy
+// raises or keeps in Error.
+TStudyData StudyFromTable(const TRowSource& rows, const TColumnChoice& choice, TNonPositive nonPositive);
 
 // The observer of a data file: its name without folder and last suffix ("a/obs-1.csv" → "obs-1").
 std::string ObserverOfFile(const std::string& path);

@@ -69,35 +69,36 @@ int FirstNonCp932Line(std::string_view bytes) {
     return 0;
 }
 
-// The bytes as UTF-8 text, by the encoding wanted or detected; `used` receives the encoding.
-std::string Decode(std::string_view bytes, const std::string& name, TEncoding wanted, TEncoding& used) {
+// The bytes as UTF-8 text, by the encoding wanted or detected; `used` receives the encoding. UTF-8
+// bytes are used where they are; code page 932 text is converted into `converted`.
+std::string_view Decode(std::string_view bytes, const std::string& name, TEncoding wanted, TEncoding& used,
+                        std::string& converted) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
         throw ETableError(FileWhere(name) +
                           ": the file is UTF-16 text (it begins with a UTF-16 byte-order mark); save it as UTF-8 "
                           "or code page 932 text");
-    std::string text;
     if (wanted == TEncoding::Cp932) {
-        if (!Platform::Cp932ToUtf8(bytes, text))
+        if (!Platform::Cp932ToUtf8(bytes, converted))
             throw ETableError(LineWhere(name, FirstNonCp932Line(bytes)) + ": the bytes are not code page 932 text");
         used = TEncoding::Cp932;
-        return text;
+        return converted;
     }
     const bool bom = bytes.starts_with(kUtf8Bom);
     const std::string_view body = bom ? bytes.substr(kUtf8Bom.size()) : bytes;
     const std::size_t bad = Platform::FirstNonUtf8(body);
     if (bad == std::string_view::npos) {
         used = TEncoding::Utf8;
-        return std::string(body);
+        return body;
     }
     const int badLine = LineAt(body, bad);
     if (wanted == TEncoding::Utf8 || bom)
         throw ETableError(LineWhere(name, badLine) + ": the bytes are not UTF-8 text" +
                           (bom ? " (the file begins with a UTF-8 byte-order mark)" : ""));
-    if (!Platform::Cp932ToUtf8(bytes, text))
+    if (!Platform::Cp932ToUtf8(bytes, converted))
         throw ETableError(FileWhere(name) + ": the bytes are neither UTF-8 text (line " + IntText(badLine) +
                           " is not) nor code page 932 text (line " + IntText(FirstNonCp932Line(bytes)) + " is not)");
     used = TEncoding::Cp932;
-    return text;
+    return converted;
 }
 
 // ---- records ----
@@ -149,20 +150,66 @@ TField ReadQuotedField(std::string_view text, char delimiter, const std::string&
     return field;
 }
 
-// The unquoted field that starts at pos; pos moves to the delimiter, line end or end after it.
-TField ReadPlainField(std::string_view text, char delimiter, std::size_t& pos) {
-    TField field;
-    field.Begin = pos;
-    while (pos < text.size() && text[pos] != delimiter && !IsLineEnd(text[pos])) ++pos;
-    field.End = pos;
-    field.Text = std::string(text.substr(field.Begin, field.End - field.Begin));
-    return field;
-}
+// A field as the splitter gives it: its text is a view into the text split (unquoted) or into
+// the splitter's copy of the quoted field's text.
+struct TFieldView {
+    std::string_view Text;
+    std::size_t Begin = 0, End = 0;
+    bool Quoted = false;
+};
 
-// A line with no bytes at all.
-bool IsEmptyLine(const std::vector<TField>& record) {
-    return record.size() == 1 && !record[0].Quoted && record[0].Begin == record[0].End;
-}
+// Splits text into records of fields by the record rules, one record at a time, without copying
+// an unquoted field.
+class TRecordSplitter {
+public:
+    TRecordSplitter(std::string_view text, char delimiter, const std::string& name)
+        : text_(text), delimiter_(delimiter), name_(name) {
+        if (delimiter == '"' || IsLineEnd(delimiter))
+            throw ETableError(FileWhere(name) + ": a quote or a line end cannot be the delimiter");
+    }
+
+    // The next record into Fields(), `line` the line where it begins; false at the end of the text.
+    bool Next(int& line) {
+        if (pos_ >= text_.size()) return false;
+        line = line_;
+        fields_.clear();
+        std::size_t quotedCount = 0;
+        for (;;) {
+            if (pos_ < text_.size() && text_[pos_] == '"') {
+                TField field = ReadQuotedField(text_, delimiter_, name_, pos_, line_);
+                if (quotedCount == quoted_.size()) quoted_.emplace_back();
+                quoted_[quotedCount++] = std::move(field.Text);
+                fields_.push_back({{}, field.Begin, field.End, true});
+            } else {
+                const std::size_t begin = pos_;
+                while (pos_ < text_.size() && text_[pos_] != delimiter_ && !IsLineEnd(text_[pos_])) ++pos_;
+                fields_.push_back({text_.substr(begin, pos_ - begin), begin, pos_, false});
+            }
+            if (pos_ >= text_.size() || text_[pos_] != delimiter_) break;
+            ++pos_;
+        }
+        if (pos_ < text_.size()) SkipLineEnd(text_, pos_, line_);
+        // The quoted texts are viewed only now: quoted_ no longer grows in this record.
+        std::size_t quoted = 0;
+        for (TFieldView& field : fields_)
+            if (field.Quoted) field.Text = quoted_[quoted++];
+        return true;
+    }
+
+    const std::vector<TFieldView>& Fields() const { return fields_; }
+
+    // Whether the record is a line with no bytes at all.
+    bool EmptyLine() const { return fields_.size() == 1 && !fields_[0].Quoted && fields_[0].Begin == fields_[0].End; }
+
+private:
+    std::string_view text_;
+    char delimiter_;
+    const std::string& name_;
+    std::size_t pos_ = 0;  // the next byte to split
+    int line_ = 1;         // the line of pos_
+    std::vector<TFieldView> fields_;
+    std::vector<std::string> quoted_;  // the texts of the record's quoted fields, reused
+};
 
 // ---- options ----
 
@@ -217,9 +264,10 @@ std::string_view BeforeBracket(std::string_view name) {
 
 // ---- cells ----
 
-// A cell's number (spaces already trimmed) by the cell grammar with the decimal separator, as
-// plain text with a full stop; nothing when the text does not follow the grammar.
-std::optional<std::string> PlainNumber(std::string_view text, char decimalSeparator) {
+// Whether a cell's text (spaces already trimmed) follows the cell grammar with the decimal
+// separator; `separatorAt` receives where the separator is, if anywhere.
+bool FollowsNumberGrammar(std::string_view text, char decimalSeparator,
+                          std::optional<std::size_t>* separatorAt = nullptr) {
     std::size_t pos = 0;
     const auto digits = [&] {
         const std::size_t start = pos;
@@ -228,18 +276,25 @@ std::optional<std::string> PlainNumber(std::string_view text, char decimalSepara
     };
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
     std::size_t mantissaDigits = digits();
-    std::optional<std::size_t> separatorAt;
     if (pos < text.size() && text[pos] == decimalSeparator) {
-        separatorAt = pos++;
+        if (separatorAt != nullptr) *separatorAt = pos;
+        ++pos;
         mantissaDigits += digits();
     }
-    if (mantissaDigits == 0) return std::nullopt;
+    if (mantissaDigits == 0) return false;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
         ++pos;
         if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
-        if (digits() == 0) return std::nullopt;
+        if (digits() == 0) return false;
     }
-    if (pos != text.size()) return std::nullopt;
+    return pos == text.size();
+}
+
+// A cell's number (spaces already trimmed) by the cell grammar with the decimal separator, as
+// plain text with a full stop; nothing when the text does not follow the grammar.
+std::optional<std::string> PlainNumber(std::string_view text, char decimalSeparator) {
+    std::optional<std::size_t> separatorAt;
+    if (!FollowsNumberGrammar(text, decimalSeparator, &separatorAt)) return std::nullopt;
     std::string plain(text);
     if (separatorAt) plain[*separatorAt] = '.';
     return plain;
@@ -281,41 +336,54 @@ TTable ReadTable(const std::string& path, const TTableOptions& options) {
 }
 
 TTable ParseTable(std::string_view bytes, const std::string& name, const TTableOptions& options) {
+    TTable table;
+    TRowSink sink;
+    sink.Header = [&](const TTable& header) { table = header; };
+    sink.Row = [&](TRowCells cells, int line) {
+        table.Rows.emplace_back(cells.begin(), cells.end());
+        table.RowLines.push_back(line);
+    };
+    ForEachRowOf(bytes, name, options, sink);
+    return table;
+}
+
+void ForEachRow(const std::string& path, const TTableOptions& options, const TRowSink& sink) {
+    ForEachRowOf(Platform::ReadFileBytes(path), path, options, sink);
+}
+
+void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableOptions& options, const TRowSink& sink) {
     CheckOptions(options, name);
     if (options.DecimalSeparator == ',' && options.Delimiter == ',') RefuseDecimalComma(name, true);
 
-    TTable table;
-    table.Path = name;
-    table.DecimalSeparator = options.DecimalSeparator;
-    const std::string text = Decode(bytes, name, options.Encoding, table.Encoding);
+    TTable header;
+    header.Path = name;
+    header.DecimalSeparator = options.DecimalSeparator;
+    std::string converted;
+    const std::string_view text = Decode(bytes, name, options.Encoding, header.Encoding, converted);
     if (text.empty()) throw ETableError(FileWhere(name) + " is empty: its first line must be the header");
-    table.Delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text);
-    if (options.DecimalSeparator == ',' && table.Delimiter == ',') RefuseDecimalComma(name, false);
+    header.Delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text);
+    if (options.DecimalSeparator == ',' && header.Delimiter == ',') RefuseDecimalComma(name, false);
 
-    // Record by record, so that only the rows are kept (a table of 100 MB has millions).
-    std::vector<TField> record;
-    bool header = true;
-    ForEachRecord(text, table.Delimiter, name, record, [&](int line) {
-        if (header) {
-            if (IsEmptyLine(record))
-                throw ETableError(LineWhere(name, 1) + ": the line is empty, but the first line must be the header");
-            for (const TField& field : record) table.Header.emplace_back(TrimSpaces(field.Text));
-            header = false;
-            return;
-        }
-        const std::size_t columns = table.Header.size();
-        if (IsEmptyLine(record)) return;
-        if (record.size() > columns)
+    TRecordSplitter records(text, header.Delimiter, name);
+    int line = 0;
+    records.Next(line);  // the text is not empty: there is a first record
+    if (records.EmptyLine())
+        throw ETableError(LineWhere(name, 1) + ": the line is empty, but the first line must be the header");
+    for (const TFieldView& field : records.Fields()) header.Header.emplace_back(TrimSpaces(field.Text));
+    sink.Header(header);
+
+    const std::size_t columns = header.Header.size();
+    std::vector<std::string_view> cells(columns);
+    while (records.Next(line)) {
+        const std::vector<TFieldView>& fields = records.Fields();
+        if (records.EmptyLine()) continue;
+        if (fields.size() > columns)
             throw ETableError(LineWhere(name, line) + ": the row has " +
-                              IntText(static_cast<long long>(record.size())) + " fields, but the header has " +
+                              IntText(static_cast<long long>(fields.size())) + " fields, but the header has " +
                               IntText(static_cast<long long>(columns)));
-        std::vector<std::string>& row = table.Rows.emplace_back();
-        row.reserve(columns);
-        for (TField& field : record) row.push_back(std::move(field.Text));
-        row.resize(columns);  // fewer fields: the rest are missing
-        table.RowLines.push_back(line);
-    });
-    return table;
+        for (std::size_t c = 0; c < columns; ++c) cells[c] = c < fields.size() ? fields[c].Text : std::string_view();
+        sink.Row(cells, line);
+    }
 }
 
 namespace {
@@ -325,22 +393,13 @@ namespace {
 template <class Take>
 void ForEachRecordOf(std::string_view text, char delimiter, const std::string& name, std::vector<TField>& record,
                      const Take& take) {
-    if (delimiter == '"' || IsLineEnd(delimiter))
-        throw ETableError(FileWhere(name) + ": a quote or a line end cannot be the delimiter");
-    std::size_t pos = 0;
-    int line = 1;
-    while (pos < text.size()) {
-        const int firstLine = line;
+    TRecordSplitter records(text, delimiter, name);
+    int line = 0;
+    while (records.Next(line)) {
         record.clear();
-        for (;;) {
-            const bool quoted = pos < text.size() && text[pos] == '"';
-            record.push_back(quoted ? ReadQuotedField(text, delimiter, name, pos, line)
-                                    : ReadPlainField(text, delimiter, pos));
-            if (pos >= text.size() || text[pos] != delimiter) break;
-            ++pos;
-        }
-        if (pos < text.size()) SkipLineEnd(text, pos, line);
-        take(firstLine);
+        for (const TFieldView& field : records.Fields())
+            record.push_back({std::string(field.Text), field.Begin, field.End, field.Quoted});
+        take(line);
     }
 }
 
@@ -501,19 +560,24 @@ int ChooseColumn(const TTable& table, TRole role, const std::string& choice, con
 TCell ParseCell(std::string_view text, char decimalSeparator, long double& value) {
     const std::string_view trimmed = TrimSpaces(text);
     if (IsMissingMark(trimmed)) return TCell::Missing;
-    const std::optional<std::string> plain = PlainNumber(trimmed, decimalSeparator);
-    // Beyond the extended range the conversion fails and the cell is not a number.
-    if (!plain || !Platform::TextToFloat(*plain, '.', value)) return TCell::Invalid;
+    // The conversion with the cell's own separator gives the value of the text with a full stop.
+    // Beyond the extended range it fails and the cell is not a number.
+    if (!FollowsNumberGrammar(trimmed, decimalSeparator) || !Platform::TextToFloat(trimmed, decimalSeparator, value))
+        return TCell::Invalid;
     return TCell::Number;
 }
 
 std::string InvalidCellMessage(const TTable& table, std::size_t row, int column) {
     const auto c = static_cast<std::size_t>(column);
-    const std::string& text = table.Rows.at(row).at(c);
-    std::string message = LineWhere(table.Path, table.RowLines.at(row)) + ", column " + IntText(column + 1) + " " +
-                          Platform::Quote(table.Header.at(c)) + ": " + Platform::Quote(text) + " is not a number";
+    return InvalidCellMessage(table.Path, table.RowLines.at(row), column, table.Header.at(c), table.Rows.at(row).at(c),
+                              table.DecimalSeparator);
+}
 
-    const char separator = table.DecimalSeparator;
+std::string InvalidCellMessage(const std::string& path, int line, int column, std::string_view columnName,
+                               std::string_view text, char separator) {
+    std::string message = LineWhere(path, line) + ", column " + IntText(column + 1) + " " +
+                          Platform::Quote(columnName) + ": " + Platform::Quote(text) + " is not a number";
+
     const char other = separator == '.' ? ',' : '.';
     const std::string_view trimmed = TrimSpaces(text);
     const std::string otherName = other == ',' ? "decimal comma" : "decimal point";

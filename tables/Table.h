@@ -75,6 +75,25 @@ TTable ReadTable(const std::string& path, const TTableOptions& options);
 // The same from bytes in memory; `name` stands for the file in messages and in TTable::Path.
 TTable ParseTable(std::string_view bytes, const std::string& name, const TTableOptions& options);
 
+// The cells of one row, as many as the header has names: quotes removed, those beyond a short
+// record empty. The texts live only until the next row.
+using TRowCells = std::span<const std::string_view>;
+
+// What a table read row by row hands on: first the table without its rows (path, encoding,
+// delimiter, decimal separator, header), then each row with the line where it begins.
+struct TRowSink {
+    std::function<void(const TTable& header)> Header;
+    std::function<void(TRowCells cells, int line)> Row;
+};
+
+// Reads the table at `path` as ReadTable does, but hands each row on instead of keeping it, so
+// that a table of any size is read in one pass without its texts held. Raises what ReadTable
+// raises, at the same record, and what the sink raises.
+void ForEachRow(const std::string& path, const TTableOptions& options, const TRowSink& sink);
+
+// The same from bytes in memory; `name` stands for the file in messages.
+void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableOptions& options, const TRowSink& sink);
+
 // One field of a record and where it came from: [Begin, End) is its source in the text, the
 // quotes included for a quoted field.
 struct TField {
@@ -160,6 +179,11 @@ TCell ParseCell(std::string_view text, char decimalSeparator, long double& value
 // with advice where the text looks like a number with thousands separators or with the other
 // decimal separator, or lies beyond the range of numbers.
 std::string InvalidCellMessage(const TTable& table, std::size_t row, int column);
+
+// The same for a cell read row by row: `text` in column `column` (0-based) named `columnName`, on
+// `line` of the file `path`, whose cells have the decimal separator given.
+std::string InvalidCellMessage(const std::string& path, int line, int column, std::string_view columnName,
+                               std::string_view text, char decimalSeparator);
 
 // The stimulus and the rating of row `row` (0-based in table.Rows) from their 0-based columns,
 // the stimulus's cell read first. False when either cell is missing (the values then say

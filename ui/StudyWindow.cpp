@@ -96,17 +96,6 @@ bool MenuChoosesSave(QWidget* picture, const QPoint& at) {
     return menu.exec(picture->mapToGlobal(at)) == save;
 }
 
-// The table with its first rows only: the preview keeps no more (a long table's cells take
-// several times the memory of the study read from them).
-Tables::TTable PreviewOf(Tables::TTable table) {
-    const std::size_t kept = std::min(table.Rows.size(), static_cast<std::size_t>(kPreviewRows));
-    table.Rows.resize(kept);
-    table.Rows.shrink_to_fit();
-    table.RowLines.resize(kept);
-    table.RowLines.shrink_to_fit();
-    return table;
-}
-
 // Whether every column chosen lies in a header of `columns` names.
 bool FitsHeader(const Study::TColumns& c, std::size_t columns) {
     const auto in = [&](int column) { return column < static_cast<int>(columns); };
@@ -387,17 +376,23 @@ void TStudyWindow::ReadStudy(std::optional<Study::TColumns> columns) {
     Run([settings = settings_, columns, this]() -> std::function<void()> {
         auto read = std::make_shared<TRead>();
         try {
-            Tables::TTable table = Results::ReadTable(settings);
-            try {
-                // Columns chosen by hand that the table read again no longer has are chosen afresh.
-                const bool handFit = columns && FitsHeader(*columns, table.Header.size());
-                read->Columns = handFit ? *columns : Results::ChooseColumns(table, settings);
-                read->Study =
-                    std::make_shared<const Study::TStudyData>(Results::StudyOf(table, read->Columns, settings));
-            } catch (const std::exception& e) {
-                read->Message = e.what();
+            // Columns chosen by hand that the table read again no longer has are chosen afresh.
+            const auto choose = [&](const Tables::TTable& header) {
+                const bool handFit = columns && FitsHeader(*columns, header.Header.size());
+                return handFit ? *columns : Results::ChooseColumns(header, settings);
+            };
+            Study::TTableStudy table = Results::ReadTableStudy(settings, choose, kPreviewRows);
+            read->Columns = table.Columns;
+            if (table.Error) {
+                try {
+                    std::rethrow_exception(table.Error);
+                } catch (const std::exception& e) {
+                    read->Message = e.what();
+                }
+            } else {
+                read->Study = std::make_shared<const Study::TStudyData>(std::move(table.Data));
             }
-            read->Table = std::make_shared<const Tables::TTable>(PreviewOf(std::move(table)));
+            read->Table = std::make_shared<const Tables::TTable>(std::move(table.Head));
         } catch (const std::exception& e) {
             read->Message = e.what();
         }

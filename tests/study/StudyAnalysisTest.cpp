@@ -35,8 +35,7 @@ void ExpectClose(long double actual, long double expected, const std::string& wh
 }
 
 TStudyData FixtureStudy() {
-    const Tables::TTable table = Tables::ParseTable(StudyFixture::kStudyTable, "study.csv", {});
-    return StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude);
+    return StudyFromTable(TableBytes(StudyFixture::kStudyTable, "study.csv", {}), {}, TNonPositive::Exclude);
 }
 
 TStudyResults Analysed(TNormalize normalize, TFit fit = TFit::Points, int jobs = 2) {
@@ -251,11 +250,10 @@ TEST(StudyAnalysis, ObserversThatCannotBeAnalysedGetAStatusAndTheOthersGoOn) {
         "c,1,2\n"                       // one point
         "d,NA,1\n"                      // no point at all
         "e,1,1\ne,2,2\ne,4,4\ne,8,8.5\n";
-    const Tables::TTable table = Tables::ParseTable(text, "t.csv", {});
     TAnalysisOptions options;
     options.Jobs = 3;
     const TStudyResults results =
-        AnalyseStudy(StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude), options);
+        AnalyseStudy(StudyFromTable(TableBytes(text, "t.csv", {}), {}, TNonPositive::Exclude), options);
     ASSERT_EQ(results.Observers.size(), 5u);
     EXPECT_TRUE(results.Observers[0].Analysed());
     EXPECT_FALSE(results.Observers[1].Analysed());
@@ -296,9 +294,8 @@ TEST(StudyAnalysis, SummariesTakeOnlyTheFitsWhoseStatisticsHoldAndSayOfHowMany) 
         "two,x,10,3\ntwo,x,10,3.3\ntwo,x,10,2.8\ntwo,x,40,6.5\ntwo,x,40,6.1\ntwo,x,40,7\n"
         "flat,x,1,5\nflat,x,2,5\nflat,x,4,5\nflat,x,8,5\nflat,x,16,5\n"
         "p,y,1,2\np,y,2,3\np,y,4,5\np,y,1,2.2\np,y,2,2.9\np,y,4,5.3\n";
-    const Tables::TTable table = Tables::ParseTable(text, "t.csv", {});
-    const TStudyResults results =
-        AnalyseStudy(StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude), TAnalysisOptions{});
+    const TStudyData data = StudyFromTable(TableBytes(text, "t.csv", {}), {}, TNonPositive::Exclude);
+    const TStudyResults results = AnalyseStudy(data, TAnalysisOptions{});
     const TObserverResult& full = Find(results, "full", "x");
     EXPECT_TRUE(full.Statistics.Model2Tested);
     EXPECT_EQ(Find(results, "three", "x").Statistics.Note, "no residual degree of freedom for model 2");
@@ -322,8 +319,7 @@ TEST(StudyAnalysis, SummariesTakeOnlyTheFitsWhoseStatisticsHoldAndSayOfHowMany) 
     EXPECT_FALSE(y.PooledStatistics.AICc1.has_value());
     EXPECT_EQ(y.PooledStatistics.Note, "no residual degree of freedom for model 2");
 
-    const std::string summary =
-        SummaryText(results, CountsOf(StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude)));
+    const std::string summary = SummaryText(results, CountsOf(data));
     EXPECT_NE(summary.find("Threshold model fitted with a residual degree of freedom: 1 of 3\n"), std::string::npos);
     EXPECT_NE(summary.find(" of 1 with both AICc values\n"), std::string::npos);
     EXPECT_NE(summary.find("    not tested: no residual degree of freedom for model 2\n"), std::string::npos);
@@ -369,8 +365,7 @@ TEST(StudyAnalysis, TheSummarySaysWhichFitItHoldsAndCountsTheFitsThatStopShort) 
             if (line.size() > 2) table += name + line.substr(line.find(',')) + "\n";
     }
     const auto study = [&](const std::string& text, UAnalysis::TThresholdFit fit) {
-        const Tables::TTable t = Tables::ParseTable(text, "study.csv", {});
-        const TStudyData data = StudyFromTable(t, ChooseColumns(t, {}), TNonPositive::Exclude);
+        const TStudyData data = StudyFromTable(TableBytes(text, "study.csv", {}), {}, TNonPositive::Exclude);
         TAnalysisOptions options;
         options.ThresholdFit = fit;
         return SummaryText(AnalyseStudy(data, options), CountsOf(data));

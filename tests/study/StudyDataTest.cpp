@@ -19,8 +19,7 @@ using namespace Study;
 
 TStudyData Read(const std::string& bytes, TNonPositive rule = TNonPositive::Exclude, const TColumnChoice& choice = {},
                 const Tables::TTableOptions& options = {}) {
-    const Tables::TTable table = Tables::ParseTable(bytes, "study.csv", options);
-    return StudyFromTable(table, ChooseColumns(table, choice), rule);
+    return StudyFromTable(TableBytes(bytes, "study.csv", options), choice, rule);
 }
 
 // "observer/condition" of each group, in order.
@@ -74,8 +73,7 @@ TEST(StudyData, TextThatIsNotANumberFailsTheReadingNamingFileLineAndColumn) {
     for (const char* row : cases) {
         const std::string text = std::string("Observer,Stimulus,Rating\na,1,1\n") + row;
         try {
-            const Tables::TTable table = Tables::ParseTable(text, "study.csv", {});
-            StudyFromTable(table, ChooseColumns(table, {}), TNonPositive::Exclude);
+            StudyFromTable(TableBytes(text, "study.csv", {}), {}, TNonPositive::Exclude);
             ADD_FAILURE() << row << ": no error";
         } catch (const Tables::ETableError& e) {
             const std::string message = e.what();
@@ -127,6 +125,35 @@ TEST(StudyData, NonPositiveValuesFollowTheRule) {
         EXPECT_EQ(study.Observers[0].Excluded, c.ExcludedOfA);
         EXPECT_EQ(study.Observers[1].Excluded, "");
         EXPECT_EQ(study.Observers[1].Data.Stimulus.size(), 2u);
+    }
+}
+
+TEST(StudyData, AnErrorInTheTablesFormAnywhereComesBeforeAnErrorOfTheColumnsOrOfARow) {
+    // The table is read in one pass; its form is checked to the end even after a column or a
+    // row has failed, as when the whole table was read before the study.
+    struct Case {
+        const char* Name;
+        std::string Text;
+        const char* Message;  // the whole message raised
+    } const cases[] = {
+        {"a bad cell, then a long row", "Observer,Stimulus,Rating\na,x,1\na,1,1,1\n",
+         "File \"study.csv\", line 3: the row has 4 fields, but the header has 3"},
+        {"a rating of zero, then an unclosed quote", "Observer,Stimulus,Rating\na,1,0\na,1,\"2\n",
+         "File \"study.csv\", line 3: the quoted field that begins on this line has no closing quote (a quote "
+         "inside a quoted field is written twice: \"\")"},
+        {"no observer column, then a long row", "Who,Stimulus,Rating\na,1,1,1\n",
+         "File \"study.csv\", line 2: the row has 4 fields, but the header has 3"},
+        {"a bad cell, then a rating of zero", "Observer,Stimulus,Rating\na,x,1\na,1,0\n",
+         "File \"study.csv\", line 2, column 2 \"Stimulus\": \"x\" is not a number: a cell holds a number (such "
+         "as 12.5 or 1.5e3) or is missing (empty, NA, NaN or .)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Read(c.Text, TNonPositive::Error);
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const Platform::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.Message) << c.Name;
+        }
     }
 }
 
