@@ -8,8 +8,8 @@
 // model; the rest is the table.
 //
 // Properties, besides the absence of crashes, overreads and hangs:
-// - reading and grouping raise nothing but the table's errors (Tables::ETableError), which name
-//   the file;
+// - reading and grouping in one pass raise nothing but the table's errors (Tables::ETableError),
+//   which name the file; a table the whole-table reader refuses is refused with its message;
 // - every row of the table is accounted for once: a point of an observer, a row skipped for a
 //   missing or non-positive value, or a row of no observer;
 // - the analysis raises nothing but a floating-point error of the study-wide arithmetic; its
@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -128,17 +129,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string where = "table " + Escaped(text) + " read with first byte " + std::to_string(data[0]);
 
+    // The whole table as the reader of tables gives it, to hold the study's one pass against.
     Tables::TTable table;
-    Study::TStudyData study;
+    std::optional<std::string> formError;
     try {
         table = Tables::ParseTable(text, kName, choice.Reading);
-        study = Study::StudyFromTable(table, Study::ChooseColumns(table, {}), choice.NonPositive);
+    } catch (const Tables::ETableError& e) {
+        formError = e.what();
+    }
+    Study::TStudyData study;
+    try {
+        study = Study::StudyFromTable(Study::TableBytes(text, kName, choice.Reading), {}, choice.NonPositive);
     } catch (const Tables::ETableError& e) {
         FUZZ_CHECK(std::string_view(e.what()).find(kName) != std::string_view::npos, where + ": " + e.what());
+        if (formError) FUZZ_CHECK(*formError == e.what(), where + ": " + e.what() + " instead of " + *formError);
         return 0;
     } catch (const std::exception& e) {
         FuzzSupport::Fail("only the table's errors while reading", where + ": " + e.what());
     }
+    FUZZ_CHECK(!formError, where + " was read in one pass though the table reader refuses it: " + *formError);
     CheckAccounting(table, study, where);
 
     Study::TStudyResults results;
