@@ -134,16 +134,20 @@ std::vector<rlim_t> LimitsBelow(const std::map<std::string, std::string>& files,
     return limits;
 }
 
-// Whether the process catches `signal` (its handler is installed); waits for it while the
-// process runs. False once the process has ended.
-bool AwaitHandler(pid_t pid, int signal) {
-    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+// Waits until the program started as `pid` catches `signal` (its main has installed the
+// handler) or has ended. The forked child counts only once it runs the program: until then it
+// has the test's own handlers.
+void AwaitHandler(pid_t pid, int signal) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
     for (;;) {
-        const std::string text = ReadBytes(status);
-        if (text.empty() || text.find("State:\tZ") != std::string::npos) return false;
+        const std::string text = ReadBytes(proc + "/status");
+        if (text.empty() || text.find("State:\tZ") != std::string::npos) return;
+        std::error_code ec;
         const std::size_t at = text.find("SigCgt:\t");
-        if (at != std::string::npos && (std::stoull(text.substr(at + 8, 16), nullptr, 16) >> (signal - 1) & 1) != 0)
-            return true;
+        if (fs::read_symlink(proc + "/exe", ec) != self && at != std::string::npos &&
+            (std::stoull(text.substr(at + 8, 16), nullptr, 16) >> (signal - 1) & 1) != 0)
+            return;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
