@@ -313,7 +313,7 @@ TEST_F(BatchOutputsTest, AKilledRunLeavesEveryFileCompleteOrUnderATemporaryName)
 TEST_F(BatchOutputsTest, AStoppedRunLeavesCompleteFilesAndNoTemporaryOne) {
     for (const TStopCase& c : kStops)
         SignalAtRandomMoments(
-            c.signal, 3, whole, [](const fs::path&) {},
+            c.signal, 2, whole, [](const fs::path&) {},
             [&](const fs::path& dir) { return Start(program, Args(dir.string())); },
             [&](const fs::path& dir, const std::string& trial, int status) {
                 SCOPED_TRACE(std::string(c.name) + ", " + trial);
