@@ -13,6 +13,7 @@
 #include "cli/BatchOptions.h"
 #include "cli/ProgramScopes.h"
 #include "cli/StandardOutput.h"
+#include "cli/StopSignals.h"
 #include "graph/DrawResults.h"
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
@@ -209,7 +210,8 @@ void DrawPicture(const Results::TPictures& pictures, const TOptions& options, st
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const Cli::TStopRequest& stop) {
     TOptions options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -239,12 +241,20 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     const std::size_t files = options.DataFiles.size();
     const bool progress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-    Platform::TOrderedWork<TFileOutcome> queue(files, options.Jobs,
-                                               [&](std::size_t i) { return AnalyseFile(options, i); });
-    bool allAnalysed = true;
+    // No file is started once a stop is requested.
+    Platform::TOrderedWork<TFileOutcome> queue(files, options.Jobs, [&](std::size_t i) {
+        return stop.Requested() ? TFileOutcome{} : AnalyseFile(options, i);
+    });
+    bool allAnalysed = true, stopped = false;
     std::size_t failed = 0;
     for (std::size_t i = 0; i < files; ++i) {
         TFileOutcome outcome = queue.Take(i);
+        // A stop between files: the file in hand may not have been analysed, and is neither drawn
+        // nor written; the files analysed before it keep their lines and files.
+        if (stop.Requested()) {
+            stopped = true;
+            break;
+        }
         if (outcome.Graph) DrawPicture(*drawing, options, i, outcome);
         if (progress) err << "\r\033[K";  // the progress line gives way to the messages
         err << outcome.Messages;
@@ -257,8 +267,14 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         // A JSON line that cannot be written ends the run: the lines after it would be lost too.
         if (options.Json && !standardOutput.Write(outcome.Json + "\n")) break;
     }
+    const bool written = standardOutput.Finish(err);
+    if (stopped) {
+        if (progress) err << "\r\033[K";
+        err << kProgram << ": " << stop.Message() << "\n";
+    }
     err.flush();
-    if (!standardOutput.Finish(err)) return ExitSomeFailed;
+    if (stopped) return stop.ExitStatus();
+    if (!written) return ExitSomeFailed;
     return allAnalysed ? ExitAllAnalysed : ExitSomeFailed;
 }
 

@@ -267,6 +267,9 @@ Exit status:
   0  every data file was analysed (and its report and picture written)
   1  at least one data file failed, or standard output could not be written
   2  the command line is not valid (nothing was analysed)
+  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM: no data file is started after the signal,
+       the lines and files of those finished before it stay, no temporary file is left; a
+       second signal of the same kind ends the program at once
 
 JSON fields (numbers in the shortest form that reads back as the same extended real; null
 where a value is undefined):

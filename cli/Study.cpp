@@ -8,6 +8,7 @@
 #include "cli/CommonOptions.h"
 #include "cli/ProgramScopes.h"
 #include "cli/StandardOutput.h"
+#include "cli/StopSignals.h"
 #include "platform/AtomicFile.h"
 #include "platform/Fpu.h"
 #include "platform/Quote.h"
@@ -74,7 +75,8 @@ bool ReportFailures(const Study::TStudyResults& results, std::ostream& err) {
 
 }  // namespace
 
-int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             const Cli::TStopRequest& stop) {
     TOptions o;
     std::string error;
     if (!ParseOptions(args, o, error)) return Usage(err, error);
@@ -99,10 +101,12 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return Usage(err, "--csv-encoding cp932: " + Platform::Quote(name) + " has no code page 932 form");
 
     Study::TAnalysisOptions analysis = Results::AnalysisOptions(o.Request);
+    analysis.Cancel = &stop.Flag();
     // Every file of --out, the reports the analysis writes included, goes under a temporary
-    // name until the set is complete; on any failure before the renames the temporary files go.
-    Platform::TAtomicSet outputs;
+    // name until the set is complete; on any failure or stop before the renames the temporary
+    // files go, and then the folders the run made (declared first, so removed last, when empty).
     std::optional<Results::TOutFolders> folders;
+    Platform::TAtomicSet outputs;
     if (!o.Files.Out.empty()) {
         try {
             folders.emplace(o.Files);
@@ -120,18 +124,25 @@ int RunStudy(const std::vector<std::string>& args, std::ostream& out, std::ostre
     Study::TStudyResults results;
     try {
         results = Study::AnalyseStudy(study, analysis);
+    } catch (const Study::ECancelled&) {
+        progress.Clear();
+        return Fail(err, stop.Message(), stop.ExitStatus());
     } catch (const std::exception& e) {
         progress.Clear();
         return Fail(err, e.what(), ExitSomeFailed);
     }
     progress.Clear();
+    // The pooled fits ran after the last observer.
+    if (stop.Requested()) return Fail(err, stop.Message(), stop.ExitStatus());
 
     int status = ReportFailures(results, err) ? ExitAllAnalysed : ExitSomeFailed;
     const std::string summary = Study::SummaryText(results, Study::CountsOf(study));
     if (folders) {
         try {
-            Results::WriteOutputs(o.Files, results, summary, outputs, kProgram);
+            Results::WriteOutputs(o.Files, results, summary, outputs, kProgram, &stop.Flag());
             folders->Keep();
+        } catch (const Study::ECancelled&) {
+            return Fail(err, stop.Message(), stop.ExitStatus());
         } catch (const std::exception& e) {
             err << kProgram << ": " << e.what() << "\n";
             status = ExitSomeFailed;

@@ -128,16 +128,21 @@ the intervals and tests Model2Identified and StatisticsNote (why statistics are 
 pooled.csv: Condition, Stimulus, N, GeoMean, GeoSD (exp of the SD of the log ratings, n-1).
 Numbers are the shortest decimal text that reads back as the same extended real.
 
-Exit status:
-  0  every observer was analysed
-  1  some observers failed (named on standard error; every output is still written), or an
-     output (standard output too) could not be written
 The files of --out are written under temporary names (.partial-*) and renamed into place
 together once all are complete: a run that fails or is stopped before that leaves the earlier
 files of DIR as they were. Files of an earlier study in DIR that this run does not write
 (study.svg beside a new study.png, pooled-report*.txt of other conditions, reports/*.txt of
 other observers or all of them without --reports) are removed at the renames.
+
+Exit status:
+  0  every observer was analysed
+  1  some observers failed (named on standard error; every output is still written), or an
+     output (standard output too) could not be written
   2  the command line or the data could not be read (nothing was written)
+  130  stopped by SIGINT (Ctrl+C), 143 by SIGTERM, after the observers in hand or before the
+       renames: no file of --out is written, the earlier files of DIR and its folders stay as
+       they were, no temporary file is left; a second signal of the same kind ends the
+       program at once
 )";
 }
 

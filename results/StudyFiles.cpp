@@ -126,7 +126,7 @@ TOutFolders::~TOutFolders() {
 }
 
 void WriteOutputs(const TStudyFiles& files, const Study::TStudyResults& results, const std::string& summary,
-                  Platform::TAtomicSet& outputs, const char* program) {
+                  Platform::TAtomicSet& outputs, const char* program, const std::atomic<bool>* cancel) {
     const fs::path dir(files.Out);
     outputs.Write((dir / "observers.csv").string(),
                   TableBytes(ObserversCsv(results, files.RawTextCells), files, "observers.csv"));
@@ -144,6 +144,8 @@ void WriteOutputs(const TStudyFiles& files, const Study::TStudyResults& results,
                       [&](Platform::TCanvas& canvas) { DrawStudy(canvas, files.Width, files.Height, graph); });
     for (const std::string& earlier : EarlierFiles(dir))
         if (!outputs.Holds(earlier)) outputs.Remove(earlier);
+    // The last moment a stop leaves the earlier set whole: once the renames begin they all go.
+    if (cancel != nullptr && cancel->load()) throw Study::ECancelled();
     outputs.Commit();
     if (!drawn) throw Platform::Exception(kNoPointsToDraw);
 }
@@ -177,7 +179,7 @@ void SaveStudy(const TStudyRequest& request, const TStudyFiles& files, const Stu
         }
     }
     if (cancel.load()) throw Study::ECancelled();
-    WriteOutputs(files, results, Study::SummaryText(results, Study::CountsOf(study)), outputs, program);
+    WriteOutputs(files, results, Study::SummaryText(results, Study::CountsOf(study)), outputs, program, &cancel);
     folders.Keep();
 }
 

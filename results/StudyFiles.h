@@ -61,16 +61,17 @@ private:
 // reports already) under their temporary names, marks the earlier study's files that this set
 // does not write for removal, and commits the set. `program` names the run to the picture
 // module. Raises the first error of writing, before any file is in place, or of the renames;
-// Study's kNoPointsToDraw after the renames when no observer has points to draw.
+// Study's kNoPointsToDraw after the renames when no observer has points to draw; and
+// Study::ECancelled, nothing renamed, when `cancel` is given and holds true before the renames.
 void WriteOutputs(const TStudyFiles& files, const Study::TStudyResults& results, const std::string& summary,
-                  Platform::TAtomicSet& outputs, const char* program);
+                  Platform::TAtomicSet& outputs, const char* program, const std::atomic<bool>* cancel = nullptr);
 
 // Writes the whole set for a study already analysed as `request` asks: the pooled reports and
 // (with Reports) the observers' reports by running their fits again, `request.Jobs` at once with
 // the request's decimal separator on the threads that format them, then WriteOutputs. `progress`
 // hears (done, all) on the calling thread after each observer's report. Once `cancel` holds
-// true no further report is started and the call raises Study::ECancelled, nothing written and
-// the folders it made gone. Raises the first error of writing.
+// true (up to the renames) no further report is started and the call raises Study::ECancelled,
+// nothing written and the folders it made gone. Raises the first error of writing.
 void SaveStudy(const TStudyRequest& request, const TStudyFiles& files, const Study::TStudyData& study,
                const Study::TStudyResults& results, const std::atomic<bool>& cancel,
                const std::function<void(std::size_t, std::size_t)>& progress, const char* program);

@@ -234,6 +234,8 @@ TEST_F(BatchOptions, HelpTextDocumentsEveryOptionExitStatusAndJsonField) {
                              "  0",
                              "  1",
                              "  2",
+                             "  130",
+                             "143",
                              "NumData",
                              "EstK",
                              "EstBeta",

@@ -4,7 +4,9 @@
 // below those of the files they write, so that each file in turn is the one that fails): every
 // file under a result's name is then byte for byte a file of a finished run, the others have
 // temporary names, and a failed run leaves no temporary file and an earlier study in its --out
-// folder as it was.
+// folder as it was. Runs stopped by SIGINT and SIGTERM at random moments leave no temporary file
+// and no folder they made, an earlier study whole (or the whole new one), and end with 130 or
+// 143 (0 when they had finished).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,11 +18,15 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BatchTestSupport.h"
+#include "cli/Batch.h"
+#include "cli/StopSignals.h"
+#include "cli/Study.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,6 +49,13 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, rl
         const rlimit limit{fileLimit, fileLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ::signal(SIGXFSZ, SIG_IGN);
+        // The stop signals as a shell's foreground job has them, whatever the test runner's are
+        // (a program keeps a signal ignored at its start ignored).
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
@@ -121,23 +134,52 @@ std::vector<rlim_t> LimitsBelow(const std::map<std::string, std::string>& files,
     return limits;
 }
 
-// Runs `start` (a run writing into the folder it is given) and kills it after a random time up
-// to a little beyond how long a whole run takes, `trials` times, each in a fresh folder made by
-// `prepare`; `check` looks at the folder afterwards.
+// Waits until the program started as `pid` catches `signal` (its main has installed the
+// handler) or has ended. The forked child counts only once it runs the program: until then it
+// has the test's own handlers.
+void AwaitHandler(pid_t pid, int signal) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    for (;;) {
+        const std::string text = ReadBytes(proc + "/status");
+        if (text.empty() || text.find("State:\tZ") != std::string::npos) return;
+        std::error_code ec;
+        const std::size_t at = text.find("SigCgt:\t");
+        if (fs::read_symlink(proc + "/exe", ec) != self && at != std::string::npos &&
+            (std::stoull(text.substr(at + 8, 16), nullptr, 16) >> (signal - 1) & 1) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// Runs `start` (a run writing into the folder it is given) and sends it `signal` after a random
+// time up to a little beyond how long a whole run takes (counted from the installation of its
+// handler for a signal it catches), `trials` times, each in a fresh folder made by `prepare`;
+// `check` looks at the folder and the exit status (-1 when the signal ended the process).
 template <class TPrepare, class TStart, class TCheck>
-void KillAtRandomMoments(int trials, std::chrono::microseconds whole, TPrepare prepare, TStart start, TCheck check) {
-    std::mt19937 random(20261218);
+void SignalAtRandomMoments(int signal, int trials, std::chrono::microseconds whole, TPrepare prepare, TStart start,
+                           TCheck check) {
+    std::mt19937 random(20261218 + signal);
     std::uniform_int_distribution<long long> delay(0, whole.count() * 6 / 5);
     for (int trial = 0; trial < trials; ++trial) {
         const TempDir dir;
         prepare(dir.Path());
         const pid_t pid = start(dir.Path());
+        if (signal != SIGKILL) AwaitHandler(pid, signal);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-        ::kill(pid, SIGKILL);
-        Wait(pid);
-        check(dir.Path(), "trial " + std::to_string(trial));
+        ::kill(pid, signal);
+        const int status = Wait(pid);
+        check(dir.Path(), "signal " + std::to_string(signal) + ", trial " + std::to_string(trial), status);
     }
 }
+
+// The stop signals and the exit statuses they give.
+struct TStopCase {
+    int signal;
+    int status;
+    const char* name;
+};
+constexpr TStopCase kStops[] = {{SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}};
 
 class StudyOutputsTest : public ::testing::Test {
 protected:
@@ -165,12 +207,39 @@ protected:
 
 TEST_F(StudyOutputsTest, AKilledRunLeavesEveryFileCompleteOrUnderATemporaryName) {
     ASSERT_EQ(newSet.size(), 86u);  // 80 reports, 2 pooled reports, 3 tables, a picture
-    KillAtRandomMoments(
-        16, whole, [&](const fs::path& dir) { CopyOld(dir / "out"); },
+    SignalAtRandomMoments(
+        SIGKILL, 16, whole, [&](const fs::path& dir) { CopyOld(dir / "out"); },
         [&](const fs::path& dir) { return Start(program, Args("new.csv", (dir / "out").string())); },
-        [&](const fs::path& dir, const std::string& trial) {
+        [&](const fs::path& dir, const std::string& trial, int) {
             ExpectCompleteOrAbsent(dir / "out", {oldSet, newSet}, true, trial);
         });
+}
+
+TEST_F(StudyOutputsTest, AStoppedRunLeavesTheEarlierStudyOrTheWholeNewOneAndNoFileOfItsOwn) {
+    // Into a folder holding an earlier study, and into folders the run makes (made/out/reports).
+    for (const bool earlier : {true, false})
+        for (const TStopCase& c : kStops) {
+            const std::string into = earlier ? "out" : "made/out";
+            const auto before = earlier ? oldSet : std::map<std::string, std::string>{};
+            SignalAtRandomMoments(
+                c.signal, 2, whole,
+                [&](const fs::path& dir) {
+                    if (earlier) CopyOld(dir / into);
+                },
+                [&](const fs::path& dir) { return Start(program, Args("new.csv", (dir / into).string())); },
+                [&](const fs::path& dir, const std::string& trial, int status) {
+                    SCOPED_TRACE(std::string(c.name) + ", " + trial + ", into " + into);
+                    const auto files = Files(dir / into);
+                    EXPECT_TRUE(status == c.status || status == 0) << status;
+                    if (status == 0) {
+                        EXPECT_EQ(files, newSet) << "a run that finished wrote the whole set";
+                    }
+                    EXPECT_TRUE(files == before || files == newSet) << files.size() << " files";
+                    if (!earlier && files.empty()) {
+                        EXPECT_FALSE(fs::exists(dir / "made")) << "a folder it made stays";
+                    }
+                });
+        }
 }
 
 TEST_F(StudyOutputsTest, ARerunThatFailsWhileWritingLeavesTheEarlierStudyAsItWas) {
@@ -233,9 +302,27 @@ protected:
 
 TEST_F(BatchOutputsTest, AKilledRunLeavesEveryFileCompleteOrUnderATemporaryName) {
     ASSERT_EQ(finished.size(), 40u);
-    KillAtRandomMoments(
-        16, whole, [](const fs::path&) {}, [&](const fs::path& dir) { return Start(program, Args(dir.string())); },
-        [&](const fs::path& dir, const std::string& trial) { ExpectCompleteOrAbsent(dir, {finished}, true, trial); });
+    SignalAtRandomMoments(
+        SIGKILL, 16, whole, [](const fs::path&) {},
+        [&](const fs::path& dir) { return Start(program, Args(dir.string())); },
+        [&](const fs::path& dir, const std::string& trial, int) {
+            ExpectCompleteOrAbsent(dir, {finished}, true, trial);
+        });
+}
+
+TEST_F(BatchOutputsTest, AStoppedRunLeavesCompleteFilesAndNoTemporaryOne) {
+    for (const TStopCase& c : kStops)
+        SignalAtRandomMoments(
+            c.signal, 2, whole, [](const fs::path&) {},
+            [&](const fs::path& dir) { return Start(program, Args(dir.string())); },
+            [&](const fs::path& dir, const std::string& trial, int status) {
+                SCOPED_TRACE(std::string(c.name) + ", " + trial);
+                EXPECT_TRUE(status == c.status || status == 0) << status;
+                ExpectCompleteOrAbsent(dir, {finished}, false, trial);
+                if (status == 0) {
+                    EXPECT_EQ(Files(dir), finished) << "a run that finished wrote every file";
+                }
+            });
 }
 
 TEST_F(BatchOutputsTest, AFileThatCannotBeWrittenIsAbsentAndNoTemporaryFileStays) {
@@ -244,6 +331,32 @@ TEST_F(BatchOutputsTest, AFileThatCannotBeWrittenIsAbsentAndNoTemporaryFileStays
         EXPECT_EQ(RunToEnd(program, Args(dir.Path().string()), limit), 1) << limit;
         ExpectCompleteOrAbsent(dir.Path(), {finished}, false, "files of at most " + std::to_string(limit) + " bytes");
         EXPECT_LT(Files(dir.Path()).size(), finished.size()) << limit;
+    }
+}
+
+// A stop requested before the run: nothing analysed or written, the message and the status of
+// the signal.
+TEST(StoppedRun, EndsWithTheSignalsStatusAndMessageAndWritesNothing) {
+    for (const TStopCase& c : kStops) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        WriteBytes(dir.File("study.csv"), StudyTable("P", 2, 1));
+        WriteBytes(dir.File("six.csv"), BatchTestSupport::SixPointsFile());
+        Cli::TStopRequest stop;
+        stop.Request(c.signal);
+        std::ostringstream out, err;
+        EXPECT_EQ(
+            StudyCli::RunStudy({"--reports", "--out", dir.File("made/out"), dir.File("study.csv")}, out, err, stop),
+            c.status);
+        EXPECT_EQ(err.str(), "magest-study: stopped by " + std::string(c.name) + "\n");
+        EXPECT_FALSE(fs::exists(dir.File("made")));
+        err.str("");
+        fs::create_directory(dir.File("reports"));
+        EXPECT_EQ(Batch::RunBatch({"--json", "--report-dir", dir.File("reports"), dir.File("six.csv")}, out, err, stop),
+                  c.status);
+        EXPECT_EQ(err.str(), "magest-batch: stopped by " + std::string(c.name) + "\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_TRUE(fs::is_empty(dir.File("reports")));
     }
 }
 
