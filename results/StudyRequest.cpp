@@ -39,11 +39,10 @@ bool ReadRequestOption(const std::string& name, const std::string& value, TStudy
     if (name == "--normalize") return ReadNormalize(value, r.Normalize, error);
     if (name == "--threshold-fit") return ReadThresholdFit(value, r.ThresholdFit, error);
     if (name == "--jobs") return ReadJobs(value, r.Jobs, error);
-    const std::map<std::string, std::string*> columns = {{"--observer", &r.Columns.Observer},
-                                                         {"--stimulus", &r.Columns.Stimulus},
-                                                         {"--rating", &r.Columns.Rating},
-                                                         {"--condition", &r.Columns.Condition}};
-    if (const auto column = columns.find(name); column != columns.end()) *column->second = value;
+    if (name == "--observer") r.Columns.Observer = value;
+    if (name == "--stimulus") r.Columns.Stimulus = value;
+    if (name == "--rating") r.Columns.Rating = value;
+    if (name == "--condition") r.Columns.Condition = value;
     return true;
 }
 
