@@ -1,0 +1,36 @@
+// The conditions compared by observer (two-stage): for every pair of conditions and for each
+// exponent (Beta of the power law, Beta1 of the threshold law), the difference of the observers'
+// exponents tested as R's t.test and wilcox.test test it (paired when some observer is analysed
+// in both conditions, independent otherwise), with Holm's adjustment over the pairs of one
+// exponent.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "study/StudyAnalysis.h"
+
+namespace Study {
+
+enum class TDesign { Paired, Independent };
+
+// One exponent compared between two conditions (a = Condition1, b = Condition2, a first in the
+// study's order). Numbers are none where undefined; Note says why in words.
+struct TComparison {
+    std::string Parameter;  // "Beta" or "Beta1"
+    std::string Condition1, Condition2;
+    TDesign Design = TDesign::Paired;
+    int N1 = 0, N2 = 0;  // observers used from each condition
+    int LeftOut = 0;     // observers analysed in one of the two only (paired)
+    TOptional Difference, StdError, DF, T, PValue, PValueHolm, Low95, High95, EffectSize;
+    TOptional Wilcoxon, WilcoxonPValue;  // V (paired) or W (independent)
+    std::string Note;
+};
+
+// The comparisons of a study already analysed: Beta's pairs, then Beta1's, each in the order of
+// the pairs (a, b), a before b in the study's order; every pair up to 12 conditions, beyond that
+// each condition against the first (said in the Note of each row). Empty for a study with fewer
+// than two conditions.
+std::vector<TComparison> CompareConditions(const TStudyResults& results);
+
+}  // namespace Study
