@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "study/StudyAnalysis.h"
+#include "study/StudyOptional.h"
 
 namespace Study {
 
@@ -27,10 +27,20 @@ struct TComparison {
     std::string Note;
 };
 
-// The comparisons of a study already analysed: Beta's pairs, then Beta1's, each in the order of
-// the pairs (a, b), a before b in the study's order; every pair up to 12 conditions, beyond that
-// each condition against the first (said in the Note of each row). Empty for a study with fewer
-// than two conditions.
-std::vector<TComparison> CompareConditions(const TStudyResults& results);
+// An analysed observer's exponents in one condition: Beta always, Beta1 only where model 2 is
+// identified with a residual degree of freedom.
+struct TObserverExponents {
+    std::string Observer;
+    std::size_t Condition = 0;  // index into the conditions
+    long double Beta = 0;
+    TOptional Beta1;
+};
+
+// The comparisons of a study's conditions (in the study's order) from its analysed observers:
+// Beta's pairs, then Beta1's, each in the order of the pairs (a, b), a before b; every pair up
+// to 12 conditions, beyond that each condition against the first (said in the Note of each
+// row). Empty for fewer than two conditions.
+std::vector<TComparison> CompareConditions(const std::vector<std::string>& conditions,
+                                           const std::vector<TObserverExponents>& observers);
 
 }  // namespace Study

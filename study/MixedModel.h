@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "study/StudyAnalysis.h"
+#include "analysis/UAnalysis.h"
+#include "study/StudyOptional.h"
 
 namespace Study {
 
@@ -81,12 +82,21 @@ struct TMixedOptions {
     std::optional<TRandomEffects> RandomEffects;
 };
 
-// The mixed model of a study already analysed: the points each analysed observer's fit used
-// (TObserverResult::Fitted), the conditions in the study's order, the first as reference.
-// Refusals (fewer than two observers, fewer points than parameters, a condition without an
-// analysed observer, maximal asked beyond 8 conditions) come back as a model not fitted with
+// One analysed observer's points in one condition, as its fit used them (normalised, and the
+// geometric means when the observers were fitted to their means).
+struct TMixedPoints {
+    std::string Observer;
+    std::size_t Condition = 0;  // index into the conditions
+    const UAnalysis::TDataSet* Points = nullptr;
+};
+
+// The mixed model of the analysed observers' points, the conditions in the study's order, the
+// first as reference (`conditions` holds one empty name for a study without a condition
+// column). Refusals (fewer than two observers, fewer points than parameters, a condition without
+// an analysed observer, maximal asked beyond 8 conditions) come back as a model not fitted with
 // the reason in Note; never raises for the data. Once `cancel` holds true raises ECancelled.
-TMixedModel FitMixedModel(const TStudyResults& results, const TMixedOptions& options,
+TMixedModel FitMixedModel(const std::vector<std::string>& conditions, bool hasCondition,
+                          const std::vector<TMixedPoints>& points, const TMixedOptions& options,
                           const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace Study

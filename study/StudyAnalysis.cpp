@@ -345,6 +345,25 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         Summarise(cr, results.Observers, groups[c]);
         results.Conditions.push_back(std::move(cr));
     }
+
+    // The experiment's question: the conditions compared by observer, and the mixed model.
+    std::vector<std::size_t> conditionOf(count);
+    for (std::size_t c = 0; c < groups.size(); ++c)
+        for (std::size_t o : groups[c]) conditionOf[o] = c;
+    std::vector<TObserverExponents> exponents;
+    std::vector<TMixedPoints> points;
+    for (std::size_t o = 0; o < count; ++o) {
+        const TObserverResult& r = results.Observers[o];
+        if (!r.Analysed()) continue;
+        const std::size_t condition = conditionOf[o];
+        TOptional beta1;
+        if (r.Statistics.Model2Tested) beta1 = r.Results.EstBeta1;
+        exponents.push_back({r.Observer, condition, r.Results.EstBeta, beta1});
+        points.push_back({r.Observer, condition, &r.Fitted});
+    }
+    results.Comparisons = CompareConditions(study.Conditions, exponents);
+    if (options.Mixed.Fit)
+        results.Mixed = FitMixedModel(study.Conditions, study.HasCondition, points, options.Mixed, options.Cancel);
     return results;
 }
 

@@ -14,11 +14,12 @@
 
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
+#include "study/Comparisons.h"
+#include "study/MixedModel.h"
 #include "study/StudyData.h"
+#include "study/StudyOptional.h"
 
 namespace Study {
-
-using TOptional = std::optional<long double>;
 
 // What each observer's model is fitted to.
 enum class TFit {
@@ -36,6 +37,8 @@ struct TAnalysisOptions {
     TNormalize Normalize = TNormalize::None;
     // How model 2 is fitted, for the observers and the pooled fits.
     UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
+    // The mixed model of all the observers' points (FitMixedModel).
+    TMixedOptions Mixed;
     // Observers analysed at once (at least 1).
     int Jobs = 1;
     // When set: once it holds true, no further observer is started and AnalyseStudy raises
@@ -131,6 +134,9 @@ struct TStudyResults {
     std::vector<TObserverResult> Observers;    // in TStudyData order
     std::vector<TConditionResult> Conditions;  // in condition order
     int SkippedUnassigned = 0;
+    // The conditions compared by observer, and the mixed model (not fitted when not asked).
+    std::vector<TComparison> Comparisons;
+    TMixedModel Mixed;
     int Failed() const;
 };
 
