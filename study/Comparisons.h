@@ -43,4 +43,8 @@ struct TObserverExponents {
 std::vector<TComparison> CompareConditions(const std::vector<std::string>& conditions,
                                            const std::vector<TObserverExponents>& observers);
 
+// Holm's adjustment of p-values as R's p.adjust(p, "holm"): over the n defined ones, ascending,
+// p(i) becomes min(1, max over j ≤ i of (n + 1 − j) · p(j)); an undefined p stays undefined.
+std::vector<TOptional> HolmAdjusted(const std::vector<TOptional>& p);
+
 }  // namespace Study

@@ -1,0 +1,375 @@
+// The conditions compared by observer against R 4.2's stats package (t.test, wilcox.test,
+// p.adjust), the figures printed by
+//   Rscript tests/study/comparisons_reference.R
+// and pasted below; and the choices R leaves to the caller: which observers are paired, the
+// rows without a test and why, the pairs of many conditions.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "study/Comparisons.h"
+
+namespace {
+
+using namespace Study;
+
+// R's figures are doubles from its own order of operations and its own distribution functions:
+// agreement to 1e-10 of each figure.
+constexpr long double kRelative = 1e-10L;
+// R's NA: the figure is undefined.
+constexpr long double kNull = std::numeric_limits<long double>::quiet_NaN();
+
+// The figures of a row in the order the reference script prints them.
+struct TExpected {
+    long double Difference, StdError, DF, T, PValue, Low95, High95, EffectSize, Wilcoxon, WilcoxonPValue;
+};
+
+void ExpectFigure(const TOptional& actual, long double expected, const std::string& what) {
+    if (std::isnan(expected)) {
+        EXPECT_FALSE(actual.has_value()) << what << " is " << static_cast<double>(actual.value_or(0.0L));
+        return;
+    }
+    ASSERT_TRUE(actual.has_value()) << what;
+    EXPECT_NEAR(static_cast<double>(*actual), static_cast<double>(expected),
+                static_cast<double>(kRelative * std::fabs(expected)))
+        << what;
+}
+
+void ExpectFigures(const TComparison& row, const TExpected& e, const std::string& what) {
+    ExpectFigure(row.Difference, e.Difference, what + ": Difference");
+    ExpectFigure(row.StdError, e.StdError, what + ": StdError");
+    ExpectFigure(row.DF, e.DF, what + ": DF");
+    ExpectFigure(row.T, e.T, what + ": T");
+    ExpectFigure(row.PValue, e.PValue, what + ": PValue");
+    ExpectFigure(row.Low95, e.Low95, what + ": Low95");
+    ExpectFigure(row.High95, e.High95, what + ": High95");
+    ExpectFigure(row.EffectSize, e.EffectSize, what + ": EffectSize");
+    ExpectFigure(row.Wilcoxon, e.Wilcoxon, what + ": Wilcoxon");
+    ExpectFigure(row.WilcoxonPValue, e.WilcoxonPValue, what + ": WilcoxonPValue");
+}
+
+// Observers named `prefix`1, `prefix`2, ... with these exponents in a condition (Beta1 none).
+void AddObservers(std::vector<TObserverExponents>& observers, const std::string& prefix, std::size_t condition,
+                  const std::vector<long double>& beta) {
+    for (std::size_t i = 0; i < beta.size(); ++i)
+        observers.push_back({prefix + std::to_string(i + 1), condition, beta[i], {}});
+}
+
+struct TwoConditionCase {
+    const char* Name;
+    TDesign Design;
+    std::vector<long double> A, B;
+    TExpected Expected;
+};
+
+const TwoConditionCase kTwoConditions[] = {
+    // paired, exact signed rank: Wilcoxon signed rank exact test
+    {"paired, exact signed rank",
+     TDesign::Paired,
+     {0.57464122772216797L, 0.49444007873535156L, 0.66864967346191406L, 0.60251522064208984L, 0.4328155517578125L,
+      0.4516448974609375L, 0.64304065704345703L, 0.60079193115234375L},
+     {0.6989288330078125L, 0.55395698547363281L, 0.75169658660888672L, 0.6241912841796875L, 0.51216316223144531L,
+      0.59144210815429688L, 0.72197914123535156L, 0.68289470672607422L},
+     {0.08358919620513916L, 0.012866440428101426L, 7L, 6.4966838864440764L, 0.00033517721305990097L,
+      0.053164899137176674L, 0.11401349327310165L, 2.2969246156649903L, 36L, 0.0078125000000000017L}},
+    // paired, ties and zeros: Wilcoxon signed rank test with continuity correction
+    {"paired, ties and zeros",
+     TDesign::Paired,
+     {0.5L, 0.625L, 0.75L, 0.5L, 0.875L, 0.625L, 0.5L, 0.75L, 0.625L, 0.5L},
+     {0.625L, 0.625L, 0.625L, 0.75L, 1L, 0.625L, 0.75L, 0.875L, 0.5625L, 0.875L},
+     {0.10625L, 0.049344663676362546L, 9L, 2.1532216876958201L, 0.059722735635260718L, -0.0053753843813519426L,
+      0.21787538438135193L, 0.68090848403905468L, 31.5L, 0.064977781976069737L}},
+    // paired, 55 observers: Wilcoxon signed rank test with continuity correction
+    {"paired, 55 observers",
+     TDesign::Paired,
+     {0.66988086700439453L, 0.59288120269775391L, 0.69800758361816406L, 0.64789962768554688L, 0.59286689758300781L,
+      0.47099208831787109L, 0.59913158416748047L, 0.47977256774902344L, 0.68954086303710938L, 0.57142162322998047L,
+      0.59864234924316406L, 0.53076553344726562L, 0.71277809143066406L, 0.62168121337890625L, 0.68764305114746094L,
+      0.66387367248535156L, 0.58622074127197266L, 0.54988574981689453L, 0.60666847229003906L, 0.83458995819091797L,
+      0.39851856231689453L, 0.77825546264648438L, 0.70260334014892578L, 0.50269699096679688L, 0.72547721862792969L,
+      0.64503765106201172L, 0.42146205902099609L, 0.68407058715820312L, 0.63789272308349609L, 0.63732433319091797L,
+      0.5025177001953125L,  0.42318248748779297L, 0.51368236541748047L, 0.47105121612548828L, 0.49373912811279297L,
+      0.68128776550292969L, 0.56026744842529297L, 0.59035015106201172L, 0.73744964599609375L, 0.63519763946533203L,
+      0.57210445404052734L, 0.78039836883544922L, 0.63553714752197266L, 0.59582424163818359L, 0.80010890960693359L,
+      0.62857818603515625L, 0.59684085845947266L, 0.58258819580078125L, 0.56548213958740234L, 0.51041984558105469L,
+      0.48427200317382812L, 0.72571945190429688L, 0.58767223358154297L, 0.7191162109375L,     0.59222698211669922L},
+     {0.64697360992431641L, 0.66143798828125L,    0.70635890960693359L, 0.65738105773925781L, 0.61448001861572266L,
+      0.48905467987060547L, 0.62076473236083984L, 0.49630069732666016L, 0.72443008422851562L, 0.52238178253173828L,
+      0.60377597808837891L, 0.508392333984375L,   0.73526573181152344L, 0.53847503662109375L, 0.78762531280517578L,
+      0.71194362640380859L, 0.69886016845703125L, 0.57349777221679688L, 0.59328842163085938L, 0.85329818725585938L,
+      0.46901702880859375L, 0.7800750732421875L,  0.66910171508789062L, 0.51725864410400391L, 0.76926994323730469L,
+      0.58443737030029297L, 0.51229095458984375L, 0.72870349884033203L, 0.65874385833740234L, 0.70685195922851562L,
+      0.50446224212646484L, 0.48311614990234375L, 0.47784328460693359L, 0.42605972290039062L, 0.46764850616455078L,
+      0.72712421417236328L, 0.61387252807617188L, 0.58605861663818359L, 0.751953125L,         0.65114402770996094L,
+      0.58504772186279297L, 0.83653068542480469L, 0.608734130859375L,   0.60546970367431641L, 0.87601947784423828L,
+      0.71758270263671875L, 0.67202091217041016L, 0.64070892333984375L, 0.59045886993408203L, 0.60769176483154297L,
+      0.42545032501220703L, 0.72746849060058594L, 0.61369419097900391L, 0.78655624389648438L, 0.59429645538330078L},
+     {0.02168457724831321L, 0.0059399393519250446L, 54L, 3.6506395037999111L, 0.00059117551583576071L,
+      0.0097757158685454985L, 0.033593438628080917L, 0.49225213027295572L, 1160L, 0.0011006672821272201L}},
+    // paired, constant differences: Wilcoxon signed rank test with continuity correction
+    {"paired, constant differences",
+     TDesign::Paired,
+     {0.5L, 0.625L, 0.75L, 0.875L},
+     {0.625L, 0.75L, 0.875L, 1L},
+     {0.125L, 0L, 3L, kNull, kNull, kNull, kNull, kNull, 10L, 0.071860638225851606L}},
+    // independent, exact rank sum: Wilcoxon rank sum exact test
+    {"independent, exact rank sum",
+     TDesign::Independent,
+     {0.81785488128662109L, 0.58239650726318359L, 0.47111034393310547L, 0.62219333648681641L, 0.57457160949707031L},
+     {0.44599246978759766L, 0.62183570861816406L, 0.70348834991455078L, 0.60577011108398438L},
+     {-0.019353675842285201L, 0.078296146774498171L, 6.9436395560119095L, -0.24718554666586587L, 0.81191394051031751L,
+      -0.20479971592754678L, 0.16609236424297638L, -0.16241156663185186L, 10L, 1L}},
+    // independent, ties: Wilcoxon rank sum test with continuity correction
+    {"independent, ties",
+     TDesign::Independent,
+     {0.5L, 0.625L, 0.625L, 0.75L, 0.875L, 0.5L},
+     {0.75L, 0.625L, 0.875L, 1L, 0.875L},
+     {0.17916666666666659L, 0.087301361832320679L, 8.7227754141395835L, 2.0522780275843941L, 0.071342068940224601L,
+      -0.019283656953350364L, 0.37761699028668361L, 1.2395826301432702L, 24.5L, 0.092600697820675787L}},
+    // independent, 52 and 30 observers: Wilcoxon rank sum test with continuity correction
+    {"independent, 52 and 30 observers",
+     TDesign::Independent,
+     {0.52728652954101562L, 0.59643363952636719L, 0.43073844909667969L, 0.657562255859375L,   0.76111125946044922L,
+      0.61318874359130859L, 0.69421958923339844L, 0.75019741058349609L, 0.59554290771484375L, 0.65325641632080078L,
+      0.49754047393798828L, 0.69622802734375L,    0.44820785522460938L, 0.56274223327636719L, 0.583984375L,
+      0.61842632293701172L, 0.54743289947509766L, 0.6047821044921875L,  0.49260997772216797L, 0.53662586212158203L,
+      0.60072708129882812L, 0.69693470001220703L, 0.39706516265869141L, 0.37039566040039062L, 0.57009220123291016L,
+      0.428863525390625L,   0.49458599090576172L, 0.69461154937744141L, 0.67334270477294922L, 0.4241485595703125L,
+      0.58479595184326172L, 0.49318695068359375L, 0.61720180511474609L, 0.69698905944824219L, 0.70461082458496094L,
+      0.48130130767822266L, 0.54920864105224609L, 0.58438301086425781L, 0.46420001983642578L, 0.55737495422363281L,
+      0.726776123046875L,   0.44985866546630859L, 0.59059333801269531L, 0.57729816436767578L, 0.40266799926757812L,
+      0.58876514434814453L, 0.55706119537353516L, 0.50023937225341797L, 0.54645156860351562L, 0.59352684020996094L,
+      0.56028556823730469L, 0.70024394989013672L},
+     {0.64898586273193359L, 0.74264144897460938L, 0.65411186218261719L, 0.57912731170654297L, 0.88922405242919922L,
+      0.57568645477294922L, 0.63922309875488281L, 0.75989532470703125L, 0.68970298767089844L, 0.64566135406494141L,
+      0.65218067169189453L, 0.70656681060791016L, 0.95393943786621094L, 0.65152359008789062L, 0.71688079833984375L,
+      0.63475608825683594L, 0.38822555541992188L, 0.64329910278320312L, 0.75302410125732422L, 0.54834365844726562L,
+      0.50392341613769531L, 0.56979560852050781L, 0.76099491119384766L, 0.7279052734375L,     0.50861835479736328L,
+      0.60868263244628906L, 0.55602741241455078L, 0.66744422912597656L, 0.56537723541259766L, 0.69107437133789062L},
+     {0.08239146746121917L, 0.024542303924341698L, 53.905959178553189L, 3.357120330479697L, 0.0014498717977681874L,
+      0.03318514466227241L, 0.13159779026016594L, 0.79965037976207232L, 1098L, 0.0022389223531981543L}},
+    // independent, constant exponents: Wilcoxon rank sum test with continuity correction
+    {"independent, constant exponents",
+     TDesign::Independent,
+     {0.5L, 0.5L, 0.5L},
+     {0.75L, 0.75L, 0.75L, 0.75L},
+     {0.25L, 0L, kNull, kNull, kNull, kNull, kNull, kNull, 12L, 0.024744672046398939L}},
+};
+
+TEST(CompareConditions, TwoConditionsMatchRsTestsInEachDesign) {
+    for (const TwoConditionCase& c : kTwoConditions) {
+        // The same names in both conditions make a pair paired; different names, independent.
+        const bool paired = c.Design == TDesign::Paired;
+        std::vector<TObserverExponents> observers;
+        AddObservers(observers, "O", 0, c.A);
+        AddObservers(observers, paired ? "O" : "P", 1, c.B);
+        const std::vector<TComparison> rows = CompareConditions({"a", "b"}, observers);
+        ASSERT_EQ(rows.size(), 2u) << c.Name;  // Beta, then Beta1
+        const TComparison& beta = rows[0];
+        EXPECT_EQ(beta.Parameter, "Beta");
+        EXPECT_EQ(beta.Condition1, "a");
+        EXPECT_EQ(beta.Condition2, "b");
+        EXPECT_EQ(beta.Design, c.Design) << c.Name;
+        EXPECT_EQ(beta.N1, static_cast<int>(c.A.size())) << c.Name;
+        EXPECT_EQ(beta.N2, static_cast<int>(c.B.size())) << c.Name;
+        EXPECT_EQ(beta.LeftOut, 0) << c.Name;
+        ExpectFigures(beta, c.Expected, c.Name);
+        // One p-value of Beta: Holm leaves it as it is.
+        EXPECT_EQ(beta.PValueHolm, beta.PValue) << c.Name;
+        // A constant sample is refused as R refuses it, and the row says so.
+        EXPECT_EQ(beta.Note.find("essentially constant") != std::string::npos, std::isnan(c.Expected.T)) << c.Name;
+        // No observer has Beta1: its row says why and has no figure.
+        EXPECT_EQ(rows[1].Parameter, "Beta1");
+        EXPECT_FALSE(rows[1].PValue.has_value());
+        EXPECT_NE(rows[1].Note.find("fewer than two observers with Beta1"), std::string::npos) << rows[1].Note;
+    }
+}
+
+// Three conditions x, y, z; Beta1 of O6 undefined in z.
+const std::vector<long double> kBeta[3] = {
+    {0.587890625L, 0.642578125L, 0.5087890625L, 0.65234375L, 0.6591796875L, 0.583984375L},
+    {0.7607421875L, 0.837890625L, 0.4794921875L, 0.8359375L, 0.759765625L, 0.560546875L},
+    {0.642578125L, 0.71875L, 0.6923828125L, 0.7666015625L, 0.7763671875L, 0.69140625L}};
+const std::vector<long double> kBeta1[3] = {
+    {0.5751953125L, 0.45703125L, 0.5341796875L, 0.4423828125L, 0.6044921875L, 0.259765625L},
+    {0.45703125L, 0.646484375L, 0.5126953125L, 0.4697265625L, 0.6533203125L, 0.732421875L},
+    {0.6611328125L, 0.7509765625L, 0.765625L, 0.640625L, 0.568359375L, kNull}};
+// Per row (Beta's pairs xy, xz, yz, then Beta1's): R's figures and p.adjust(p, "holm").
+struct ThreeConditionRow {
+    TExpected Expected;
+    long double PValueHolm;
+};
+const ThreeConditionRow kThreeConditions[] = {
+    {{0.099934895833333329L, 0.042164184658095134L, 5L, 2.3701370403268731L, 0.063941815133173777L,
+      -0.0084515913631813336L, 0.20832138302984801L, 0.96760439487852579L, 18L, 0.15625000000000006L},
+     0.12788363026634755L},
+    {{0.10888671875L, 0.017971138173498543L, 5L, 6.0589773279119141L, 0.0017669905769049064L, 0.062690437395494278L,
+      0.15508300010450571L, 2.4735671360793439L, 21L, 0.031250000000000014L},
+     0.0053009717307147194L},
+    {{0.0089518229166666661L, 0.056334152381254769L, 5L, 0.15890578873155092L, 0.8799622033062473L,
+      -0.13585972592055501L, 0.15376337175388835L, 0.064873016594467453L, 12L, 0.84375000000000022L},
+     0.8799622033062473L},
+    {{0.099772135416666671L, 0.085073641372918951L, 5L, 1.1727737734807555L, 0.29371310740542894L,
+      -0.11891662178799674L, 0.31846089262133004L, 0.4787828881243722L, 16L, 0.31250000000000011L},
+     0.29371310740542894L},
+    {{0.15468750000000001L, 0.05844675572172104L, 4L, 2.6466396310601761L, 0.057182134469650994L,
+      -0.0075867088382634987L, 0.31696170883826352L, 1.1836132253991034L, 14L, 0.125L},
+     0.171546403408953L},
+    {{0.12949218749999999L, 0.058793280060508928L, 4L, 2.2024997987308939L, 0.092394853885439249L,
+      -0.033744127142523055L, 0.29272850214252305L, 0.98498785407837675L, 14L, 0.125L},
+     0.1847897077708785L},
+};
+
+TEST(CompareConditions, ThreeConditionsPairEveryTwoAndAdjustEachExponentByHolm) {
+    std::vector<TObserverExponents> observers;
+    for (std::size_t o = 0; o < 6; ++o)
+        for (std::size_t c = 0; c < 3; ++c) {
+            TOptional beta1;
+            if (!std::isnan(kBeta1[c][o])) beta1 = kBeta1[c][o];
+            observers.push_back({"O" + std::to_string(o + 1), c, kBeta[c][o], beta1});
+        }
+    const std::vector<TComparison> rows = CompareConditions({"x", "y", "z"}, observers);
+    ASSERT_EQ(rows.size(), 6u);
+    const char* pairs[3][2] = {{"x", "y"}, {"x", "z"}, {"y", "z"}};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const TComparison& row = rows[r];
+        const std::string what = row.Parameter + " " + row.Condition1 + "-" + row.Condition2;
+        EXPECT_EQ(row.Parameter, r < 3 ? "Beta" : "Beta1");
+        EXPECT_EQ(row.Condition1, pairs[r % 3][0]);
+        EXPECT_EQ(row.Condition2, pairs[r % 3][1]);
+        EXPECT_EQ(row.Design, TDesign::Paired);
+        // O6 has no Beta1 in z: left out of Beta1's pairs with z, and named.
+        const bool withoutO6 = r >= 3 && row.Condition2 == std::string("z");
+        EXPECT_EQ(row.N1, withoutO6 ? 5 : 6) << what;
+        EXPECT_EQ(row.N2, row.N1) << what;
+        EXPECT_EQ(row.LeftOut, withoutO6 ? 1 : 0) << what;
+        EXPECT_EQ(row.Note, withoutO6 ? "left out (Beta1 in one condition only): \"O6\"" : "") << what;
+        ExpectFigures(row, kThreeConditions[r].Expected, what);
+        ExpectFigure(row.PValueHolm, kThreeConditions[r].PValueHolm, what + ": PValueHolm");
+    }
+}
+
+TEST(CompareConditions, HolmAdjustsTheDefinedPValuesAsRDoes) {
+    // R: 0.04, NA, 0.01, 0.03, 0.04, 0.5 -> 0.12L, kNull, 0.050000000000000003L, 0.12L, 0.12L, 0.5L
+    const std::vector<TOptional> adjusted = HolmAdjusted({0.04L, {}, 0.01L, 0.03L, 0.04L, 0.5L});
+    const long double expected[] = {0.12L, kNull, 0.050000000000000003L, 0.12L, 0.12L, 0.5L};
+    ASSERT_EQ(adjusted.size(), std::size(expected));
+    for (std::size_t i = 0; i < adjusted.size(); ++i) ExpectFigure(adjusted[i], expected[i], "p " + std::to_string(i));
+}
+
+// Observers given as (name, condition, Beta).
+struct TNamed {
+    const char* Name;
+    std::size_t Condition;
+    long double Beta;
+};
+std::vector<TObserverExponents> Observers(std::initializer_list<TNamed> named) {
+    std::vector<TObserverExponents> observers;
+    for (const TNamed& o : named) observers.push_back({o.Name, o.Condition, o.Beta, {}});
+    return observers;
+}
+
+TEST(CompareConditions, PairsTheObserversAnalysedInBothAndNamesTheOthers) {
+    const std::vector<TComparison> rows = CompareConditions({"a", "b"}, Observers({{"O1", 0, 0.5L},
+                                                                                   {"O2", 0, 0.6L},
+                                                                                   {"O3", 0, 0.7L},
+                                                                                   {"O4", 0, 0.8L},
+                                                                                   {"O5", 1, 0.9L},
+                                                                                   {"O4", 1, 0.875L},
+                                                                                   {"O3", 1, 0.8125L},
+                                                                                   {"O2", 1, 0.625L}}));
+    const TComparison& beta = rows.at(0);
+    EXPECT_EQ(beta.Design, TDesign::Paired);
+    EXPECT_EQ(beta.N1, 3);
+    EXPECT_EQ(beta.N2, 3);
+    EXPECT_EQ(beta.LeftOut, 2);
+    EXPECT_EQ(beta.Note, "left out (Beta in one condition only): \"O1\", \"O5\"");
+    // d = b − a of O2, O3, O4, matched by name whatever the order of the rows.
+    ExpectFigure(beta.Difference, ((0.625L - 0.6L) + (0.8125L - 0.7L) + (0.875L - 0.8L)) / 3.0L, "mean d");
+    EXPECT_EQ(beta.Wilcoxon, 6.0L);  // every d positive: 1 + 2 + 3
+}
+
+TEST(CompareConditions, LeavesTheFiguresUndefinedAndSaysWhyWhenNothingCanBeTested) {
+    struct Case {
+        const char* What;
+        std::vector<TObserverExponents> Observers;
+        TDesign Design;
+        int N1, N2;
+        const char* Note;
+        bool Wilcoxon;  // whether V or W is defined
+    };
+    const Case cases[] = {
+        {"one observer in both", Observers({{"O1", 0, 0.5L}, {"O2", 0, 0.6L}, {"O1", 1, 0.7L}, {"O3", 1, 0.8L}}),
+         TDesign::Paired, 1, 1,
+         "left out (Beta in one condition only): \"O2\", \"O3\"; fewer than two observers with Beta in both "
+         "conditions: no test",
+         false},
+        {"one observer in a", Observers({{"P1", 0, 0.5L}, {"Q1", 1, 0.7L}, {"Q2", 1, 0.8L}, {"Q3", 1, 0.6L}}),
+         TDesign::Independent, 1, 3, "fewer than two observers with Beta in \"a\": no test", false},
+        {"none in b", Observers({{"P1", 0, 0.5L}, {"P2", 0, 0.7L}}), TDesign::Independent, 2, 0,
+         "fewer than two observers with Beta in \"b\": no test", false},
+        // R: t.test refuses constant data; wilcox.test drops every zero and its p is NaN.
+        {"equal exponents", Observers({{"O1", 0, 0.5L}, {"O2", 0, 0.6L}, {"O1", 1, 0.5L}, {"O2", 1, 0.6L}}),
+         TDesign::Paired, 2, 2,
+         "the differences are essentially constant: no t test; every difference is zero: no Wilcoxon p", true},
+    };
+    for (const Case& c : cases) {
+        const TComparison beta = CompareConditions({"a", "b"}, c.Observers).at(0);
+        EXPECT_EQ(beta.Design, c.Design) << c.What;
+        EXPECT_EQ(beta.N1, c.N1) << c.What;
+        EXPECT_EQ(beta.N2, c.N2) << c.What;
+        EXPECT_EQ(beta.Note, c.Note) << c.What;
+        for (const TOptional* figure : {&beta.T, &beta.PValue, &beta.PValueHolm, &beta.Low95, &beta.High95,
+                                        &beta.EffectSize, &beta.WilcoxonPValue})
+            EXPECT_FALSE(figure->has_value()) << c.What;
+        EXPECT_EQ(beta.Wilcoxon.has_value(), c.Wilcoxon) << c.What;
+    }
+}
+
+// `count` conditions of three observers each, every observer in every condition.
+std::vector<TObserverExponents> EveryObserverIn(std::size_t count, std::vector<std::string>& conditions) {
+    std::vector<TObserverExponents> observers;
+    for (std::size_t c = 0; c < count; ++c) {
+        conditions.push_back("c" + std::to_string(c));
+        for (int o = 0; o < 3; ++o)
+            observers.push_back(
+                {"O" + std::to_string(o), c,
+                 0.5L + 0.01L * static_cast<long double>(c % 7) + 0.003L * static_cast<long double>(o * o), 0.6L});
+    }
+    return observers;
+}
+
+TEST(CompareConditions, ComparesEveryPairUpToTwelveConditionsThenEachWithTheFirst) {
+    struct Case {
+        std::size_t Conditions, RowsPerExponent;
+        bool AgainstFirst;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{2, 1, false}, Case{12, 66, false}, Case{13, 12, true}}) {
+        std::vector<std::string> conditions;
+        const std::vector<TObserverExponents> observers = EveryObserverIn(c.Conditions, conditions);
+        const std::vector<TComparison> rows = CompareConditions(conditions, observers);
+        ASSERT_EQ(rows.size(), 2 * c.RowsPerExponent) << c.Conditions;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r].Parameter, r < c.RowsPerExponent ? "Beta" : "Beta1");
+            const bool noted = rows[r].Note.find("more than 12 conditions") != std::string::npos;
+            EXPECT_EQ(noted, c.AgainstFirst) << rows[r].Note;
+            if (c.AgainstFirst) EXPECT_EQ(rows[r].Condition1, "c0");
+        }
+    }
+}
+
+TEST(CompareConditions, TwoThousandConditionsTakeWellUnderASecond) {
+    std::vector<std::string> conditions;
+    const std::vector<TObserverExponents> observers = EveryObserverIn(2000, conditions);
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<TComparison> rows = CompareConditions(conditions, observers);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(rows.size(), 2u * 1999u);
+    EXPECT_LT(elapsed.count(), 1.0);
+}
+
+}  // namespace
