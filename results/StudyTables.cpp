@@ -74,6 +74,56 @@ std::string ConditionJson(const Study::TConditionResult& c, bool hasCondition) {
     return json.Text();
 }
 
+// The columns of the conditions compared, each with its value in a comparison.
+struct TComparisonColumn {
+    std::string_view Name;
+    TFieldValue (*Value)(const Study::TComparison& c);
+};
+
+TFieldValue Words(const std::string& text) { return {.Kind = TFieldValue::Text, .Words = text}; }
+TFieldValue Whole(int value) { return {.Kind = TFieldValue::Integer, .Whole = value}; }
+TFieldValue Figure(const Study::TOptional& value) { return {.Kind = TFieldValue::Number, .Real = value}; }
+
+// clang-format off
+const TComparisonColumn kComparisonColumns[] = {
+    {"Parameter", [](const Study::TComparison& c) { return Words(c.Parameter); }},
+    {"Condition1", [](const Study::TComparison& c) { return Words(c.Condition1); }},
+    {"Condition2", [](const Study::TComparison& c) { return Words(c.Condition2); }},
+    {"Design", [](const Study::TComparison& c) {
+         return Words(c.Design == Study::TDesign::Paired ? "paired" : "independent"); }},
+    {"N1", [](const Study::TComparison& c) { return Whole(c.N1); }},
+    {"N2", [](const Study::TComparison& c) { return Whole(c.N2); }},
+    {"LeftOut", [](const Study::TComparison& c) { return Whole(c.LeftOut); }},
+    {"Difference", [](const Study::TComparison& c) { return Figure(c.Difference); }},
+    {"StdError", [](const Study::TComparison& c) { return Figure(c.StdError); }},
+    {"DF", [](const Study::TComparison& c) { return Figure(c.DF); }},
+    {"T", [](const Study::TComparison& c) { return Figure(c.T); }},
+    {"PValue", [](const Study::TComparison& c) { return Figure(c.PValue); }},
+    {"PValueHolm", [](const Study::TComparison& c) { return Figure(c.PValueHolm); }},
+    {"Low95", [](const Study::TComparison& c) { return Figure(c.Low95); }},
+    {"High95", [](const Study::TComparison& c) { return Figure(c.High95); }},
+    {"EffectSize", [](const Study::TComparison& c) { return Figure(c.EffectSize); }},
+    {"Wilcoxon", [](const Study::TComparison& c) { return Figure(c.Wilcoxon); }},
+    {"WilcoxonPValue", [](const Study::TComparison& c) { return Figure(c.WilcoxonPValue); }},
+    {"Note", [](const Study::TComparison& c) { return Words(c.Note); }},
+};
+// clang-format on
+
+// A cell of a CSV table: its text, a text cell made safe for a spreadsheet unless `rawText`.
+std::string SafeCellText(const TFieldValue& value, const std::string& text, bool rawText) {
+    return !rawText && value.Kind == TFieldValue::Text ? Study::SpreadsheetCell(text) : text;
+}
+
+std::string ComparisonsJson(const TComparisonTable& table) {
+    std::vector<std::string> rows;
+    for (const std::vector<TFieldValue>& values : table.Rows) {
+        TJsonObject json;
+        for (std::size_t c = 0; c < values.size(); ++c) AddJsonField(json, table.Names[c], values[c]);
+        rows.push_back(json.Text());
+    }
+    return JsonArray(rows);
+}
+
 }  // namespace
 
 TObserverTable ObserverTable(const Study::TStudyResults& results) {
@@ -104,10 +154,7 @@ std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResul
     std::vector<std::vector<std::string>> rows = {std::vector<std::string>(table.Names.begin(), table.Names.end())};
     for (const TObserverTable::TRow& r : table.Rows) {
         std::vector<std::string>& row = rows.emplace_back();
-        for (std::size_t c = 0; c < r.Values.size(); ++c) {
-            const bool safe = !rawText && r.Values[c].Kind == TFieldValue::Text;
-            row.push_back(safe ? Study::SpreadsheetCell(CellText(r, c)) : CellText(r, c));
-        }
+        for (std::size_t c = 0; c < r.Values.size(); ++c) row.push_back(SafeCellText(r.Values[c], CellText(r, c), rawText));
     }
     return rows;
 }
@@ -115,6 +162,27 @@ std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResul
 std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
     std::string text;
     for (const std::vector<std::string>& row : ObserverFieldRows(results, rawText)) text += Study::CsvRow(row);
+    return text;
+}
+
+TComparisonTable ComparisonTable(const Study::TStudyResults& results) {
+    TComparisonTable table;
+    for (const TComparisonColumn& column : kComparisonColumns) table.Names.push_back(column.Name);
+    for (const Study::TComparison& c : results.Comparisons) {
+        std::vector<TFieldValue>& row = table.Rows.emplace_back();
+        for (const TComparisonColumn& column : kComparisonColumns) row.push_back(column.Value(c));
+    }
+    return table;
+}
+
+std::string ComparisonsCsv(const Study::TStudyResults& results, bool rawText) {
+    const TComparisonTable table = ComparisonTable(results);
+    std::string text = Study::CsvRow(std::vector<std::string>(table.Names.begin(), table.Names.end()));
+    for (const std::vector<TFieldValue>& values : table.Rows) {
+        std::vector<std::string> row;
+        for (const TFieldValue& value : values) row.push_back(SafeCellText(value, FieldCsvText(value), rawText));
+        text += Study::CsvRow(row);
+    }
     return text;
 }
 
@@ -134,6 +202,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     json.AddRaw("Skipped", skipped.Text());
     json.AddRaw("observers", JsonArray(observers));
     json.AddRaw("conditions", JsonArray(conditions));
+    if (results.HasCondition) json.AddRaw("comparisons", ComparisonsJson(ComparisonTable(results)));
     return json.Text() + "\n";
 }
 

@@ -26,8 +26,6 @@ namespace Study {
 
 namespace {
 
-// Every pair of conditions up to this many; beyond, each condition against the first.
-constexpr std::size_t kAllPairsUpTo = 12;
 // The Wilcoxon tests are exact below this many values per sample (R's default).
 constexpr std::size_t kExactBelow = 50;
 // R's .Machine$double.eps (2^-52), of its test for data that are essentially constant.
@@ -152,17 +150,17 @@ struct TRankTest {
 // V = Σ ranks of |d| where d > 0. Exact when n < 50 without ties or zeros; otherwise the
 // normal approximation, mean n(n + 1)/4 and σ² = n(n + 1)(2n + 1)/24 − Σ(t³ − t)/48.
 TRankTest SignedRank(const std::vector<long double>& d) {
-    std::vector<long double> magnitude, sign;
+    std::vector<long double> nonzero, magnitude;
     for (long double v : d)
         if (v != 0.0L) {
+            nonzero.push_back(v);
             magnitude.push_back(std::fabs(v));
-            sign.push_back(v);
         }
     const bool zeros = magnitude.size() != d.size();
     const TRanks ranks = RanksOf(magnitude);
     TRankTest test;
-    for (std::size_t i = 0; i < sign.size(); ++i)
-        if (sign[i] > 0.0L) test.Statistic += ranks.Rank[i];
+    for (std::size_t i = 0; i < nonzero.size(); ++i)
+        if (nonzero[i] > 0.0L) test.Statistic += ranks.Rank[i];
     const std::size_t count = magnitude.size();
     const long double n = static_cast<long double>(count);
     const long double mean = n * (n + 1.0L) / 4.0L;
@@ -384,13 +382,11 @@ std::vector<TComparison> CompareConditions(const std::vector<std::string>& condi
             const auto [a, b] = pairs[p];
             rows.push_back(
                 Compare(parameter, conditions[a], conditions[b], PairData((*samples)[a], (*samples)[b], designs[p])));
-            if (conditions.size() > kAllPairsUpTo)
-                AddNote(rows.back().Note, "more than " + std::to_string(kAllPairsUpTo) +
-                                              " conditions: each compared with the first only");
+            if (conditions.size() > kAllPairsUpTo) AddNote(rows.back().Note, kAgainstFirstNote);
         }
-        std::vector<TOptional> p;
-        for (std::size_t r = first; r < rows.size(); ++r) p.push_back(rows[r].PValue);
-        const std::vector<TOptional> holm = HolmAdjusted(p);
+        std::vector<TOptional> pValues;
+        for (std::size_t r = first; r < rows.size(); ++r) pValues.push_back(rows[r].PValue);
+        const std::vector<TOptional> holm = HolmAdjusted(pValues);
         for (std::size_t r = first; r < rows.size(); ++r) rows[r].PValueHolm = holm[r - first];
     }
     return rows;

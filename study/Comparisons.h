@@ -36,6 +36,11 @@ struct TObserverExponents {
     TOptional Beta1;
 };
 
+// Every pair of conditions is compared up to this many conditions; beyond, each condition
+// against the first, which each row's Note ends by saying (kAgainstFirstNote).
+inline constexpr std::size_t kAllPairsUpTo = 12;
+inline constexpr const char* kAgainstFirstNote = "more than 12 conditions: each compared with the first only";
+
 // The comparisons of a study's conditions (in the study's order) from its analysed observers:
 // Beta's pairs, then Beta1's, each in the order of the pairs (a, b), a before b; every pair up
 // to 12 conditions, beyond that each condition against the first (said in the Note of each

@@ -206,7 +206,7 @@ protected:
 };
 
 TEST_F(StudyOutputsTest, AKilledRunLeavesEveryFileCompleteOrUnderATemporaryName) {
-    ASSERT_EQ(newSet.size(), 86u);  // 80 reports, 2 pooled reports, 3 tables, a picture
+    ASSERT_EQ(newSet.size(), 87u);  // 80 reports, 2 pooled reports, 4 tables (comparisons.csv too), a picture
     SignalAtRandomMoments(
         SIGKILL, 16, whole, [&](const fs::path& dir) { CopyOld(dir / "out"); },
         [&](const fs::path& dir) { return Start(program, Args("new.csv", (dir / "out").string())); },

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "study/Comparisons.h"
+#include "study/StudyAnalysis.h"
+#include "study/StudyText.h"
 
 namespace {
 
@@ -370,6 +372,89 @@ TEST(CompareConditions, TwoThousandConditionsTakeWellUnderASecond) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(rows.size(), 2u * 1999u);
     EXPECT_LT(elapsed.count(), 1.0);
+}
+
+// The summary's section of the conditions compared, from the line that opens it.
+std::string ComparisonSection(const std::vector<TComparison>& rows, std::size_t conditions) {
+    TStudyResults results;
+    results.HasCondition = true;
+    results.Conditions.resize(conditions);
+    results.Comparisons = rows;
+    const std::string text = SummaryText(results, {});
+    const std::size_t start = text.find("Conditions compared");
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+TComparison Row(const char* parameter, TDesign design, int n1, int n2) {
+    TComparison c;
+    c.Parameter = parameter;
+    c.Condition1 = "quiet";
+    c.Condition2 = "noise";
+    c.Design = design;
+    c.N1 = n1;
+    c.N2 = n2;
+    return c;
+}
+
+TEST(CompareConditions, SummaryWritesEachComparisonInAFewPlainLines) {
+    TComparison paired = Row("Beta", TDesign::Paired, 16, 16);
+    paired.Difference = 0.0812L;
+    paired.StdError = 0.023L;
+    paired.DF = 15.0L;
+    paired.T = 3.5234L;
+    paired.PValue = paired.PValueHolm = 0.00312L;
+    paired.Low95 = 0.0321L;
+    paired.High95 = 0.1304L;
+    paired.EffectSize = 0.8812L;
+    paired.Wilcoxon = 120.0L;
+    paired.WilcoxonPValue = 0.00201L;
+    TComparison welch = Row("Beta", TDesign::Independent, 8, 7);
+    welch.Difference = -0.25L;
+    welch.DF = 12.3456L;
+    welch.T = -6.0L;
+    welch.PValue = 0.00004L;
+    welch.PValueHolm = 0.00008L;
+    welch.Low95 = -0.34L;
+    welch.High95 = -0.16L;
+    welch.EffectSize = -3.1L;
+    welch.Wilcoxon = 2.5L;
+    welch.WilcoxonPValue = 0.0031L;
+    TComparison constant = Row("Beta1", TDesign::Paired, 3, 3);
+    constant.Difference = 0.125L;
+    constant.Wilcoxon = 6.0L;
+    constant.WilcoxonPValue = 0.18L;
+    constant.Note = "the differences are essentially constant: no t test";
+    TComparison none = Row("Beta1", TDesign::Paired, 1, 1);
+    none.LeftOut = 1;
+    none.Note =
+        "left out (Beta1 in one condition only): \"P2\"; fewer than two observers with Beta1 in both "
+        "conditions: no test";
+    EXPECT_EQ(ComparisonSection({paired, welch, constant, none}, 2),
+              "Conditions compared by observer (difference = second - first; p adjusted by Holm over the pairs of "
+              "each exponent)\n"
+              "  Beta, noise - quiet (paired, n = 16): difference 0.081 [0.032, 0.130], t(15) = 3.52, p = 0.0031 "
+              "(Holm = 0.0031), dz = 0.88; Wilcoxon V = 120, p = 0.0020\n"
+              "  Beta, noise - quiet (independent, n = 8 and 7): difference -0.250 [-0.340, -0.160], t(12.35) = "
+              "-6.00, p < 0.0001 (Holm < 0.0001), d = -3.10; Wilcoxon W = 2.5, p = 0.0031\n"
+              "  Beta1, noise - quiet (paired, n = 3): difference 0.125; Wilcoxon V = 6, p = 0.1800\n"
+              "    the differences are essentially constant: no t test\n"
+              "  Beta1, noise - quiet (paired, n = 1)\n"
+              "    left out (Beta1 in one condition only): \"P2\"; fewer than two observers with Beta1 in both "
+              "conditions: no test\n");
+    // Many conditions: their note once above the rows, each row's other notes as they are.
+    TComparison many = none;
+    many.Note += std::string("; ") + kAgainstFirstNote;
+    TComparison onlyMany = constant;
+    onlyMany.Note = kAgainstFirstNote;
+    const std::string section = ComparisonSection({many, onlyMany}, 13);
+    EXPECT_EQ(section.substr(section.find('\n') + 1),
+              std::string("  ") + kAgainstFirstNote + "\n" +
+                  "  Beta1, noise - quiet (paired, n = 1)\n"
+                  "    left out (Beta1 in one condition only): \"P2\"; fewer than two observers with Beta1 in both "
+                  "conditions: no test\n"
+                  "  Beta1, noise - quiet (paired, n = 3): difference 0.125; Wilcoxon V = 6, p = 0.1800\n");
+    // One condition: no section, the summary as before.
+    EXPECT_EQ(ComparisonSection({}, 1), "");
 }
 
 }  // namespace
