@@ -241,14 +241,15 @@ void IndependentTests(TComparison& c, const std::vector<long double>& a, const s
     const TMoments ma = MomentsOf(a), mb = MomentsOf(b);
     const long double seA = std::sqrt(ma.Variance / na), seB = std::sqrt(mb.Variance / nb);
     const long double stdError = std::sqrt(seA * seA + seB * seB);
-    const long double df = std::pow(stdError, 4) / (std::pow(seA, 4) / (na - 1.0L) + std::pow(seB, 4) / (nb - 1.0L));
+    const long double dfDenominator = std::pow(seA, 4) / (na - 1.0L) + std::pow(seB, 4) / (nb - 1.0L);
+    const long double df = std::pow(stdError, 4) / dfDenominator;
     const long double difference = mb.Mean - ma.Mean;
     c.Difference = difference;
     c.StdError = stdError;
+    if (dfDenominator > 0.0L) c.DF = df;  // none when both samples are constant (0/0)
     if (EssentiallyConstant(stdError, std::max(std::fabs(ma.Mean), std::fabs(mb.Mean))))
         AddNote(c.Note, "the exponents are essentially constant: no t test");
     else {
-        c.DF = df;
         FillT(c, difference, stdError, df);
         c.EffectSize =
             difference / std::sqrt(((na - 1.0L) * ma.Variance + (nb - 1.0L) * mb.Variance) / (na + nb - 2.0L));

@@ -65,9 +65,16 @@ a <- dyadic(rnorm(52, 0.6, 0.1), 20); b <- dyadic(rnorm(30, 0.65, 0.12), 20)
 row("independent, 52 and 30 observers", a, b, FALSE)
 a <- c(0.5, 0.5, 0.5); b <- c(0.75, 0.75, 0.75, 0.75)
 row("independent, constant exponents", a, b, FALSE)
+# The largest samples of the exact distributions: 49 paired observers, 49 and 45 independent ones.
+set.seed(49)
+a <- dyadic(rnorm(49, 0.6, 0.1), 20); b <- dyadic(a + rnorm(49, 0.03, 0.06), 20)
+row("paired, 49 observers, exact", a, b, TRUE)
+a <- dyadic(rnorm(49, 0.6, 0.1), 20); b <- dyadic(rnorm(45, 0.64, 0.1), 20)
+row("independent, 49 and 45 observers, exact", a, b, FALSE)
 
 # Three conditions, paired, six observers; Beta1 missing for O6 in condition z, so that the
 # Beta1 pairs with z use five observers and leave O6 out.
+set.seed(3)
 cat("\n// Three conditions x, y, z of observers O1..O6: Beta and Beta1 per condition, then per row\n")
 cat("// (Beta's pairs xy, xz, yz, then Beta1's) the figures and PValueHolm.\n")
 beta <- lapply(c(0.55, 0.62, 0.7), function(m) dyadic(rnorm(6, m, 0.08)))
