@@ -1,8 +1,8 @@
 // The conditions compared by observer (two-stage): for every pair of conditions and for each
 // exponent (Beta of the power law, Beta1 of the threshold law), the difference of the observers'
-// exponents tested as R's t.test and wilcox.test test it (paired when some observer is analysed
-// in both conditions, independent otherwise), with Holm's adjustment over the pairs of one
-// exponent.
+// exponents tested as R's t.test and wilcox.test test it (paired when some observer, matched by
+// name, is analysed in both conditions: on the observers that have the exponent in both;
+// independent otherwise), with Holm's adjustment over the pairs of one exponent.
 #pragma once
 
 #include <string>
@@ -21,7 +21,7 @@ struct TComparison {
     std::string Condition1, Condition2;
     TDesign Design = TDesign::Paired;
     int N1 = 0, N2 = 0;  // observers used from each condition
-    int LeftOut = 0;     // observers analysed in one of the two only (paired)
+    int LeftOut = 0;     // paired: observers with the exponent in one of the two only (named in Note)
     TOptional Difference, StdError, DF, T, PValue, PValueHolm, Low95, High95, EffectSize;
     TOptional Wilcoxon, WilcoxonPValue;  // V (paired) or W (independent)
     std::string Note;
