@@ -342,7 +342,7 @@ void Save(const TPyStudy& study, const std::string& folder, bool reports, const 
         Platform::SetExtendedPrecision();
         Results::SaveStudy(
             study.Request, files, study.Data, study.Results, watch.Cancel,
-            [&watch](std::size_t, std::size_t) { watch.Check(); }, "python");
+            [&watch](std::size_t, std::size_t) { watch.Check(); }, "magest (Python)");
     } catch (const Study::ECancelled&) {
         watch.Raise();
     }

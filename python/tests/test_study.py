@@ -92,9 +92,21 @@ def test_a_dict_of_numpy_arrays_with_none_cells():
     assert estimates == [o["EstBeta1"] for o in document["observers"]]
 
 
+def save_or_skip(study, folder, **options):
+    """save(); where the picture module is not installed (a pip installation) it must write
+    nothing and say why, and the test is skipped."""
+    try:
+        study.save(folder, **options)
+    except magest.DataError as error:
+        if "pictures need the drawing module" not in str(error):
+            raise
+        assert not folder.exists()
+        pytest.skip(f"without the picture module: {error}")
+
+
 def test_save_writes_the_files_of_out_byte_for_byte(tmp_path):
     folder = tmp_path / "loudness"
-    magest.study(LOUDNESS).save(folder, reports=True)
+    save_or_skip(magest.study(LOUDNESS), folder, reports=True)
     expected = FIXTURES / "loudness-out"
     names = ["observers.csv", "pooled.csv", "summary.txt", "pooled-report-quiet.txt", "pooled-report-noise.txt"]
     names += [f"reports/{p.name}" for p in (expected / "reports").iterdir()]
@@ -109,7 +121,7 @@ def test_save_equals_a_run_of_magest_study_picture_included(tmp_path):
         pytest.skip("magest-study is not built")
     subprocess.run([study_program, "--normalize", "modulus", "--out", tmp_path / "program", LOUDNESS], check=True,
                    env={"LC_ALL": "C", "QT_QPA_PLATFORM": "offscreen"})
-    magest.study(LOUDNESS, normalize="modulus").save(tmp_path / "python")
+    save_or_skip(magest.study(LOUDNESS, normalize="modulus"), tmp_path / "python")
     comparison = filecmp.dircmp(tmp_path / "program", tmp_path / "python")
     assert comparison.left_only == [] and comparison.right_only == []
     _, mismatch, errors = filecmp.cmpfiles(tmp_path / "program", tmp_path / "python", comparison.common_files,
@@ -213,3 +225,14 @@ def test_ctrl_c_stops_a_study_between_observers():
     full = time.perf_counter()
     magest.study(data, jobs=1, mixed=False)
     assert (time.perf_counter() - full) > 2 * (full - started)  # stopped well before the end
+
+
+def test_without_pandas_the_tables_are_dicts_of_numpy_arrays(monkeypatch):
+    data = {"Observer": np.array(["b", "a", None, "b", "a"] * 4, dtype=object),
+            "Stimulus": np.repeat([1.0, 2.0, 4.0, 8.0], 5), "Rating": np.repeat([1.0, 1.5, 2.3, 3.4], 5)}
+    with_pandas = magest.study(data, mixed=False).observers
+    monkeypatch.setattr(magest, "_pd", None)
+    observers = magest.study(data, mixed=False).observers
+    assert isinstance(observers, dict) and isinstance(observers["EstBeta"], np.ndarray)
+    assert list(observers["Observer"]) == ["b", "a"] and list(observers["EstBeta"]) == list(with_pandas["EstBeta"])
+    assert "4 without an observer" in magest.study(data, mixed=False).summary
