@@ -7,8 +7,8 @@
    against the whole process magest-study TABLE (MAGEST_STUDY, default build/cli/magest-study),
    each REPEATS times (default 3), the best of each; and whether the two give the same
    observers' figures.
-2. magest.fit against scipy.optimize.curve_fit on the threshold law R = k1*(S - theta1)^Beta1,
-   per call, on 200 observers of 24 points (a threshold law with log-normal noise), both fitted
+2. magest.fit (both fits of the threshold model, every field of magest-batch --json computed)
+   against scipy.optimize.curve_fit on the threshold law R = k1*(S - theta1)^Beta1, per call, on 200 observers of 24 points (a threshold law with log-normal noise), both fitted
    to every observer in turn, alternating; curve_fit from model 1's fit with theta1 = 0, in the
    logs (the same sum of squares magest minimises), bounds theta1 < min S; how often it did not
    converge.
@@ -73,12 +73,14 @@ def scipy_fit(s, r):
 
 def fit_side_by_side(count=200):
     observers = list(observers_of_24_points(count))
-    ours = theirs = 0.0
+    ours = {"specified": 0.0, "global": 0.0}
+    theirs = 0.0
     failed = 0
     for s, r in observers:
-        started = time.perf_counter()
-        magest.fit(s, r)
-        ours += time.perf_counter() - started
+        for threshold_fit in ours:
+            started = time.perf_counter()
+            magest.fit(s, r, threshold_fit=threshold_fit).EstTheta1
+            ours[threshold_fit] += time.perf_counter() - started
         started = time.perf_counter()
         try:
             with warnings.catch_warnings():
@@ -87,9 +89,9 @@ def fit_side_by_side(count=200):
         except (RuntimeError, OptimizeWarning, ValueError):
             failed += 1
         theirs += time.perf_counter() - started
-    print(f"fit of 24 points, per call over {count} observers: magest.fit {ours / count * 1e6:.0f} µs, "
-          f"scipy curve_fit (threshold law) {theirs / count * 1e6:.0f} µs, {theirs / ours:.1f}x; "
-          f"curve_fit did not converge on {failed}")
+    mine = ", ".join(f"{fit} {t / count * 1e6:.0f} µs ({theirs / t:.1f}x faster)" for fit, t in ours.items())
+    print(f"fit of 24 points, per call over {count} observers: scipy curve_fit (threshold law) "
+          f"{theirs / count * 1e6:.0f} µs, did not converge on {failed}; magest.fit with every field of --json: {mine}")
 
 
 def main():

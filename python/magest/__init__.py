@@ -124,11 +124,12 @@ class Fit:
     Model2Identified: bool
     StatisticsNote: str
 
-    def __init__(self, stimulus: np.ndarray, rating: np.ndarray, fields: dict, report: str):
+    def __init__(self, stimulus: np.ndarray, rating: np.ndarray, threshold_fit: str, fields: dict):
         self.stimulus = stimulus
         self.rating = rating
+        self._threshold_fit = threshold_fit
         self._fields = fields
-        self._report = report
+        self._report: Optional[str] = None
         self.__dict__.update(fields)
 
     def as_dict(self) -> dict:
@@ -136,7 +137,10 @@ class Fit:
         return dict(self._fields)
 
     def report(self) -> str:
-        """The report as the window writes it (its text, with LF line ends)."""
+        """The report as the window writes it (its text, with LF line ends); formatted when first
+        asked for, by the same analysis run again."""
+        if self._report is None:
+            self._report = _core.report(self.stimulus, self.rating, self._threshold_fit)
         return self._report
 
     def plot(self, ax: Any = None) -> Any:
@@ -172,8 +176,7 @@ def fit(stimulus: ArrayLike, rating: ArrayLike, threshold_fit: str = "specified"
     r = _points(rating, "rating")
     if s.size != r.size:
         raise DataError(f"stimulus and rating have different lengths ({s.size} and {r.size})")
-    fields, report = _core.fit(s, r, threshold_fit)
-    return Fit(s, r, fields, report)
+    return Fit(s, r, threshold_fit, _core.fit(s, r, threshold_fit))
 
 
 # ---- Reading ------------------------------------------------------------------------------------

@@ -16,9 +16,12 @@ class DataError(Error, ValueError):
 class FileError(Error, OSError):
     """A file magest cannot open, read or write."""
 
-def fit(stimulus: npt.NDArray[np.float64], rating: npt.NDArray[np.float64], threshold_fit: str = "specified",
-        report: bool = True) -> tuple[dict[str, object], str]:
-    """The fields of magest-batch --json and the report (LF line ends) of one observer's points."""
+def fit(stimulus: npt.NDArray[np.float64], rating: npt.NDArray[np.float64],
+        threshold_fit: str = "specified") -> dict[str, object]:
+    """The fields of magest-batch --json of one observer's points."""
+
+def report(stimulus: npt.NDArray[np.float64], rating: npt.NDArray[np.float64], threshold_fit: str = "specified") -> str:
+    """The report of one observer's points as the window writes it (LF line ends)."""
 
 def read_table(path: str, encoding: Optional[str] = None, delimiter: Optional[str] = None,
                decimal_separator: Optional[str] = None) -> list[tuple[str, object]]:

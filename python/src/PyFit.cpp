@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <functional>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -70,27 +71,47 @@ public:
     }
 };
 
-// The fields of magest-batch's JSON line and the report (empty unless asked) of the points.
-py::tuple Fit(const TDoubles& stimulus, const TDoubles& rating, const std::string& thresholdFit, bool report) {
+// Runs `analyse` on `data` as magest-batch analyses a file, without the lock, the report's
+// numbers with a full stop; the analysis's faults explained as the batch explains them.
+void AnalyseUnlocked(const UAnalysis::TDataSet& data, const std::function<void()>& analyse) {
+    const py::gil_scoped_release unlocked;
+    Platform::SetExtendedPrecision();
+    const Platform::TThreadSeparator point('.');
+    UStatistics::ExplainingFailures(data, analyse);
+}
+
+UAnalysis::TOptions FitOptions(const std::string& thresholdFit) {
     UAnalysis::TOptions options;
     ReadOption(Results::ReadThresholdFit, thresholdFit, options.ThresholdFit, "--threshold-fit", "threshold_fit");
+    return options;
+}
+
+// The fields of magest-batch's JSON line for the points.
+py::dict Fit(const TDoubles& stimulus, const TDoubles& rating, const std::string& thresholdFit) {
+    const UAnalysis::TOptions options = FitOptions(thresholdFit);
     const UAnalysis::TDataSet data = DataSetOf(stimulus, rating);
-    TTextReport lines;
     UAnalysis::TResults results;
     UStatistics::TStatistics statistics;
-    {
-        const py::gil_scoped_release unlocked;
-        Platform::SetExtendedPrecision();
-        const Platform::TThreadSeparator point('.');
-        UStatistics::ExplainingFailures(
-            data, [&] { UReport::AnalyseWithReport(data, results, report ? &lines : nullptr, options); });
+    AnalyseUnlocked(data, [&] {
+        UReport::AnalyseWithReport(data, results, nullptr, options);
         statistics = UStatistics::CalcStatistics(data, results, options);
-    }
+    });
     py::dict fields;
     const Results::TFieldSource source{results, statistics};
     for (const std::string_view name : Results::BatchJsonFields())
         fields[py::str(name.data(), name.size())] = FieldValue(Results::ResultField(name).Value(source));
-    return py::make_tuple(fields, py::str(lines.Text));
+    return fields;
+}
+
+// The report of the points' analysis (LF line ends): the analysis run again with its report, as
+// the study's saved reports are made, so that a fit whose report is never read does not format it.
+std::string Report(const TDoubles& stimulus, const TDoubles& rating, const std::string& thresholdFit) {
+    const UAnalysis::TOptions options = FitOptions(thresholdFit);
+    const UAnalysis::TDataSet data = DataSetOf(stimulus, rating);
+    TTextReport lines;
+    UAnalysis::TResults results;
+    AnalyseUnlocked(data, [&] { UReport::AnalyseWithReport(data, results, &lines, options); });
+    return lines.Text;
 }
 
 // ---- Reading ------------------------------------------------------------------------------
@@ -175,8 +196,9 @@ py::tuple ReadDataFileColumns(const std::string& path, const Results::TReading& 
 
 void BindFit(py::module_& module) {
     module.def("fit", &Fit, py::arg("stimulus"), py::arg("rating"), py::arg("threshold_fit") = "specified",
-               py::arg("report") = true,
-               "The fields of magest-batch --json and the report (LF line ends) of one observer's points.");
+               "The fields of magest-batch --json of one observer's points.");
+    module.def("report", &Report, py::arg("stimulus"), py::arg("rating"), py::arg("threshold_fit") = "specified",
+               "The report of one observer's points as the window writes it (LF line ends).");
 }
 
 void BindRead(py::module_& module) {
