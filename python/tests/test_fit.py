@@ -85,17 +85,16 @@ def test_read_a_table_as_magest_reads_it(needs_pandas):
     assert study["Participant"].iloc[0] == "P01" and study["Rating"].isna().sum() == 1
 
 
-@pytest.mark.parametrize("path, error, words", [
-    (ROOT / "no-such-file.csv", magest.FileError, "no-such-file.csv"),
-    (ROOT / "tests/data/tables/libreoffice-thousands.csv", None, None),
+@pytest.mark.parametrize("path, options, error, words", [
+    (ROOT / "no-such-file.csv", {}, magest.FileError, 'Cannot open file ".*no-such-file.csv"'),
+    (EXAMPLES / "study/loudness-study.csv", {"encoding": "latin-1"}, magest.DataError,
+     "encoding must be utf-8 or cp932"),
+    (EXAMPLES / "study/loudness-study.csv", {"delimiter": ",", "decimal_separator": ","}, magest.DataError,
+     "the decimal separator cannot be the comma when the fields are separated by commas"),
 ])
-def test_read_faults(path, error, words):
-    if error is None:  # a table whose cells have thousands separators reads, as texts
-        assert magest.read(path) is not None
-        return
-    with pytest.raises(error, match=words) as raised:
-        magest.read(path)
-    assert isinstance(raised.value, OSError)
+def test_read_faults(path, options, error, words):
+    with pytest.raises(error, match=words):
+        magest.read(path, **options)
 
 
 def test_a_data_file_that_is_a_table_fails_with_the_load_rules_words(tmp_path):

@@ -236,3 +236,12 @@ def test_without_pandas_the_tables_are_dicts_of_numpy_arrays(monkeypatch):
     assert isinstance(observers, dict) and isinstance(observers["EstBeta"], np.ndarray)
     assert list(observers["Observer"]) == ["b", "a"] and list(observers["EstBeta"]) == list(with_pandas["EstBeta"])
     assert "4 without an observer" in magest.study(data, mixed=False).summary
+
+
+def test_plot_draws_each_condition():
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    ax = magest.study(LOUDNESS).plot()
+    assert ax.get_xscale() == "log" and ax.get_yscale() == "log"
+    # Per condition: the observers' points, the pooled means, the power and threshold curves.
+    assert len(ax.get_lines()) == 2 * 4
