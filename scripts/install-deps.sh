@@ -17,6 +17,7 @@ packages=(
   libnlopt-dev              # the mixed model's optimiser (BOBYQA)
   r-base-dev r-cran-rcpp r-cran-testthat r-cran-generics  # the R package, its tests and check
   python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-pytest  # the Python package
+  python3-matplotlib python3-setuptools python3-pip python3-venv  # its plots and its pip build
 )
 
 missing=()
