@@ -18,7 +18,7 @@ fi
 mkdir "$work/library"
 R CMD INSTALL --no-test-load --library="$work/library" "$tarball" > "$work/install.log" 2>&1 ||
   { cat "$work/install.log"; exit 1; }
-(cd "$root/r/tests" && R_LIBS="$work/library" Rscript -e \
+(cd "$root/r/tests" && NOT_CRAN=true R_LIBS="$work/library" Rscript -e \
   'library(testthat); library(magest); test_dir("testthat", reporter = "summary", stop_on_failure = TRUE)')
 (cd "$work" && R_LIBS="$work/library" _R_CHECK_FORCE_SUGGESTS_=false R CMD check --no-manual "$tarball") |
   tee "$work/check.log"

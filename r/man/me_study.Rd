@@ -28,8 +28,9 @@ me_study(data, observer, stimulus, rating, condition = NULL, fit = "points",
   \item{fit}{\code{"points"} (every judgement) or \code{"means"} (each observer's geometric
     mean rating per stimulus).}
   \item{normalize}{\code{"none"} or \code{"modulus"}.}
-  \item{nonpositive}{what a zero or negative stimulus or rating does: \code{"error"},
-    \code{"exclude"} (the observer is not analysed) or \code{"drop"} (the row is skipped).}
+  \item{nonpositive}{what a zero or negative stimulus or rating does: \code{"error"} (that
+    observer is not analysed and its \code{Status} says why; the others go on) or
+    \code{"drop"} (the row is skipped and counted).}
   \item{threshold_fit}{\code{"specified"} or \code{"global"}, as in \code{\link{me_fit}}.}
   \item{random_effects}{the mixed model's random effects per observer: \code{"slope"},
     \code{"maximal"}, or \code{NULL} to let the study choose.}
@@ -45,7 +46,7 @@ missing observer or condition belongs to no observer. The analysis runs on sever
 it can be interrupted (Ctrl+C) between observers.
 }
 \value{
-An object of class \code{magest_study}, a list of
+An object of class \code{magest_study}, a list of the following.
 \item{observers}{one row per observer (and condition), the columns of \file{observers.csv};}
 \item{pooled}{the pooled points, the columns of \file{pooled.csv};}
 \item{conditions}{per condition the group summary of \code{Beta} and \code{Beta1} and the
@@ -56,10 +57,9 @@ An object of class \code{magest_study}, a list of
   \code{Observers}, \code{REMLCriterion}, \code{SDResidual}, \code{Singular},
   \code{Converged}, \code{Note}, and the data frames \code{fixed_effects},
   \code{random_effects}, \code{correlations}, \code{exponents} and \code{condition_test};}
-\item{summary}{the summary text;}
-}
-and what the picture and \code{glance} need. \code{print} and \code{summary} write the
-summary text; \code{plot} draws the study's log-log picture.
+\item{summary}{the summary text (which \code{print} and \code{summary} write),}
+\item{counts, graph}{the reading's counts and what the picture shows (\code{plot} draws the
+  study's log-log picture).}
 }
 \seealso{\code{\link{me_fit}}, \code{\link{me_tidy}}}
 \examples{

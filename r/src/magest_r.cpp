@@ -17,12 +17,14 @@
 #include "platform/Errors.h"
 #include "platform/Fpu.h"
 #include "platform/Locale.h"
+#include "platform/TextToFloat.h"
 #include "results/ColumnTable.h"
 #include "results/OptionWords.h"
 #include "results/ResultFields.h"
 #include "results/StudyRequest.h"
 #include "results/StudyTables.h"
 #include "study/StudyText.h"
+#include "tables/DataFile.h"
 #include "tables/Table.h"
 
 namespace {
@@ -122,8 +124,9 @@ Rcpp::List MagestFit(Rcpp::NumericVector stimulus, Rcpp::NumericVector rating, s
     UAnalysis::TOptions options;
     ReadWord(Results::ReadThresholdFit, threshold_fit, options.ThresholdFit);
     const UAnalysis::TDataSet data = PointsOf(stimulus, rating);
-    if (static_cast<int>(data.Stimulus.size()) > UAnalysis::MaxData)
-        throw Platform::Exception("more than " + std::to_string(UAnalysis::MaxData) + " points");
+    // As many points as magest-batch takes from a table.
+    if (const int count = static_cast<int>(data.Stimulus.size()); count > UAnalysis::MaxData)
+        throw Platform::Exception(Tables::ConversionMessage(Tables::TooManyRows, count, UAnalysis::MaxData));
     UAnalysis::TResults results;
     TLines report;
     UStatistics::ExplainingFailures(data, [&] { UAnalysis::Analyse(data, results, &report, options); });
@@ -139,6 +142,21 @@ Rcpp::List MagestFit(Rcpp::NumericVector stimulus, Rcpp::NumericVector rating, s
     return Rcpp::List::create(Rcpp::Named("fields") = fields, Rcpp::Named("report") = Utf8Strings(report.Lines),
                               Rcpp::Named("stimulus") = Doubles(data.Stimulus),
                               Rcpp::Named("rating") = Doubles(data.Rating));
+}
+
+// Decimal texts read as extended reals (as the core reads a cell) and rounded once to doubles; NA
+// for a text that is not a number. The tests compare with the programs' JSON through it: a
+// figure whose extended real lies halfway between two doubles is rounded to even here, as the
+// package rounds it, where reading the shortest decimal straight into a double could go either
+// way.
+// [[Rcpp::export(name = ".magest_round_decimals")]]
+Rcpp::NumericVector RoundDecimals(std::vector<std::string> texts) {
+    Rcpp::NumericVector out(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        long double value = 0.0L;
+        out[i] = Platform::TextToFloat(texts[i], '.', value) ? ToDouble(value) : NA_REAL;
+    }
+    return out;
 }
 
 // ---- A table ---------------------------------------------------------------------------------

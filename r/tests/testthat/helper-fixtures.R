@@ -1,17 +1,22 @@
 # The fixtures written by the programs (fixtures/make-fixtures.sh says how).
 fixture <- function(name) test_path("fixtures", name)
 
-# JSON as written by the programs; numbers are the shortest decimal texts of extended reals, read
-# here into doubles. That rounds the decimal, not the extended real, but the two agree: the
-# decimal lies within the extended real's own rounding interval, which holds no double midpoint
-# unless the extended real is one (then both would differ only on a tie), so the double is the
-# one rounding of the extended real and the comparisons can be exact.
+# JSON as written by the programs, its numbers kept as their texts: each is the shortest decimal
+# that reads back as the extended real computed, and is read back here into that extended real
+# and rounded once to a double as the package rounds it (magest:::.magest_round_decimals). Read
+# straight into a double, a decimal of an extended real that lies halfway between two doubles (not
+# rare for a difference of two log-likelihoods, which has few significant bits) would land on
+# either side.
+quote_numbers <- function(text) gsub("([:\\[,])(-?[0-9][0-9.eE+-]*)", "\\1\"\\2\"", text)
 read_json_lines <- function(name) {
-  lapply(readLines(fixture(name), encoding = "UTF-8"), jsonlite::parse_json)
+  lapply(quote_numbers(readLines(fixture(name), encoding = "UTF-8")), jsonlite::parse_json)
 }
 read_json <- function(name) {
-  jsonlite::parse_json(paste(readLines(fixture(name), encoding = "UTF-8"), collapse = "\n"))
+  jsonlite::parse_json(quote_numbers(paste(readLines(fixture(name), encoding = "UTF-8"), collapse = "\n")))
 }
+
+# A JSON number (its text) as the package's double; null is NA.
+json_number <- function(v) if (is.null(v)) NA_real_ else magest:::.magest_round_decimals(v)
 
 # A JSON member as R holds the field: null is NA.
 json_value <- function(v) if (is.null(v)) NA else v
@@ -22,9 +27,8 @@ expect_fields <- function(actual, expected, fields = names(expected), label = ""
   for (name in fields) {
     a <- actual[[name]]
     e <- json_value(expected[[name]])
-    if (is.numeric(a)) e <- as.double(e)
+    if (is.numeric(a)) e <- json_number(expected[[name]])
     if (is.logical(a) && is.na(e)) e <- NA
-    if (is.numeric(a) && is.na(e)) e <- NA_real_
     if (is.character(a) && is.na(e)) e <- NA_character_
     expect_identical(a, e, label = paste(label, name))
   }

@@ -22,6 +22,18 @@ test_that("vectors that cannot be fitted are errors naming what is wrong", {
   for (case in cases)
     expect_error(me_fit(case$stimulus, case$rating), case$message, fixed = TRUE, class = "magest_error")
   expect_error(me_fit(c(10, 20, 40), c(2, 3, 4), threshold_fit = "best"), "should be one of")
+  # More points than an analysis takes, in the words magest-batch uses for a table that long.
+  expect_error(me_fit(rep(c(10, 20), 5001), rep(c(2, 3), 5001)), "10000", class = "magest_error")
+})
+
+test_that("a rating not positive excludes its observer, with the reason as its status", {
+  d <- study_data()
+  d$Rating[5] <- 0
+  study <- me_study(d, "Participant", "Stimulus", "Rating", "Condition")
+  expect_match(study$observers$Status[1], "the rating at line 6 is not positive", fixed = TRUE)
+  expect_identical(sum(study$observers$Status == "ok"), nrow(study$observers) - 1L)
+  expect_identical(nrow(me_study(d, "Participant", "Stimulus", "Rating", "Condition", nonpositive = "drop")$observers),
+                   nrow(study$observers))
 })
 
 test_that("a column that is not there is named with the columns there are", {
@@ -34,8 +46,10 @@ test_that("a column that is not there is named with the columns there are", {
 
 test_that("the study's reading faults are errors with the reader's message", {
   d <- study_data()
-  d$Rating[5] <- 0
-  expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition"), "line 6", class = "magest_error")
+  d$Stimulus[5] <- "forty"
+  expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition"),
+               "File \"data\", line 6", fixed = TRUE, class = "magest_error")
+  d <- study_data()
   expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition", fit = "medians"),
                "--fit", class = "magest_error")
   expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition", random_effects = "intercept"),

@@ -14,8 +14,8 @@ expect_study <- function(study, json) {
     fields <- intersect(names(expected), names(study$observers))
     expect_fields(study$observers[i, ], expected, fields, label = paste("observer", i))
   }
-  expect_identical(study$counts[["Observers"]], as.double(json$Observers))
-  expect_identical(study$counts[["SkippedMissing"]], as.double(json$Skipped$Missing))
+  expect_identical(study$counts[["Observers"]], json_number(json$Observers))
+  expect_identical(study$counts[["SkippedMissing"]], json_number(json$Skipped$Missing))
   row <- 0L
   for (c in seq_along(json$conditions)) {
     cj <- json$conditions[[c]]
@@ -23,7 +23,7 @@ expect_study <- function(study, json) {
     expect_identical(cr$Condition, cj$Condition)
     for (part in c("Beta", "Beta1"))
       for (name in names(cj[[part]]))
-        expect_identical(cr[[paste0(part, ".", name)]], as.double(json_value(cj[[part]][[name]])),
+        expect_identical(cr[[paste0(part, ".", name)]], json_number(cj[[part]][[name]]),
                          label = paste(cj$Condition, part, name))
     expect_fields(cr, cj, c("Analysed", "Failed", "SkippedRows", "GeoMeanK", "Compared", "ThresholdBetter"))
     fit <- cj$PooledFit
