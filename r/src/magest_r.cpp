@@ -3,8 +3,8 @@
 // extended real is rounded once to a double on its way out. Errors leave as C++ exceptions that
 // Rcpp turns into R conditions carrying the core's message; nothing here calls R from a worker
 // thread (the study's workers see only the core's values).
-#include <Rcpp.h>
 #include <R_ext/Utils.h>
+#include <Rcpp.h>
 
 #include <atomic>
 #include <cmath>
@@ -168,7 +168,8 @@ Results::TReading ReadingOf(const std::string& encoding, const std::string& deli
     Results::TReading reading;
     if (!encoding.empty()) ReadWord(Results::ReadEncoding, encoding, reading.Encoding);
     if (!delimiter.empty()) ReadWord(Results::ReadDelimiter, delimiter, reading.Delimiter);
-    if (!decimal_separator.empty()) ReadWord(Results::ReadDecimalSeparator, decimal_separator, reading.DecimalSeparator);
+    if (!decimal_separator.empty())
+        ReadWord(Results::ReadDecimalSeparator, decimal_separator, reading.DecimalSeparator);
     return reading;
 }
 
@@ -286,7 +287,8 @@ SEXP FieldColumn(const std::vector<Results::TFieldValue>& values, const std::vec
     const Results::TFieldValue::TKind kind = rows == 0 ? Results::TFieldValue::Number : values.front().Kind;
     if (kind == Results::TFieldValue::Text) {
         Rcpp::CharacterVector v(rows);
-        for (std::size_t r = 0; r < rows; ++r) v[r] = empty[r] ? NA_STRING : Rf_mkCharCE(values[r].Words.c_str(), CE_UTF8);
+        for (std::size_t r = 0; r < rows; ++r)
+            v[r] = empty[r] ? NA_STRING : Rf_mkCharCE(values[r].Words.c_str(), CE_UTF8);
         return v;
     }
     if (kind == Results::TFieldValue::Bool) {
@@ -392,10 +394,13 @@ Rcpp::List ConditionsFrame(const Study::TStudyResults& results) {
         };
         frame.Numbers(prefix + "N", NumbersOf(conditions, [&](const auto& c) -> long double { return spread(c).N; }));
         using TMember = Study::TOptional Study::TSpread::*;
-        for (const auto& [name, member] :
-             {std::pair<const char*, TMember>{"Mean", &Study::TSpread::Mean}, {"SD", &Study::TSpread::SD},
-              {"Median", &Study::TSpread::Median}, {"Min", &Study::TSpread::Min}, {"Max", &Study::TSpread::Max},
-              {"Low95", &Study::TSpread::Low95}, {"High95", &Study::TSpread::High95}}) {
+        for (const auto& [name, member] : {std::pair<const char*, TMember>{"Mean", &Study::TSpread::Mean},
+                                           {"SD", &Study::TSpread::SD},
+                                           {"Median", &Study::TSpread::Median},
+                                           {"Min", &Study::TSpread::Min},
+                                           {"Max", &Study::TSpread::Max},
+                                           {"Low95", &Study::TSpread::Low95},
+                                           {"High95", &Study::TSpread::High95}}) {
             std::vector<double> values;
             for (const auto& c : conditions) values.push_back(ToDouble(spread(c).*member));
             frame.Numbers(prefix + name, values);
@@ -492,7 +497,8 @@ Rcpp::List MixedList(const Study::TMixedModel& m) {
     return Rcpp::List::create(
         Rcpp::Named("Fitted") = m.Fitted, Rcpp::Named("Formula") = Utf8Strings({m.Formula}),
         Rcpp::Named("RandomEffects") = RandomEffectsWord(m.RandomEffects),
-        Rcpp::Named("NumData") = static_cast<double>(m.NumData), Rcpp::Named("Observers") = static_cast<double>(m.Observers),
+        Rcpp::Named("NumData") = static_cast<double>(m.NumData),
+        Rcpp::Named("Observers") = static_cast<double>(m.Observers),
         Rcpp::Named("REMLCriterion") = ToDouble(m.REMLCriterion), Rcpp::Named("SDResidual") = ToDouble(m.SDResidual),
         Rcpp::Named("Singular") = m.Singular, Rcpp::Named("Converged") = m.Converged,
         Rcpp::Named("Note") = Utf8Strings({m.Note}), Rcpp::Named("fixed_effects") = fixed.Frame(),
@@ -560,15 +566,16 @@ Rcpp::List MagestStudy(Rcpp::Nullable<Rcpp::List> data, std::string path, std::v
         throw Rcpp::internal::InterruptedException();
     }
     const Study::TReadingCounts counts = Study::CountsOf(study);
-    return Rcpp::List::create(
-        Rcpp::Named("observers") = ObserversFrame(results), Rcpp::Named("pooled") = PooledFrame(results),
-        Rcpp::Named("conditions") = ConditionsFrame(results),
-        Rcpp::Named("comparisons") = ComparisonsFrame(results.Comparisons), Rcpp::Named("mixed") = MixedList(results.Mixed),
-        Rcpp::Named("summary") = Utf8Strings({Study::SummaryText(results, counts)}),
-        Rcpp::Named("counts") = Rcpp::NumericVector::create(
-            Rcpp::Named("Observers") = counts.Observers, Rcpp::Named("Failed") = results.Failed(),
-            Rcpp::Named("SkippedMissing") = counts.SkippedMissing,
-            Rcpp::Named("SkippedNonPositive") = counts.SkippedNonPositive,
-            Rcpp::Named("SkippedUnassigned") = counts.SkippedUnassigned),
-        Rcpp::Named("graph") = GraphList(results));
+    return Rcpp::List::create(Rcpp::Named("observers") = ObserversFrame(results),
+                              Rcpp::Named("pooled") = PooledFrame(results),
+                              Rcpp::Named("conditions") = ConditionsFrame(results),
+                              Rcpp::Named("comparisons") = ComparisonsFrame(results.Comparisons),
+                              Rcpp::Named("mixed") = MixedList(results.Mixed),
+                              Rcpp::Named("summary") = Utf8Strings({Study::SummaryText(results, counts)}),
+                              Rcpp::Named("counts") = Rcpp::NumericVector::create(
+                                  Rcpp::Named("Observers") = counts.Observers, Rcpp::Named("Failed") = results.Failed(),
+                                  Rcpp::Named("SkippedMissing") = counts.SkippedMissing,
+                                  Rcpp::Named("SkippedNonPositive") = counts.SkippedNonPositive,
+                                  Rcpp::Named("SkippedUnassigned") = counts.SkippedUnassigned),
+                              Rcpp::Named("graph") = GraphList(results));
 }
