@@ -7,9 +7,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build/r
 pkg=$out/magest
-# The layers below results/ that the package compiles (results/ includes graph/ and the widget
-# models' canvas header).
-core=(platform platform/widgets numerics numerics/kernels analysis tables study graph results)
+# The layers below results/ that the package compiles (results/ includes graph/), and the widget
+# models of which graph/ needs only the canvas's interface (headers).
+core=(platform numerics numerics/kernels analysis tables study graph results)
+headers=(platform/widgets)
 
 version=$(sed -n 's/^project(magest VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 rm -rf "$pkg"
@@ -19,6 +20,10 @@ for folder in "${core[@]}"; do
   mkdir -p "$pkg/src/$folder"
   find "$root/$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) \
     -exec cp {} "$pkg/src/$folder/" \;
+done
+for folder in "${headers[@]}"; do
+  mkdir -p "$pkg/src/$folder"
+  cp "$root/$folder"/*.h "$pkg/src/$folder/"
 done
 cmake -DVERSION="$version" -DSOURCE_DIR="$root" -DOUTPUT="$pkg/src/platform/Version.cpp" \
   -P "$root/cmake/WriteVersion.cmake"

@@ -95,7 +95,7 @@ public:
 
 // The points of two numeric vectors, each number standing for its shortest decimal text as a
 // cell of a table does; read through the in-memory table so that lengths that differ give the
-// programs' message. NA where a value is needed is an error naming the element.
+// programs' message. NA, or an infinity, where a value is needed is an error naming the element.
 UAnalysis::TDataSet PointsOf(const Rcpp::NumericVector& stimulus, const Rcpp::NumericVector& rating) {
     const std::vector<Results::TMemoryColumn> columns = {
         {.Name = "stimulus", .Numbers = {stimulus.begin(), stimulus.end()}},
@@ -105,10 +105,12 @@ UAnalysis::TDataSet PointsOf(const Rcpp::NumericVector& stimulus, const Rcpp::Nu
     sink.Header = [](const Tables::TTable&) {};
     sink.Row = [&](Tables::TRowCells cells, int line) {
         long double value[2] = {0.0L, 0.0L};
-        for (int c = 0; c < 2; ++c)
-            if (Tables::ParseCell(cells[c], '.', value[c]) != Tables::TCell::Number)
-                throw Platform::Exception("\"" + columns[c].Name + "\"[" + std::to_string(line - 1) +
-                                          "] is NA where a value is needed");
+        for (int c = 0; c < 2; ++c) {
+            const Tables::TCell cell = Tables::ParseCell(cells[c], '.', value[c]);
+            const std::string where = "\"" + columns[c].Name + "\"[" + std::to_string(line - 1) + "]";
+            if (cell == Tables::TCell::Missing) throw Platform::Exception(where + " is NA where a value is needed");
+            if (cell == Tables::TCell::Invalid) throw Platform::Exception(where + " is not a finite number");
+        }
         data.Stimulus.push_back(value[0]);
         data.Rating.push_back(value[1]);
     };

@@ -18,6 +18,7 @@ test_that("vectors that cannot be fitted are errors naming what is wrong", {
     list(stimulus = c(10, 20, 40), rating = c(2, 3), message = "the columns have different lengths (\"stimulus\" has 3 rows, \"rating\" has 2)"),
     list(stimulus = c(10, NA, 40), rating = c(2, 3, 4), message = "\"stimulus\"[2] is NA where a value is needed"),
     list(stimulus = c(10, 20, 40), rating = c(2, 3, NaN), message = "\"rating\"[3] is NA where a value is needed"),
+    list(stimulus = c(10, Inf, 40), rating = c(2, 3, 4), message = "\"stimulus\"[2] is not a finite number"),
     list(stimulus = c("10", "20"), rating = c(2, 3), message = "\"stimulus\" is not numeric"))
   for (case in cases)
     expect_error(me_fit(case$stimulus, case$rating), case$message, fixed = TRUE, class = "magest_error")
