@@ -3,7 +3,7 @@
 # Debian 12's); `scripts/check-format.sh --fix` rewrites the files that are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(find platform numerics analysis tables study graph ui cli tests bench fuzz \
+mapfile -t files < <(find platform numerics analysis tables study graph ui cli tests bench fuzz r/src \
     \( -name '*.h' -o -name '*.cpp' \) -not -path '*/build*' | sort)
 if [ "${1:-}" = "--fix" ]; then
     clang-format -i "${files[@]}"

@@ -15,7 +15,7 @@ packages=(
   desktop-file-utils groff man-db  # the installation's check of the desktop entry and the manual pages
   dpkg-dev                  # the package's library dependencies (dpkg-shlibdeps)
   libnlopt-dev              # the mixed model's optimiser (BOBYQA)
-  r-base-dev r-cran-rcpp r-cran-testthat r-cran-generics  # the R package, its tests and check
+  r-base-dev r-cran-rcpp r-cran-testthat r-cran-generics r-cran-jsonlite  # the R package, its tests and check
   python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas python3-pytest  # the Python package
   python3-matplotlib python3-setuptools python3-pip python3-venv  # its plots and its pip build
 )

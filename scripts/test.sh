@@ -5,7 +5,8 @@
 # UndefinedBehaviorSanitizer), the layers below the windows once more with ThreadSanitizer
 # (build-tsan/: several analyses at once), and then each fuzz target for a few seconds
 # (build-fuzz/: clang and libFuzzer; fuzz/run.sh runs longer). The normal build's tests include
-# the installation into a temporary prefix (scripts/check-install.sh).
+# the installation into a temporary prefix (scripts/check-install.sh); after them the R package
+# is built, installed, tested and checked (scripts/r-check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,6 +18,9 @@ scripts/check-format.sh
 echo "== Normal build and tests"
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j2 --timeout 300)
+
+echo "== The R package: its tests and R CMD check"
+scripts/r-check.sh
 
 echo "== Sanitizer build and tests"
 scripts/build.sh build-sanitize -DMAGEST_SANITIZE=ON

@@ -1,0 +1,4 @@
+library(testthat)
+library(magest)
+
+test_check("magest")
