@@ -198,6 +198,9 @@ public:
 
     const std::vector<TFieldView>& Fields() const { return fields_; }
 
+    // Where the next record begins in the text: the bytes before it are no longer viewed.
+    std::size_t Position() const { return pos_; }
+
     // Whether the record is a line with no bytes at all.
     bool EmptyLine() const { return fields_.size() == 1 && !fields_[0].Quoted && fields_[0].Begin == fields_[0].End; }
 
@@ -347,11 +350,17 @@ TTable ParseTable(std::string_view bytes, const std::string& name, const TTableO
     return table;
 }
 
-void ForEachRow(const std::string& path, const TTableOptions& options, const TRowSink& sink) {
-    ForEachRowOf(Platform::ReadFileBytes(path), path, options, sink);
-}
+namespace {
 
-void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableOptions& options, const TRowSink& sink) {
+// Memory given back in steps of this many bytes of the file read (a mebibyte: one call to the
+// system per some forty thousand short rows).
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+
+// ForEachRowOf, calling `release(offset)` now and then with the offset in `bytes` before which
+// they are no longer read.
+template <class Release>
+void ForEachRowReleasing(std::string_view bytes, const std::string& name, const TTableOptions& options,
+                         const TRowSink& sink, const Release& release) {
     CheckOptions(options, name);
     if (options.DecimalSeparator == ',' && options.Delimiter == ',') RefuseDecimalComma(name, true);
 
@@ -363,6 +372,10 @@ void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableO
     if (text.empty()) throw ETableError(FileWhere(name) + " is empty: its first line must be the header");
     header.Delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text);
     if (options.DecimalSeparator == ',' && header.Delimiter == ',') RefuseDecimalComma(name, false);
+    // The text's offset in the bytes; converted text no longer needs them at all.
+    const bool inBytes = text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size();
+    const std::size_t textStart = inBytes ? static_cast<std::size_t>(text.data() - bytes.data()) : 0;
+    if (!inBytes) release(bytes.size());
 
     TRecordSplitter records(text, header.Delimiter, name);
     int line = 0;
@@ -374,6 +387,7 @@ void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableO
 
     const std::size_t columns = header.Header.size();
     std::vector<std::string_view> cells(columns);
+    std::size_t released = 0;
     while (records.Next(line)) {
         const std::vector<TFieldView>& fields = records.Fields();
         if (records.EmptyLine()) continue;
@@ -383,7 +397,24 @@ void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableO
                               IntText(static_cast<long long>(columns)));
         for (std::size_t c = 0; c < columns; ++c) cells[c] = c < fields.size() ? fields[c].Text : std::string_view();
         sink.Row(cells, line);
+        if (inBytes && records.Position() - released >= kReleaseStep) {
+            released = records.Position();
+            release(textStart + released);
+        }
     }
+}
+
+}  // namespace
+
+void ForEachRow(const std::string& path, const TTableOptions& options, const TRowSink& sink) {
+    // The file's bytes are given back as the rows are read, so that they are not held beside
+    // what the sink makes of them.
+    Platform::TFileBytes file(path);
+    ForEachRowReleasing(file.Bytes(), path, options, sink, [&](std::size_t offset) { file.ReleaseBefore(offset); });
+}
+
+void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableOptions& options, const TRowSink& sink) {
+    ForEachRowReleasing(bytes, name, options, sink, [](std::size_t) {});
 }
 
 namespace {
