@@ -34,11 +34,14 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
 // The text without spaces and tabs at either end.
 std::string_view TrimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsSpace(text[begin])) ++begin;
+    while (end > begin && IsSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
 
 // ---- decoding ----
@@ -166,6 +169,7 @@ public:
         : text_(text), delimiter_(delimiter), name_(name) {
         if (delimiter == '"' || IsLineEnd(delimiter))
             throw ETableError(FileWhere(name) + ": a quote or a line end cannot be the delimiter");
+        for (const char c : {delimiter, '\r', '\n'}) endsField_[static_cast<unsigned char>(c)] = true;
     }
 
     // The next record into Fields(), `line` the line where it begins; false at the end of the text.
@@ -182,7 +186,7 @@ public:
                 fields_.push_back({{}, field.Begin, field.End, true});
             } else {
                 const std::size_t begin = pos_;
-                while (pos_ < text_.size() && text_[pos_] != delimiter_ && !IsLineEnd(text_[pos_])) ++pos_;
+                while (pos_ < text_.size() && !endsField_[static_cast<unsigned char>(text_[pos_])]) ++pos_;
                 fields_.push_back({text_.substr(begin, pos_ - begin), begin, pos_, false});
             }
             if (pos_ >= text_.size() || text_[pos_] != delimiter_) break;
@@ -211,7 +215,8 @@ private:
     std::size_t pos_ = 0;  // the next byte to split
     int line_ = 1;         // the line of pos_
     std::vector<TFieldView> fields_;
-    std::vector<std::string> quoted_;  // the texts of the record's quoted fields, reused
+    std::vector<std::string> quoted_;    // the texts of the record's quoted fields, reused
+    std::array<bool, 256> endsField_{};  // the bytes that end an unquoted field, by one look-up
 };
 
 // ---- options ----
@@ -590,6 +595,8 @@ int ChooseColumn(const TTable& table, TRole role, const std::string& choice, con
 
 TCell ParseCell(std::string_view text, char decimalSeparator, long double& value) {
     const std::string_view trimmed = TrimSpaces(text);
+    // The common short decimal in one pass; any other text by the grammar and the conversion.
+    if (Platform::ShortDecimalToFloat(trimmed, decimalSeparator, value)) return TCell::Number;
     if (IsMissingMark(trimmed)) return TCell::Missing;
     // The conversion with the cell's own separator gives the value of the text with a full stop.
     // Beyond the extended range it fails and the cell is not a number.
