@@ -90,8 +90,9 @@ void CheckObserver(const Study::TObserverResult& r, const TChoice& choice, const
         FUZZ_CHECK(std::isfinite(v), where + " left a figure that is not finite");
     FUZZ_CHECK(s.PValue >= 0.0L && s.PValue <= 1.0L, where + " gave a p-value outside [0, 1]");
     if (choice.Analysis.Fit == Study::TFit::Means)
-        for (std::size_t i = 1; i < r.Fitted.Stimulus.size(); ++i)
-            FUZZ_CHECK(r.Fitted.Stimulus[i - 1] < r.Fitted.Stimulus[i], where + " has means not by ascending stimulus");
+        for (std::size_t i = 1; i < r.Fitted->Stimulus.size(); ++i)
+            FUZZ_CHECK(r.Fitted->Stimulus[i - 1] < r.Fitted->Stimulus[i],
+                       where + " has means not by ascending stimulus");
 }
 
 void CheckCondition(const Study::TConditionResult& c, const Study::TStudyResults& results, const std::string& where) {

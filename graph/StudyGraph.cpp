@@ -207,8 +207,8 @@ TStudyGraphData TStudyGraphData::From(const Study::TStudyResults& results) {
         gc.Condition = c.Condition;
         for (const Study::TObserverResult& o : results.Observers) {
             if (o.Condition != c.Condition || !o.Analysed()) continue;
-            gc.ObserverStimulus.insert(gc.ObserverStimulus.end(), o.Fitted.Stimulus.begin(), o.Fitted.Stimulus.end());
-            gc.ObserverRating.insert(gc.ObserverRating.end(), o.Fitted.Rating.begin(), o.Fitted.Rating.end());
+            gc.ObserverStimulus.insert(gc.ObserverStimulus.end(), o.Fitted->Stimulus.begin(), o.Fitted->Stimulus.end());
+            gc.ObserverRating.insert(gc.ObserverRating.end(), o.Fitted->Rating.begin(), o.Fitted->Rating.end());
         }
         for (const Study::TPooledPoint& p : c.Pooled) {
             gc.PooledStimulus.push_back(p.Stimulus);

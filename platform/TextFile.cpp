@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -292,31 +293,99 @@ void TextFileReader::Fail(const std::string& cause) { RaiseIoError("Cannot read"
 
 // ---- a whole file ----
 
-std::string ReadFileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) RaiseIoError("Cannot open", path, ErrnoText(errno));
-    // Closed silently on an error of reading; the checked close below otherwise.
-    struct TCloser {
-        int fd;
-        ~TCloser() {
-            if (fd >= 0) ::close(fd);
+namespace {
+
+// The file opened for reading, closed silently on an error and by CloseChecked otherwise.
+struct TReadFile {
+    explicit TReadFile(const std::string& path) : path(path), fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd < 0) RaiseIoError("Cannot open", path, ErrnoText(errno));
+    }
+    ~TReadFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    // The file's size when it is a regular file, else 0.
+    std::size_t RegularSize() const {
+        struct stat status {};
+        return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0;
+    }
+    // Reads up to `size` bytes into `into`, again after an interruption; 0 at the end of the file.
+    std::size_t Read(char* into, std::size_t size) const {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) RaiseIoError("Cannot read", path, ErrnoText(errno));
+            return static_cast<std::size_t>(n);
         }
-    } closer{fd};
+    }
+    // Appends the bytes up to the end of the file.
+    void AppendRest(std::string& bytes) const {
+        std::array<char, 1 << 16> chunk;
+        while (const std::size_t n = Read(chunk.data(), chunk.size())) bytes.append(chunk.data(), n);
+    }
+    void CloseChecked() {
+        const int own = fd;
+        fd = -1;
+        if (::close(own) != 0) RaiseIoError("Cannot close", path, ErrnoText(errno));
+    }
+
+    const std::string& path;
+    int fd;
+};
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    TReadFile file(path);
     std::string bytes;
     // Room for the whole file at once, so that a large one is not copied as it grows.
-    if (struct stat status{}; ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::array<char, 1 << 16> chunk;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) RaiseIoError("Cannot read", path, ErrnoText(errno));
-        if (n == 0) break;
-        bytes.append(chunk.data(), static_cast<std::size_t>(n));
-    }
-    closer.fd = -1;
-    if (::close(fd) != 0) RaiseIoError("Cannot close", path, ErrnoText(errno));
+    bytes.reserve(file.RegularSize());
+    file.AppendRest(bytes);
+    file.CloseChecked();
     return bytes;
+}
+
+TFileBytes::TMapping::~TMapping() {
+    if (Data != nullptr) ::munmap(Data, Length);
+}
+
+TFileBytes::TFileBytes(const std::string& path) {
+    TReadFile file(path);
+    // A regular file is read into a private mapping of its size, whose pages can be given back.
+    if (const std::size_t size = file.RegularSize(); size > 0) {
+        void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping != MAP_FAILED) {
+            mapping_.Data = static_cast<char*>(mapping);
+            mapping_.Length = size;
+            while (size_ < size)
+                if (const std::size_t n = file.Read(mapping_.Data + size_, size - size_); n > 0)
+                    size_ += n;
+                else
+                    break;
+        }
+    }
+    data_ = mapping_.Data;
+    char more = 0;
+    if (data_ == nullptr || (size_ == mapping_.Length && file.Read(&more, 1) == 1)) {
+        // No mapping, or a file that grew while it was read: its bytes in a string.
+        held_.assign(data_ != nullptr ? data_ : "", size_);
+        if (data_ != nullptr) held_ += more;
+        file.AppendRest(held_);
+        if (mapping_.Data != nullptr) ::munmap(mapping_.Data, mapping_.Length);
+        mapping_.Data = nullptr;
+        data_ = held_.data();
+        size_ = held_.size();
+    }
+    file.CloseChecked();
+}
+
+void TFileBytes::ReleaseBefore(std::size_t offset) {
+    if (data_ != mapping_.Data) return;
+    static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t end = std::min(offset, size_) / page * page;
+    if (end <= released_) return;
+    // Only memory is at stake: a refusal leaves the pages where they are.
+    ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
 }
 
 }  // namespace Platform

@@ -111,6 +111,36 @@ int WriteAll(int fd, std::string_view bytes);
 // the same for reading and closing; a folder fails at reading).
 std::string ReadFileBytes(const std::string& path);
 
+// Every byte of a file, read and checked as ReadFileBytes reads them, in memory of its own whose
+// part already used can be given back: a large file read once from its start is then never held
+// whole beside what is made of it.
+class TFileBytes {
+public:
+    explicit TFileBytes(const std::string& path);
+    TFileBytes(const TFileBytes&) = delete;
+    TFileBytes& operator=(const TFileBytes&) = delete;
+
+    std::string_view Bytes() const { return {data_, size_}; }
+    // Gives back the memory of the whole pages before `offset`; those bytes are not to be read again.
+    void ReleaseBefore(std::size_t offset);
+
+private:
+    // An anonymous private mapping, unmapped when it goes.
+    struct TMapping {
+        char* Data = nullptr;
+        std::size_t Length = 0;
+        TMapping() = default;
+        TMapping(const TMapping&) = delete;
+        TMapping& operator=(const TMapping&) = delete;
+        ~TMapping();
+    };
+    TMapping mapping_;      // empty for a file whose size was not known beforehand
+    std::string held_;      // the bytes of such a file
+    char* data_ = nullptr;  // the bytes: the mapping's, or held_'s
+    std::size_t size_ = 0;  // bytes read
+    std::size_t released_ = 0;
+};
+
 // Says which character of a UTF-8 text has no code page 932 form, for messages:
 // 'the character "é" (U+00E9) has no code page 932 form', or 'the byte 0xFF is not UTF-8';
 // empty when the whole text converts.

@@ -59,6 +59,13 @@ constexpr std::array<long double, kExactPowers + 1> kPowersOfTen = [] {
     return p;
 }();
 
+// ±n · 10^e for n < 2^64 and |e| ≤ kExactPowers, both exact as extended reals: one rounding.
+long double Scaled(std::uint64_t n, int e, bool negative) {
+    const long double magnitude = static_cast<long double>(n);
+    const long double result = e >= 0 ? magnitude * kPowersOfTen[e] : magnitude / kPowersOfTen[-e];
+    return negative ? -result : result;
+}
+
 // The common case without any text to build: at most 19 significant digits (an integer N below
 // 2^64, exact as an extended real) scaled by 10^e with |e| ≤ 27 (exact too), so that the one
 // multiplication or division N · 10^e rounds once to the nearest extended value — the value
@@ -75,13 +82,37 @@ bool ConvertExactly(std::string_view integerDigits, std::string_view fractionDig
         }
     const long long e = exponent - static_cast<long long>(fractionDigits.size());
     if (e > kExactPowers || e < -kExactPowers) return false;
-    const long double magnitude = static_cast<long double>(n);
-    const long double result = e >= 0 ? magnitude * kPowersOfTen[e] : magnitude / kPowersOfTen[-e];
-    value = negative ? -result : result;
+    value = Scaled(n, static_cast<int>(e), negative);
     return true;
 }
 
 }  // namespace
+
+bool ShortDecimalToFloat(std::string_view text, char decimalSeparator, long double& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '+' || *p == '-')) ++p;
+    std::uint64_t n = 0;
+    int significant = 0, fraction = 0, digits = 0;
+    bool separator = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c == decimalSeparator && !separator) {
+            separator = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        ++digits;
+        fraction += separator ? 1 : 0;
+        if (significant == 0 && c == '0') continue;  // leading zeros
+        if (++significant > 19) return false;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (digits == 0 || fraction > kExactPowers) return false;
+    value = Scaled(n, -fraction, negative);
+    return true;
+}
 
 bool TextToFloat(std::string_view text, long double& value) { return TextToFloat(text, DecimalSeparator(), value); }
 

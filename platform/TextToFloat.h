@@ -19,4 +19,10 @@ bool TextToFloat(std::string_view text, long double& value);
 // With an explicit decimal separator.
 bool TextToFloat(std::string_view text, char decimalSeparator, long double& value);
 
+// The common short decimal alone, read in one pass: an optional sign, digits, optionally the
+// separator and digits (a digit on one side at least), nothing else (no spaces, no exponent),
+// at most 19 significant digits and 27 after the separator. Its value is TextToFloat's, bit
+// for bit. False, with value unchanged, for any other text, which TextToFloat may still convert.
+bool ShortDecimalToFloat(std::string_view text, char decimalSeparator, long double& value);
+
 }  // namespace Platform

@@ -174,7 +174,7 @@ void SaveStudy(const TStudyRequest& request, const TStudyFiles& files, const Stu
             const Study::TObserverResult& r = results.Observers[i];
             if (cancel.load() || !r.PointsFitted()) return false;
             const Platform::TThreadSeparator own(separator);
-            Study::AnalyseObserver(r.Fitted, paths[i], fit);
+            Study::AnalyseObserver(*r.Fitted, paths[i], fit);
             return true;
         });
         for (std::size_t i = 0; i < count && !cancel.load(); ++i) {

@@ -46,6 +46,30 @@ std::vector<long double> Logs(const std::vector<long double>& values) {
     return logs;
 }
 
+// The pooled points of the pairs that `forEachPoint(take)` hands to `take(stimulus, rating)`,
+// twice: once to count each stimulus's ratings, once to keep them in lists of the exact size.
+template <class ForEachPoint>
+std::vector<TPooledPoint> PoolPoints(const ForEachPoint& forEachPoint) {
+    std::map<long double, std::size_t> counts;
+    forEachPoint([&](long double s, long double) { ++counts[s]; });
+    std::map<long double, std::vector<long double>> byStimulus;
+    for (const auto& [s, n] : counts) byStimulus[s].reserve(n);
+    forEachPoint([&](long double s, long double r) { byStimulus[s].push_back(r); });
+    std::vector<TPooledPoint> pooled;
+    for (const auto& [s, ratings] : byStimulus) {
+        TPooledPoint p;
+        p.Stimulus = s;
+        p.N = static_cast<int>(ratings.size());
+        long double meanLog = 0.0L;
+        TOptional sdLog;
+        MeanAndSD(Logs(ratings), meanLog, sdLog);
+        p.GeoMean = Exp(meanLog);
+        if (sdLog) p.GeoSD = Exp(*sdLog);
+        pooled.push_back(p);
+    }
+    return pooled;
+}
+
 // The observers' indices per condition.
 std::vector<std::vector<std::size_t>> ObserversByCondition(const TStudyData& study) {
     std::map<std::string, std::size_t> index;
@@ -154,21 +178,16 @@ long double GeometricMean(const std::vector<long double>& values) {
 
 std::vector<TPooledPoint> PoolByStimulus(const std::vector<long double>& stimulus,
                                          const std::vector<long double>& rating) {
-    std::map<long double, std::vector<long double>> byStimulus;
-    for (std::size_t i = 0; i < stimulus.size(); ++i) byStimulus[stimulus[i]].push_back(rating[i]);
-    std::vector<TPooledPoint> pooled;
-    for (const auto& [s, ratings] : byStimulus) {
-        TPooledPoint p;
-        p.Stimulus = s;
-        p.N = static_cast<int>(ratings.size());
-        long double meanLog = 0.0L;
-        TOptional sdLog;
-        MeanAndSD(Logs(ratings), meanLog, sdLog);
-        p.GeoMean = Exp(meanLog);
-        if (sdLog) p.GeoSD = Exp(*sdLog);
-        pooled.push_back(p);
-    }
-    return pooled;
+    return PoolPoints([&](const auto& take) {
+        for (std::size_t i = 0; i < stimulus.size(); ++i) take(stimulus[i], rating[i]);
+    });
+}
+
+std::vector<TPooledPoint> PoolByStimulus(const std::vector<const UAnalysis::TDataSet*>& sets) {
+    return PoolPoints([&](const auto& take) {
+        for (const UAnalysis::TDataSet* set : sets)
+            for (std::size_t i = 0; i < set->Stimulus.size(); ++i) take(set->Stimulus[i], set->Rating[i]);
+    });
 }
 
 UAnalysis::TDataSet MeansByStimulus(const UAnalysis::TDataSet& data) {
@@ -218,7 +237,7 @@ TSpread SpreadOf(std::vector<long double> values) {
 TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
                                 const UAnalysis::TOptions& options) {
     TObserverResult r;
-    r.Fitted = fitted;
+    r.Fitted = TFittedPoints::Referring(fitted);
     try {
         AnalyseWithReportFile(fitted, r.Results, reportPath, options);
         r.Statistics = UStatistics::CalcStatistics(fitted, r.Results, options);
@@ -307,8 +326,15 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         if (unusable[o].empty()) {
             const std::string report = options.ObserverReports.empty() ? std::string() : options.ObserverReports[o];
             try {
-                r = AnalyseObserver(options.Fit == TFit::Means ? MeansByStimulus(normalised(o)) : normalised(o), report,
-                                    fitOptions);
+                // Only the study's own points are referred to; the others go with the result.
+                if (options.Fit == TFit::Means) {
+                    UAnalysis::TDataSet means = MeansByStimulus(normalised(o));
+                    r = AnalyseObserver(means, report, fitOptions);
+                    r.Fitted = TFittedPoints(std::move(means));
+                } else {
+                    r = AnalyseObserver(normalised(o), report, fitOptions);
+                    if (options.Normalize == TNormalize::Modulus) r.Fitted = TFittedPoints(scaled[o]);
+                }
             } catch (const std::exception& e) {  // the means themselves failed
                 r.Reason = e.what();
             }
@@ -333,14 +359,10 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
     for (std::size_t c = 0; c < groups.size(); ++c) {
         TConditionResult cr;
         cr.Condition = study.Conditions[c];
-        std::vector<long double> stimulus, rating;
-        for (std::size_t o : groups[c]) {
-            if (!unusable[o].empty()) continue;
-            const UAnalysis::TDataSet& points = normalised(o);
-            stimulus.insert(stimulus.end(), points.Stimulus.begin(), points.Stimulus.end());
-            rating.insert(rating.end(), points.Rating.begin(), points.Rating.end());
-        }
-        cr.Pooled = PoolByStimulus(stimulus, rating);
+        std::vector<const UAnalysis::TDataSet*> sets;
+        for (std::size_t o : groups[c])
+            if (unusable[o].empty()) sets.push_back(&normalised(o));
+        cr.Pooled = PoolByStimulus(sets);
         AnalysePooled(cr, options.PooledReports.empty() ? std::string() : options.PooledReports[c], fitOptions);
         Summarise(cr, results.Observers, groups[c]);
         results.Conditions.push_back(std::move(cr));
@@ -359,7 +381,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         TOptional beta1;
         if (r.Statistics.Model2Tested) beta1 = r.Results.EstBeta1;
         exponents.push_back({r.Observer, condition, r.Results.EstBeta, beta1});
-        points.push_back({r.Observer, condition, &r.Fitted});
+        points.push_back({r.Observer, condition, &*r.Fitted});
     }
     results.Comparisons = CompareConditions(study.Conditions, exponents);
     if (options.Mixed.Fit)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/UAnalysis.h"
@@ -69,6 +70,26 @@ enum class TOutcome {
     Analysed,   // ended normally
 };
 
+// The points an observer's model was fitted to: a copy of its own (normalised points, the
+// geometric means), or a reference to points kept elsewhere (the study's points fitted as read,
+// which must then outlive it), so that a large study is not held twice.
+class TFittedPoints {
+public:
+    TFittedPoints() = default;
+    explicit TFittedPoints(UAnalysis::TDataSet own) : own_(std::move(own)) {}
+    static TFittedPoints Referring(const UAnalysis::TDataSet& points) {
+        TFittedPoints fitted;
+        fitted.referred_ = &points;
+        return fitted;
+    }
+    const UAnalysis::TDataSet& operator*() const { return referred_ != nullptr ? *referred_ : own_; }
+    const UAnalysis::TDataSet* operator->() const { return &**this; }
+
+private:
+    UAnalysis::TDataSet own_;
+    const UAnalysis::TDataSet* referred_ = nullptr;
+};
+
 // One observer in one condition.
 struct TObserverResult {
     std::string Observer, Condition;
@@ -82,8 +103,9 @@ struct TObserverResult {
     std::string Status() const { return Analysed() ? StatusOk : Reason; }
     // The factor its ratings were multiplied by (1 without normalisation).
     long double Factor = 1.0L;
-    // The points fitted: normalised, and the geometric means with TFit::Means.
-    UAnalysis::TDataSet Fitted;
+    // The points fitted: normalised, and the geometric means with TFit::Means; without either,
+    // the study's own points (AnalyseStudy's results refer to its TStudyData).
+    TFittedPoints Fitted;
     UAnalysis::TResults Results;
     UStatistics::TStatistics Statistics;
     // EstBeta ∓ t(0.975, N − 2) · StdErrBeta.
@@ -148,6 +170,8 @@ long double GeometricMean(const std::vector<long double>& values);
 // The pooled points of a set of (stimulus, rating) pairs: per distinct stimulus, ascending.
 std::vector<TPooledPoint> PoolByStimulus(const std::vector<long double>& stimulus,
                                          const std::vector<long double>& rating);
+// The same for the points of several data sets taken one after the other, without joining them.
+std::vector<TPooledPoint> PoolByStimulus(const std::vector<const UAnalysis::TDataSet*>& sets);
 
 // The data set of the geometric mean rating at each distinct stimulus, stimuli ascending.
 UAnalysis::TDataSet MeansByStimulus(const UAnalysis::TDataSet& data);
@@ -162,7 +186,7 @@ TSpread SpreadOf(std::vector<long double> values);
 // The analysis of one observer's points (already normalised): Analyse with its report to
 // `reportPath` (none when empty), the statistics, the interval of the exponent and the model
 // preferred, model 2 fitted as `options` asks. A failure of the analysis or of the report
-// becomes the status.
+// becomes the status. The result's Fitted refers to `fitted`.
 TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::string& reportPath,
                                 const UAnalysis::TOptions& options = {});
 
@@ -171,8 +195,11 @@ TObserverResult AnalyseObserver(const UAnalysis::TDataSet& fitted, const std::st
 void WritePooledReport(const TConditionResult& condition, const std::string& reportPath,
                        const UAnalysis::TOptions& options);
 
-// The whole study. An observer's failure becomes its status; raises Platform::EMathError only
-// when the study-wide arithmetic (the modulus factors, the pooled means) leaves the range.
+// The whole study; the results refer to the study's points, which must outlive them. An observer's failure becomes its
+// status; raises Platform::EMathError only when the study-wide arithmetic (the modulus factors, the pooled means)
+// leaves the range.
 TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& options);
+// A study about to go would leave the results referring to nothing.
+TStudyResults AnalyseStudy(TStudyData&& study, const TAnalysisOptions& options) = delete;
 
 }  // namespace Study

@@ -17,9 +17,11 @@ namespace Study {
 namespace {
 
 std::string_view Trimmed(std::string_view text) {
-    const std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string_view::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && space(text[begin])) ++begin;
+    while (end > begin && space(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
 
 // A text cell (observer, condition) is missing by the same words as a number cell.
@@ -28,25 +30,47 @@ bool MissingText(std::string_view text) {
     return t.empty() || t == "NA" || t == "NaN" || t == ".";
 }
 
-// The points of one observer in one condition while they are read: in blocks that grow to
-// kLargestBlock points, so that little room is left unused whatever the count, then copied once
-// into vectors of the exact size.
+// The points of one observer in one condition while they are read: first into vectors of the
+// size expected (that of the pair read before, since the observers of an experiment mostly give
+// as many judgements), which then need no copy when the guess was right; the rest in blocks that
+// grow to kLargestBlock points, so that little room is left unused whatever the count, copied
+// once into vectors of the exact size.
 class TPointBlocks {
 public:
+    // Room for `expected` points before the first block.
+    void Expect(std::size_t expected) {
+        front_.Stimulus.reserve(expected);
+        front_.Rating.reserve(expected);
+    }
+
     void Add(long double stimulus, long double rating) {
+        if (blocks_.empty() && front_.Stimulus.size() < front_.Stimulus.capacity()) {
+            front_.Stimulus.push_back(stimulus);
+            front_.Rating.push_back(rating);
+            return;
+        }
         if (blocks_.empty() || blocks_.back().size() == blocks_.back().capacity()) {
             const std::size_t size =
                 blocks_.empty() ? kFirstBlock : std::min(2 * blocks_.back().capacity(), kLargestBlock);
             blocks_.emplace_back().reserve(size);
         }
         blocks_.back().push_back({stimulus, rating});
-        ++count_;
+        ++blockCount_;
     }
 
-    // The points into `data` in the order added; the blocks are freed as they are copied.
+    std::size_t Count() const { return front_.Stimulus.size() + blockCount_; }
+
+    // The points into `data` (empty) in the order added; the blocks are freed as they are copied.
     void MoveInto(UAnalysis::TDataSet& data) {
-        data.Stimulus.reserve(data.Stimulus.size() + count_);
-        data.Rating.reserve(data.Rating.size() + count_);
+        if (blocks_.empty() && front_.Stimulus.size() == front_.Stimulus.capacity()) {
+            data = std::move(front_);
+            return;
+        }
+        data.Stimulus.reserve(Count());
+        data.Rating.reserve(Count());
+        data.Stimulus.assign(front_.Stimulus.begin(), front_.Stimulus.end());
+        data.Rating.assign(front_.Rating.begin(), front_.Rating.end());
+        front_ = {};
         for (std::vector<TPoint>& block : blocks_) {
             for (const TPoint& p : block) {
                 data.Stimulus.push_back(p.Stimulus);
@@ -55,7 +79,7 @@ public:
             std::vector<TPoint>().swap(block);
         }
         blocks_.clear();
-        count_ = 0;
+        blockCount_ = 0;
     }
 
 private:
@@ -63,8 +87,9 @@ private:
         long double Stimulus, Rating;
     };
     static constexpr std::size_t kFirstBlock = 8, kLargestBlock = 512;  // points; 512 of 32 bytes: 16 KiB
+    UAnalysis::TDataSet front_;
     std::vector<std::vector<TPoint>> blocks_;
-    std::size_t count_ = 0;
+    std::size_t blockCount_ = 0;  // points in the blocks
 };
 
 // One observer in one condition while the study is read.
@@ -82,7 +107,9 @@ public:
         const int o = IndexOf(observers_, observer), c = IndexOf(conditions_, condition);
         const auto [it, fresh] = groupOf_.try_emplace(Key(o, c), groups_.size());
         if (!fresh) return groups_[it->second];
+        const std::size_t expected = groups_.empty() ? 0 : groups_.back().Points.Count();
         TGroup& group = groups_.emplace_back();
+        group.Points.Expect(expected);
         group.Data.Observer = observer;
         group.Data.Condition = condition;
         return group;

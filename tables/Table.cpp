@@ -34,11 +34,14 @@ bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
 // The text without spaces and tabs at either end.
 std::string_view TrimSpaces(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsSpace(text[begin])) ++begin;
+    while (end > begin && IsSpace(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
 
 // ---- decoding ----
@@ -166,6 +169,7 @@ public:
         : text_(text), delimiter_(delimiter), name_(name) {
         if (delimiter == '"' || IsLineEnd(delimiter))
             throw ETableError(FileWhere(name) + ": a quote or a line end cannot be the delimiter");
+        for (const char c : {delimiter, '\r', '\n'}) endsField_[static_cast<unsigned char>(c)] = true;
     }
 
     // The next record into Fields(), `line` the line where it begins; false at the end of the text.
@@ -182,7 +186,7 @@ public:
                 fields_.push_back({{}, field.Begin, field.End, true});
             } else {
                 const std::size_t begin = pos_;
-                while (pos_ < text_.size() && text_[pos_] != delimiter_ && !IsLineEnd(text_[pos_])) ++pos_;
+                while (pos_ < text_.size() && !endsField_[static_cast<unsigned char>(text_[pos_])]) ++pos_;
                 fields_.push_back({text_.substr(begin, pos_ - begin), begin, pos_, false});
             }
             if (pos_ >= text_.size() || text_[pos_] != delimiter_) break;
@@ -198,6 +202,9 @@ public:
 
     const std::vector<TFieldView>& Fields() const { return fields_; }
 
+    // Where the next record begins in the text: the bytes before it are no longer viewed.
+    std::size_t Position() const { return pos_; }
+
     // Whether the record is a line with no bytes at all.
     bool EmptyLine() const { return fields_.size() == 1 && !fields_[0].Quoted && fields_[0].Begin == fields_[0].End; }
 
@@ -208,7 +215,8 @@ private:
     std::size_t pos_ = 0;  // the next byte to split
     int line_ = 1;         // the line of pos_
     std::vector<TFieldView> fields_;
-    std::vector<std::string> quoted_;  // the texts of the record's quoted fields, reused
+    std::vector<std::string> quoted_;    // the texts of the record's quoted fields, reused
+    std::array<bool, 256> endsField_{};  // the bytes that end an unquoted field, by one look-up
 };
 
 // ---- options ----
@@ -347,11 +355,17 @@ TTable ParseTable(std::string_view bytes, const std::string& name, const TTableO
     return table;
 }
 
-void ForEachRow(const std::string& path, const TTableOptions& options, const TRowSink& sink) {
-    ForEachRowOf(Platform::ReadFileBytes(path), path, options, sink);
-}
+namespace {
 
-void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableOptions& options, const TRowSink& sink) {
+// Memory given back in steps of this many bytes of the file read (a mebibyte: one call to the
+// system per some forty thousand short rows).
+constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+
+// ForEachRowOf, calling `release(offset)` now and then with the offset in `bytes` before which
+// they are no longer read.
+template <class Release>
+void ForEachRowReleasing(std::string_view bytes, const std::string& name, const TTableOptions& options,
+                         const TRowSink& sink, const Release& release) {
     CheckOptions(options, name);
     if (options.DecimalSeparator == ',' && options.Delimiter == ',') RefuseDecimalComma(name, true);
 
@@ -363,6 +377,10 @@ void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableO
     if (text.empty()) throw ETableError(FileWhere(name) + " is empty: its first line must be the header");
     header.Delimiter = options.Delimiter != 0 ? options.Delimiter : DetectDelimiter(text);
     if (options.DecimalSeparator == ',' && header.Delimiter == ',') RefuseDecimalComma(name, false);
+    // The text's offset in the bytes; converted text no longer needs them at all.
+    const bool inBytes = text.data() >= bytes.data() && text.data() < bytes.data() + bytes.size();
+    const std::size_t textStart = inBytes ? static_cast<std::size_t>(text.data() - bytes.data()) : 0;
+    if (!inBytes) release(bytes.size());
 
     TRecordSplitter records(text, header.Delimiter, name);
     int line = 0;
@@ -374,6 +392,7 @@ void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableO
 
     const std::size_t columns = header.Header.size();
     std::vector<std::string_view> cells(columns);
+    std::size_t released = 0;
     while (records.Next(line)) {
         const std::vector<TFieldView>& fields = records.Fields();
         if (records.EmptyLine()) continue;
@@ -383,7 +402,24 @@ void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableO
                               IntText(static_cast<long long>(columns)));
         for (std::size_t c = 0; c < columns; ++c) cells[c] = c < fields.size() ? fields[c].Text : std::string_view();
         sink.Row(cells, line);
+        if (inBytes && records.Position() - released >= kReleaseStep) {
+            released = records.Position();
+            release(textStart + released);
+        }
     }
+}
+
+}  // namespace
+
+void ForEachRow(const std::string& path, const TTableOptions& options, const TRowSink& sink) {
+    // The file's bytes are given back as the rows are read, so that they are not held beside
+    // what the sink makes of them.
+    Platform::TFileBytes file(path);
+    ForEachRowReleasing(file.Bytes(), path, options, sink, [&](std::size_t offset) { file.ReleaseBefore(offset); });
+}
+
+void ForEachRowOf(std::string_view bytes, const std::string& name, const TTableOptions& options, const TRowSink& sink) {
+    ForEachRowReleasing(bytes, name, options, sink, [](std::size_t) {});
 }
 
 namespace {
@@ -559,6 +595,8 @@ int ChooseColumn(const TTable& table, TRole role, const std::string& choice, con
 
 TCell ParseCell(std::string_view text, char decimalSeparator, long double& value) {
     const std::string_view trimmed = TrimSpaces(text);
+    // The common short decimal in one pass; any other text by the grammar and the conversion.
+    if (Platform::ShortDecimalToFloat(trimmed, decimalSeparator, value)) return TCell::Number;
     if (IsMissingMark(trimmed)) return TCell::Missing;
     // The conversion with the cell's own separator gives the value of the text with a full stop.
     // Beyond the extended range it fails and the cell is not a number.

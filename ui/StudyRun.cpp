@@ -48,7 +48,7 @@ std::string ObserverReport(const Study::TObserverResult& observer, const UAnalys
     TTextSink sink;
     UAnalysis::TResults results;
     try {
-        UReport::AnalyseWithReport(observer.Fitted, results, &sink, options);
+        UReport::AnalyseWithReport(*observer.Fitted, results, &sink, options);
     } catch (const std::exception& e) {
         sink.WriteLine(e.what());
     }

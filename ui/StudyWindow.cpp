@@ -511,7 +511,7 @@ void TStudyWindow::ShowObserver() {
         ObserverPicture->clear();
         return;
     }
-    const TGraphData data = TGraphData::From(o.Fitted, o.Results);
+    const TGraphData data = TGraphData::From(*o.Fitted, o.Results);
     ShowDrawn(ObserverPicture, Drawn(kObserverPictureWidth, kObserverPictureHeight, [&](Platform::TCanvas& canvas) {
                   DrawResults(canvas, kObserverPictureWidth, kObserverPictureHeight, data);
               }));
@@ -565,7 +565,7 @@ void TStudyWindow::SaveObserverPicture() {
     if (o == nullptr || !o->Analysed()) return;
     const QString path = ChoosePicture();
     QString error;
-    if (!path.isEmpty() && !SaveGraphPicture(TGraphData::From(o->Fitted, o->Results), kObserverPictureWidth,
+    if (!path.isEmpty() && !SaveGraphPicture(TGraphData::From(*o->Fitted, o->Results), kObserverPictureWidth,
                                              kObserverPictureHeight, path, error))
         SetMessage(FromQ(error));
 }

@@ -410,6 +410,42 @@ TEST_F(TextFileReaderTest, ReadingAClosedFileRaises) {
     EXPECT_EQ(IoErrorOf([&] { f.ReadLn(); }), "Cannot read file \"\": the file is not open");
 }
 
+// ---- whole files ----
+
+using FileBytesTest = TempFolder;
+
+// TFileBytes holds what ReadFileBytes reads, and a release leaves the bytes after it as read.
+TEST_F(FileBytesTest, HoldsTheFilesBytesAndKeepsThoseAfterARelease) {
+    std::string large;
+    for (int i = 0; large.size() < 3 * 4096 + 100; ++i) large += std::to_string(i) + ",row\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"empty", ""}, {"one byte", "x"}, {"several pages", large}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf("bytes.csv");
+        WriteBytes(path, c.bytes);
+        Platform::TFileBytes file(path);
+        EXPECT_EQ(file.Bytes(), Platform::ReadFileBytes(path));
+        const std::size_t middle = c.bytes.size() / 2;
+        file.ReleaseBefore(middle);
+        EXPECT_EQ(file.Bytes().substr(middle), c.bytes.substr(middle));
+        file.ReleaseBefore(c.bytes.size());
+    }
+}
+
+TEST_F(FileBytesTest, FailuresRaiseInOutErrorAsReadFileBytesDoes) {
+    const std::string missing = PathOf("missing.csv");
+    const std::string folder = folder_.string();
+    for (const std::string& path : {missing, folder}) {
+        SCOPED_TRACE(path);
+        const std::string expected = IoErrorOf([&] { Platform::ReadFileBytes(path); });
+        EXPECT_NE(expected, "");
+        EXPECT_EQ(IoErrorOf([&] { Platform::TFileBytes file(path); }), expected);
+    }
+}
+
 // ---- code page 932 ----
 
 TEST(Cp932, AsciiIsTheSameByteForByteBothWays) {

@@ -2,6 +2,7 @@
 // the ends of the extended range, and the decimal separator of the user's settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -150,5 +151,47 @@ TEST(TextToFloat, ShortNumbersGiveTheNearestExtendedValueAsFromCharsDoes) {
         std::from_chars(plain.data(), plain.data() + plain.size(), expected);
         if (text[0] == '-') expected = -expected;
         ASSERT_TRUE(Platform::SameBits(got, expected)) << text;
+        // The one-pass reading of a short decimal without exponent: the same bits.
+        long double shortValue = 0.0L;
+        const bool isShort = Platform::ShortDecimalToFloat(text, '.', shortValue);
+        std::string mantissa = text.substr(0, text.find('e'));
+        std::erase_if(mantissa, [](char c) { return c < '0' || c > '9'; });
+        const std::size_t firstSignificant = std::min(mantissa.find_first_not_of('0'), mantissa.size());
+        EXPECT_EQ(isShort, text.find('e') == std::string::npos && mantissa.size() - firstSignificant <= 19) << text;
+        if (isShort) ASSERT_TRUE(Platform::SameBits(shortValue, expected)) << text;
+    }
+}
+
+// The one-pass reading takes only its own texts and leaves every other to TextToFloat.
+TEST(TextToFloat, ShortDecimalsAloneAreReadInOnePass) {
+    struct Case {
+        const char* text;
+        char separator;
+        bool converts;
+        long double value;  // when it converts
+    };
+    const Case cases[] = {
+        {"12.5", '.', true, 12.5L},
+        {"-0", '.', true, -0.0L},
+        {"+.5", '.', true, 0.5L},
+        {"7.", '.', true, 7.0L},
+        {"12,5", ',', true, 12.5L},
+        {"0000000000000000000000012.5", '.', true, 12.5L},
+        {"", '.', false, 0},
+        {".", '.', false, 0},
+        {"-", '.', false, 0},
+        {" 1", '.', false, 0},
+        {"1 ", '.', false, 0},
+        {"1e3", '.', false, 0},
+        {"1.2.3", '.', false, 0},
+        {"12,5", '.', false, 0},
+        {"1-2", '.', false, 0},
+        {"12345678901234567890", '.', false, 0},            // 20 significant digits
+        {"0.0000000000000000000000000001", '.', false, 0},  // 28 after the separator
+    };
+    for (const Case& c : cases) {
+        long double value = 99.0L;
+        EXPECT_EQ(Platform::ShortDecimalToFloat(c.text, c.separator, value), c.converts) << c.text;
+        EXPECT_TRUE(Platform::SameBits(value, c.converts ? c.value : 99.0L)) << c.text;
     }
 }

@@ -34,8 +34,11 @@ void ExpectClose(long double actual, long double expected, const std::string& wh
     EXPECT_NEAR(actual, expected, kRelative * std::fabs(expected)) << what;
 }
 
-TStudyData FixtureStudy() {
-    return StudyFromTable(TableBytes(StudyFixture::kStudyTable, "study.csv", {}), {}, TNonPositive::Exclude);
+// Read once and kept: the results refer to the study's points.
+const TStudyData& FixtureStudy() {
+    static const TStudyData study =
+        StudyFromTable(TableBytes(StudyFixture::kStudyTable, "study.csv", {}), {}, TNonPositive::Exclude);
+    return study;
 }
 
 TStudyResults Analysed(TNormalize normalize, TFit fit = TFit::Points, int jobs = 2) {
@@ -123,6 +126,56 @@ TEST(StudyAnalysis, PooledGeometricMeansAndDeviationsMatchNumpy) {
                 ExpectClose(*p.GeoSD, ref.GeoSD, what + " GeoSD");
             }
         EXPECT_EQ(checked, c.Count);
+    }
+}
+
+// Bit for bit, so that sharing or copying the points can change no figure.
+void ExpectSamePoints(const UAnalysis::TDataSet& got, const UAnalysis::TDataSet& expected, const std::string& what) {
+    ASSERT_EQ(got.Stimulus.size(), expected.Stimulus.size()) << what;
+    ASSERT_EQ(got.Rating.size(), expected.Rating.size()) << what;
+    for (std::size_t i = 0; i < got.Stimulus.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&got.Stimulus[i], &expected.Stimulus[i], 10), 0) << what << " point " << i;
+        EXPECT_EQ(std::memcmp(&got.Rating[i], &expected.Rating[i], 10), 0) << what << " point " << i;
+    }
+}
+
+TEST(StudyAnalysis, TheFittedPointsAreTheStudysOwnWithoutCopyOrTheNormalisedOrTheMeans) {
+    const TStudyData& study = FixtureStudy();
+    for (const TFit fit : {TFit::Points, TFit::Means})
+        for (const TNormalize normalize : {TNormalize::None, TNormalize::Modulus}) {
+            const TStudyResults results = Analysed(normalize, fit);
+            const TStudyResults copied = results;  // a copy holds the same points
+            for (std::size_t o = 0; o < study.Observers.size(); ++o) {
+                const std::string what = "observer " + std::to_string(o) + (fit == TFit::Means ? " means" : "") +
+                                         (normalize == TNormalize::Modulus ? " modulus" : "");
+                UAnalysis::TDataSet expected = study.Observers[o].Data;
+                for (long double& r : expected.Rating) r *= results.Observers[o].Factor;
+                if (fit == TFit::Means) expected = MeansByStimulus(expected);
+                ExpectSamePoints(*results.Observers[o].Fitted, expected, what);
+                ExpectSamePoints(*copied.Observers[o].Fitted, expected, what + " copied");
+                const bool shared = fit == TFit::Points && normalize == TNormalize::None;
+                EXPECT_EQ(&*results.Observers[o].Fitted == &study.Observers[o].Data, shared) << what;
+            }
+        }
+}
+
+TEST(StudyAnalysis, PoolingSeveralSetsIsPoolingThemJoined) {
+    const TStudyData& study = FixtureStudy();
+    std::vector<const UAnalysis::TDataSet*> sets;
+    std::vector<long double> stimulus, rating;
+    for (const TObserverData& o : study.Observers) {
+        sets.push_back(&o.Data);
+        stimulus.insert(stimulus.end(), o.Data.Stimulus.begin(), o.Data.Stimulus.end());
+        rating.insert(rating.end(), o.Data.Rating.begin(), o.Data.Rating.end());
+    }
+    const std::vector<TPooledPoint> joined = PoolByStimulus(stimulus, rating), pooled = PoolByStimulus(sets);
+    ASSERT_EQ(pooled.size(), joined.size());
+    for (std::size_t i = 0; i < pooled.size(); ++i) {
+        EXPECT_EQ(pooled[i].Stimulus, joined[i].Stimulus) << i;
+        EXPECT_EQ(pooled[i].N, joined[i].N) << i;
+        EXPECT_EQ(std::memcmp(&pooled[i].GeoMean, &joined[i].GeoMean, 10), 0) << i;
+        ASSERT_EQ(pooled[i].GeoSD.has_value(), joined[i].GeoSD.has_value()) << i;
+        if (pooled[i].GeoSD) EXPECT_EQ(std::memcmp(&*pooled[i].GeoSD, &*joined[i].GeoSD, 10), 0) << i;
     }
 }
 
@@ -252,8 +305,8 @@ TEST(StudyAnalysis, ObserversThatCannotBeAnalysedGetAStatusAndTheOthersGoOn) {
         "e,1,1\ne,2,2\ne,4,4\ne,8,8.5\n";
     TAnalysisOptions options;
     options.Jobs = 3;
-    const TStudyResults results =
-        AnalyseStudy(StudyFromTable(TableBytes(text, "t.csv", {}), {}, TNonPositive::Exclude), options);
+    const TStudyData study = StudyFromTable(TableBytes(text, "t.csv", {}), {}, TNonPositive::Exclude);
+    const TStudyResults results = AnalyseStudy(study, options);
     ASSERT_EQ(results.Observers.size(), 5u);
     EXPECT_TRUE(results.Observers[0].Analysed());
     EXPECT_FALSE(results.Observers[1].Analysed());

@@ -5,6 +5,7 @@
 // commas, tabs) or chosen by name or number, and one data file per observer.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,32 @@ TEST(StudyData, GroupsByObserverThenConditionInOrderOfFirstAppearanceKeepingRowO
     EXPECT_EQ(study.Observers[0].Data.Stimulus, (std::vector<long double>{4.0L, 1.0L}));
     EXPECT_EQ(study.Observers[0].Data.Rating, (std::vector<long double>{3.0L, 1.5L}));
     EXPECT_EQ(study.Observers[3].Data.Stimulus, (std::vector<long double>{1.0L, 3.0L}));
+}
+
+// The points go first into room of the size of the pair read before: a guess right, too large
+// or too small (the rest then in blocks), and pairs whose rows alternate, all keep their points
+// in row order, each in vectors of the exact size.
+TEST(StudyData, EveryPairKeepsItsRowsInOrderWhateverTheSizeOfThePairBefore) {
+    const struct {
+        const char* Observer;
+        int Rows;
+    } runs[] = {{"a", 5}, {"b", 5}, {"c", 2}, {"d", 30}, {"e", 1}, {"f", 1}, {"e", 1}, {"f", 3}, {"e", 20}};
+    std::string csv = "Observer,Stimulus,Rating\n";
+    std::map<std::string, std::vector<long double>> expected;
+    int row = 0;
+    for (const auto& run : runs)
+        for (int i = 0; i < run.Rows; ++i, ++row) {
+            csv += std::string(run.Observer) + "," + std::to_string(row + 1) + ",1\n";
+            expected[run.Observer].push_back(row + 1);
+        }
+    const TStudyData study = Read(csv);
+    ASSERT_EQ(study.Observers.size(), expected.size());
+    for (const TObserverData& o : study.Observers) {
+        EXPECT_EQ(o.Data.Stimulus, expected[o.Observer]) << o.Observer;
+        EXPECT_EQ(o.Data.Rating.size(), expected[o.Observer].size()) << o.Observer;
+        EXPECT_EQ(o.Data.Stimulus.capacity(), o.Data.Stimulus.size()) << o.Observer;
+        EXPECT_EQ(o.Data.Rating.capacity(), o.Data.Rating.size()) << o.Observer;
+    }
 }
 
 TEST(StudyData, MissingCellsSkipTheRowAndAreCountedForTheirObserver) {

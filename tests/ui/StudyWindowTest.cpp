@@ -300,8 +300,9 @@ TEST_F(StudyWindowTest, TheGlobalFitChosenFitsEveryObserverAndThePooledFitsSo) {
     // The rows of the study analysed by the global fit, not of the specified one.
     Results::TStudyRequest request = Results::RequestFor(table);
     request.ThresholdFit = UAnalysis::TThresholdFit::Global;
-    const auto expected = Results::ObserverFieldRows(
-        Study::AnalyseStudy(Results::ReadStudy(request), Results::AnalysisOptions(request)), true);
+    const Study::TStudyData study = Results::ReadStudy(request);
+    const auto expected =
+        Results::ObserverFieldRows(Study::AnalyseStudy(study, Results::AnalysisOptions(request)), true);
     ASSERT_EQ(window->ObserversModel->rowCount() + 1, static_cast<int>(expected.size()));
     for (int row = 0; row < window->ObserversModel->rowCount(); ++row)
         EXPECT_EQ(RowText(row), expected[static_cast<std::size_t>(row) + 1]) << row;
