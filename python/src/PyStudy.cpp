@@ -300,16 +300,16 @@ py::dict MixedOf(const TPyStudy& study) {
 // The points each observer's fit used (normalised, or the means), for a picture.
 py::dict PointsOf(const TPyStudy& study) {
     std::size_t count = 0;
-    for (const auto& o : study.Results.Observers) count += o.PointsFitted() ? o.Fitted.Stimulus.size() : 0;
+    for (const auto& o : study.Results.Observers) count += o.PointsFitted() ? o.Fitted->Stimulus.size() : 0;
     py::array_t<double> stimulus(static_cast<py::ssize_t>(count)), rating(static_cast<py::ssize_t>(count));
     py::array_t<int> observer(static_cast<py::ssize_t>(count));
     std::size_t k = 0;
     for (std::size_t o = 0; o < study.Results.Observers.size(); ++o) {
         const auto& r = study.Results.Observers[o];
         if (!r.PointsFitted()) continue;
-        for (std::size_t i = 0; i < r.Fitted.Stimulus.size(); ++i, ++k) {
-            stimulus.mutable_data()[k] = static_cast<double>(r.Fitted.Stimulus[i]);
-            rating.mutable_data()[k] = static_cast<double>(r.Fitted.Rating[i]);
+        for (std::size_t i = 0; i < r.Fitted->Stimulus.size(); ++i, ++k) {
+            stimulus.mutable_data()[k] = static_cast<double>(r.Fitted->Stimulus[i]);
+            rating.mutable_data()[k] = static_cast<double>(r.Fitted->Rating[i]);
             observer.mutable_data()[k] = static_cast<int>(o);
         }
     }
