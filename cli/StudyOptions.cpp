@@ -115,7 +115,7 @@ Output:
   --reports              also write each observer's report, the window's, to
                          DIR/reports/OBSERVER.txt (OBSERVER-CONDITION.txt with conditions)
   --graph-format FMT     png (default) or svg, for study.png and exponents.png
-  --size WxH             the picture's size in pixels (default 1200x800)
+  --size WxH             the pictures' size in pixels (default 1200x800)
   --csv-encoding ENC     utf-8-bom (default, opens in Excel as UTF-8), utf-8 or cp932
   --raw-text-cells       write names, conditions and statuses into the CSV tables as they are;
                          by default a text that a spreadsheet would run as a formula (one

@@ -266,19 +266,20 @@ TEST(StudyProgram, TheMixedModelsFilesAndMemberFollowItsOptions) {
         std::vector<std::string> Options;
         bool Mixed;
         const char* RandomEffects;  // as the JSON names them
-        const char* Picture;
+        const char* Format;         // of the pictures
     };
     const Case cases[] = {
-        {{"--random-effects", "maximal"}, true, "maximal", "exponents.png"},
-        {{"--mixed", "reml", "--random-effects", "slope", "--graph-format", "svg"}, true, "slope", "exponents.svg"},
-        {{"--mixed", "none"}, false, "", ""},
+        {{"--random-effects", "maximal"}, true, "maximal", "png"},
+        {{"--mixed", "reml", "--random-effects", "slope"}, true, "slope", "svg"},
+        {{"--mixed", "none"}, false, "", "png"},
     };
     for (const Case& c : cases) {
         const std::string shown = ::testing::PrintToString(c.Options);
         const std::string out = dir.File("out");
         fs::remove_all(out);
         std::vector<std::string> args = c.Options;
-        args.insert(args.end(), {"--csv-encoding", "utf-8", "--out", out, dir.File("study.csv")});
+        args.insert(args.end(),
+                    {"--graph-format", c.Format, "--csv-encoding", "utf-8", "--out", out, dir.File("study.csv")});
         const TRun files = Study(args);
         ASSERT_EQ(files.Status, 0) << shown << files.Err;
         EXPECT_EQ(fs::exists(out + "/mixed-model.csv"), c.Mixed) << shown;
@@ -290,7 +291,7 @@ TEST(StudyProgram, TheMixedModelsFilesAndMemberFollowItsOptions) {
             EXPECT_EQ(lines[0],
                       "Section,Term,Term2,Condition,Estimate,StdError,DF,DenDF,Statistic,PValue,Low95,High95");
             for (const std::string& line : lines) EXPECT_EQ(Fields(line).size(), 12u) << line;
-            EXPECT_TRUE(fs::is_regular_file(out + "/" + c.Picture)) << shown;
+            EXPECT_TRUE(fs::is_regular_file(out + "/exponents." + c.Format)) << shown;
         }
 
         args = c.Options;
