@@ -207,7 +207,7 @@ void TStudyWindow::BuildImportPanel(QVBoxLayout* layout) {
     RandomEffects->setToolTip(
         ToQ("観察者ごとの変量効果: slope = (log(Stimulus) | Observer)、maximal = "
             "(log(Stimulus) * Condition | Observer)、自動 = ある観察者が二つの条件に"
-            "あれば maximal、なければ slope"));
+            "あり条件が 4 つまでなら maximal、それ以外は slope"));
     for (auto [caption, box] : {std::pair{"当てはめ", Fit},
                                 {"正規化", Normalize},
                                 {"0 以下の値", NonPositive},

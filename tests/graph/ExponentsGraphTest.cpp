@@ -43,7 +43,7 @@ TEST(ExponentsGraph, TicksStepByOneTwoOrFiveTimesAPowerOfTen) {
 Study::TStudyResults TwoConditions() {
     Study::TStudyResults r;
     r.HasCondition = true;
-    r.Conditions = {{.Condition = "A"}, {.Condition = "B"}};
+    for (const char* name : {"A", "B"}) r.Conditions.emplace_back().Condition = name;
     const auto observer = [](const char* name, const char* condition, long double beta, bool analysed) {
         Study::TObserverResult o;
         o.Observer = name;

@@ -12,7 +12,7 @@ inline Study::TStudyResults HandMadeStudy() {
     Study::TStudyResults results;
     results.HasCondition = true;
     results.MixedAsked = true;
-    for (const char* name : {"A", "B"}) results.Conditions.push_back({.Condition = name});
+    for (const char* name : {"A", "B"}) results.Conditions.emplace_back().Condition = name;
     Study::TMixedModel& m = results.Mixed;
     m.Fitted = true;
     m.Formula = "log(Rating) ~ log(Stimulus) * Condition + (log(Stimulus) | Observer)";
