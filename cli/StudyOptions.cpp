@@ -107,11 +107,11 @@ Analysis:
 
 Output:
   --out DIR              write observers.csv, pooled.csv, summary.txt, pooled-report.txt (per
-                         condition pooled-report-CONDITION.txt) and study.png into DIR
-                         (created if missing); with the mixed model also mixed-model.csv and
-                         exponents.png (each observer's exponent per condition, an observer's
-                         joined, and the model's exponent of each condition with its 95 %
-                         interval)
+                         condition pooled-report-CONDITION.txt and comparisons.csv) and
+                         study.png into DIR (created if missing); with the mixed model also
+                         mixed-model.csv and exponents.png (each observer's exponent per
+                         condition, an observer's joined, and the model's exponent of each
+                         condition with its 95 % interval)
   --reports              also write each observer's report, the window's, to
                          DIR/reports/OBSERVER.txt (OBSERVER-CONDITION.txt with conditions)
   --graph-format FMT     png (default) or svg, for study.png and exponents.png
@@ -128,7 +128,9 @@ Output:
                          ObjectiveEvaluations the sums of the objective really formed;
                          under --threshold-fit global ObjectiveCalls and GradientCalls are
                          null and ObjectiveEvaluations counts the profile's evaluations;
-                         "mixedModel" holds the mixed model, R's names for its terms)
+                         with a condition column, "comparisons" holds the rows of
+                         comparisons.csv; "mixedModel" holds the mixed model, R's names for
+                         its terms)
                          Without --out and --json the summary goes to standard output.
   --help                 show this text and exit
   --version              show the program's name and version and exit
@@ -141,6 +143,15 @@ Preferred (1 or 2, the model with the smaller AICc), Status (ok or why it failed
 the intervals and tests Model2Identified and StatisticsNote (why statistics are empty); with
 --normalize modulus a Factor column after Skipped (the observer's own k is EstK / Factor).
 pooled.csv: Condition, Stimulus, N, GeoMean, GeoSD (exp of the SD of the log ratings, n-1).
+comparisons.csv (with a condition column): per exponent (Beta, then Beta1 where model 2 is
+identified with a residual degree of freedom) and pair of conditions (every pair up to 12
+conditions, beyond that each against the first): Parameter, Condition1, Condition2, Design
+(paired when some observer is analysed in both, matched by name; else independent), N1, N2,
+LeftOut (observers with the exponent in one of the two only, named in Note), Difference
+(Condition2 - Condition1), StdError, DF, T, PValue, PValueHolm (Holm over the pairs of the
+exponent), Low95, High95, EffectSize (Cohen's dz paired, d with the pooled SD independent),
+Wilcoxon (V paired, W independent), WilcoxonPValue, Note: R's t.test and wilcox.test with
+their defaults (paired, or Welch), empty where undefined with the reason in Note.
 mixed-model.csv: Section, Term, Term2, Condition, Estimate, StdError, DF, DenDF, Statistic,
 PValue, Low95, High95; a row per FixedEffect (Term as R names it; Statistic t, DF
 Satterthwaite's), RandomSD (Estimate the SD of the observer's Term, or of the Residual),

@@ -118,6 +118,12 @@ void CheckTexts(const Study::TStudyData& study, const Study::TStudyResults& resu
         if (!o.Analysed()) FUZZ_CHECK(summary.find(o.Status()) != std::string::npos, where + " hides a failure");
     std::string bytes;
     Study::EncodeCsv(Study::PooledCsv(results), Study::TCsvEncoding::Utf8Bom, bytes);
+    const Results::TComparisonTable comparisons = Results::ComparisonTable(results);
+    for (const auto& row : comparisons.Rows)
+        FUZZ_CHECK(row.size() == comparisons.Names.size(), where + " has a ragged comparisons.csv");
+    for (const Study::TComparison& c : results.Comparisons)
+        for (const Study::TOptional* p : {&c.PValue, &c.PValueHolm, &c.WilcoxonPValue})
+            FUZZ_CHECK(!*p || (**p >= 0.0L && **p <= 1.0L), where + " has a p-value outside 0 to 1");
 }
 
 }  // namespace

@@ -35,11 +35,12 @@ std::vector<std::string> FilePaths(const fs::path& folder, const std::vector<std
 }
 
 // The files of an earlier study in `dir` that follow these names and that a new set may not
-// write: the pictures, the mixed model's table, pooled reports and observers' reports.
+// write: the pictures, the conditions compared, the mixed model's table, pooled reports and
+// observers' reports.
 std::vector<std::string> EarlierFiles(const fs::path& dir) {
     std::vector<std::string> files;
     std::error_code ec;
-    for (const char* file : {"study.png", "study.svg", "exponents.png", "exponents.svg", "mixed-model.csv"})
+    for (const char* file : {"study.png", "study.svg", "comparisons.csv", "exponents.png", "exponents.svg", "mixed-model.csv"})
         if (fs::is_regular_file(dir / file, ec)) files.push_back((dir / file).string());
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
@@ -147,6 +148,10 @@ void WriteOutputs(const TStudyFiles& files, const Study::TStudyResults& results,
                   TableBytes(ObserversCsv(results, files.RawTextCells), files, "observers.csv"));
     outputs.Write((dir / "pooled.csv").string(),
                   TableBytes(Study::PooledCsv(results, files.RawTextCells), files, "pooled.csv"));
+    // The conditions compared: only a study with a condition column has them.
+    if (results.HasCondition)
+        outputs.Write((dir / "comparisons.csv").string(),
+                      TableBytes(ComparisonsCsv(results, files.RawTextCells), files, "comparisons.csv"));
     outputs.Write((dir / "summary.txt").string(), WithCrLf(summary));
     const TPictures pictures(program);
     if (!pictures.Problem().empty()) throw Platform::Exception(pictures.Problem());

@@ -75,6 +75,56 @@ std::string ConditionJson(const Study::TConditionResult& c, bool hasCondition) {
     return json.Text();
 }
 
+// The columns of the conditions compared, each with its value in a comparison.
+struct TComparisonColumn {
+    std::string_view Name;
+    TFieldValue (*Value)(const Study::TComparison& c);
+};
+
+TFieldValue Words(const std::string& text) { return {.Kind = TFieldValue::Text, .Words = text}; }
+TFieldValue Whole(int value) { return {.Kind = TFieldValue::Integer, .Whole = value}; }
+TFieldValue Figure(const Study::TOptional& value) { return {.Kind = TFieldValue::Number, .Real = value}; }
+
+// clang-format off
+const TComparisonColumn kComparisonColumns[] = {
+    {"Parameter", [](const Study::TComparison& c) { return Words(c.Parameter); }},
+    {"Condition1", [](const Study::TComparison& c) { return Words(c.Condition1); }},
+    {"Condition2", [](const Study::TComparison& c) { return Words(c.Condition2); }},
+    {"Design", [](const Study::TComparison& c) {
+         return Words(c.Design == Study::TDesign::Paired ? "paired" : "independent"); }},
+    {"N1", [](const Study::TComparison& c) { return Whole(c.N1); }},
+    {"N2", [](const Study::TComparison& c) { return Whole(c.N2); }},
+    {"LeftOut", [](const Study::TComparison& c) { return Whole(c.LeftOut); }},
+    {"Difference", [](const Study::TComparison& c) { return Figure(c.Difference); }},
+    {"StdError", [](const Study::TComparison& c) { return Figure(c.StdError); }},
+    {"DF", [](const Study::TComparison& c) { return Figure(c.DF); }},
+    {"T", [](const Study::TComparison& c) { return Figure(c.T); }},
+    {"PValue", [](const Study::TComparison& c) { return Figure(c.PValue); }},
+    {"PValueHolm", [](const Study::TComparison& c) { return Figure(c.PValueHolm); }},
+    {"Low95", [](const Study::TComparison& c) { return Figure(c.Low95); }},
+    {"High95", [](const Study::TComparison& c) { return Figure(c.High95); }},
+    {"EffectSize", [](const Study::TComparison& c) { return Figure(c.EffectSize); }},
+    {"Wilcoxon", [](const Study::TComparison& c) { return Figure(c.Wilcoxon); }},
+    {"WilcoxonPValue", [](const Study::TComparison& c) { return Figure(c.WilcoxonPValue); }},
+    {"Note", [](const Study::TComparison& c) { return Words(c.Note); }},
+};
+// clang-format on
+
+// A cell of a CSV table: its text, a text cell made safe for a spreadsheet unless `rawText`.
+std::string SafeCellText(const TFieldValue& value, const std::string& text, bool rawText) {
+    return !rawText && value.Kind == TFieldValue::Text ? Study::SpreadsheetCell(text) : text;
+}
+
+std::string ComparisonsJson(const TComparisonTable& table) {
+    std::vector<std::string> rows;
+    for (const std::vector<TFieldValue>& values : table.Rows) {
+        TJsonObject json;
+        for (std::size_t c = 0; c < values.size(); ++c) AddJsonField(json, table.Names[c], values[c]);
+        rows.push_back(json.Text());
+    }
+    return JsonArray(rows);
+}
+
 using TNamedNumber = std::pair<const char*, const Study::TOptional&>;
 
 // Optional numbers as members, null where undefined.
@@ -94,9 +144,6 @@ std::string ConditionTestJson(const Study::TConditionTest& t) {
 // The term whose differences between conditions the tests of the mixed model test, as R names it.
 constexpr const char* kConditionTerm = "log(Stimulus):Condition";
 
-TFieldValue Text(std::string words) { return {TFieldValue::Text, {}, {}, false, std::move(words)}; }
-TFieldValue Number(const Study::TOptional& value) { return {TFieldValue::Number, value}; }
-
 // The rows of the mixed model's table: each a section and the cells it fills by column name, the
 // other cells numbers without a value (empty fields).
 class TMixedRows {
@@ -105,7 +152,7 @@ public:
     void Add(const char* section, std::initializer_list<std::pair<std::string_view, TFieldValue>> cells) {
         TResultTable::TRow& row = table_.Rows.emplace_back();
         for (const std::string_view name : table_.Names) {
-            TFieldValue value = name == "Section" ? Text(section) : Number(std::nullopt);
+            TFieldValue value = name == "Section" ? Words(section) : Figure(std::nullopt);
             for (const auto& [column, cell] : cells)
                 if (column == name) value = cell;
             row.Values.push_back(std::move(value));
@@ -146,10 +193,7 @@ std::vector<std::vector<std::string>> TableFieldRows(const TResultTable& table, 
     std::vector<std::vector<std::string>> rows = {std::vector<std::string>(table.Names.begin(), table.Names.end())};
     for (const TResultTable::TRow& r : table.Rows) {
         std::vector<std::string>& row = rows.emplace_back();
-        for (std::size_t c = 0; c < r.Values.size(); ++c) {
-            const bool safe = !rawText && r.Values[c].Kind == TFieldValue::Text;
-            row.push_back(safe ? Study::SpreadsheetCell(CellText(r, c)) : CellText(r, c));
-        }
+        for (std::size_t c = 0; c < r.Values.size(); ++c) row.push_back(SafeCellText(r.Values[c], CellText(r, c), rawText));
     }
     return rows;
 }
@@ -182,36 +226,36 @@ TResultTable MixedModelTable(const Study::TStudyResults& results) {
     if (!m.Fitted) return table;
     TMixedRows rows(table);
     for (const Study::TFixedEffect& f : m.FixedEffects)
-        rows.Add("FixedEffect", {{"Term", Text(f.Term)},
-                                 {"Estimate", Number(f.Estimate)},
-                                 {"StdError", Number(f.StdError)},
-                                 {"DF", Number(f.DF)},
-                                 {"Statistic", Number(f.T)},
-                                 {"PValue", Number(f.PValue)},
-                                 {"Low95", Number(f.Low95)},
-                                 {"High95", Number(f.High95)}});
+        rows.Add("FixedEffect", {{"Term", Words(f.Term)},
+                                 {"Estimate", Figure(f.Estimate)},
+                                 {"StdError", Figure(f.StdError)},
+                                 {"DF", Figure(f.DF)},
+                                 {"Statistic", Figure(f.T)},
+                                 {"PValue", Figure(f.PValue)},
+                                 {"Low95", Figure(f.Low95)},
+                                 {"High95", Figure(f.High95)}});
     for (const Study::TRandomSD& r : m.RandomEffectsSD)
-        rows.Add("RandomSD", {{"Term", Text(r.Term)}, {"Estimate", Number(r.SD)}});
-    rows.Add("RandomSD", {{"Term", Text("Residual")}, {"Estimate", Number(m.SDResidual)}});
+        rows.Add("RandomSD", {{"Term", Words(r.Term)}, {"Estimate", Figure(r.SD)}});
+    rows.Add("RandomSD", {{"Term", Words("Residual")}, {"Estimate", Figure(m.SDResidual)}});
     for (const Study::TRandomCorrelation& c : m.Correlations)
-        rows.Add("Correlation", {{"Term", Text(c.Term1)}, {"Term2", Text(c.Term2)}, {"Estimate", Number(c.Correlation)}});
+        rows.Add("Correlation", {{"Term", Words(c.Term1)}, {"Term2", Words(c.Term2)}, {"Estimate", Figure(c.Correlation)}});
     for (const Study::TGroupExponent& e : m.Exponents)
-        rows.Add("Exponent", {{"Condition", Text(e.Condition)},
-                              {"Estimate", Number(e.Estimate)},
-                              {"StdError", Number(e.StdError)},
-                              {"DF", Number(e.DF)},
-                              {"Low95", Number(e.Low95)},
-                              {"High95", Number(e.High95)}});
+        rows.Add("Exponent", {{"Condition", Words(e.Condition)},
+                              {"Estimate", Figure(e.Estimate)},
+                              {"StdError", Figure(e.StdError)},
+                              {"DF", Figure(e.DF)},
+                              {"Low95", Figure(e.Low95)},
+                              {"High95", Figure(e.High95)}});
     if (const auto& t = m.ConditionTest) {
-        rows.Add("FTest", {{"Term", Text(kConditionTerm)},
-                           {"DF", Number(t->NumDF)},
-                           {"DenDF", Number(t->DenDF)},
-                           {"Statistic", Number(t->F)},
-                           {"PValue", Number(t->FPValue)}});
-        rows.Add("LRTest", {{"Term", Text(kConditionTerm)},
-                            {"DF", Number(static_cast<long double>(t->LRDF))},
-                            {"Statistic", Number(t->LRChiSquare)},
-                            {"PValue", Number(t->LRPValue)}});
+        rows.Add("FTest", {{"Term", Words(kConditionTerm)},
+                           {"DF", Figure(t->NumDF)},
+                           {"DenDF", Figure(t->DenDF)},
+                           {"Statistic", Figure(t->F)},
+                           {"PValue", Figure(t->FPValue)}});
+        rows.Add("LRTest", {{"Term", Words(kConditionTerm)},
+                            {"DF", Figure(static_cast<long double>(t->LRDF))},
+                            {"Statistic", Figure(t->LRChiSquare)},
+                            {"PValue", Figure(t->LRPValue)}});
     }
     return table;
 }
@@ -268,6 +312,27 @@ std::string MixedModelJson(const Study::TMixedModel& m) {
     return json.Text();
 }
 
+TComparisonTable ComparisonTable(const Study::TStudyResults& results) {
+    TComparisonTable table;
+    for (const TComparisonColumn& column : kComparisonColumns) table.Names.push_back(column.Name);
+    for (const Study::TComparison& c : results.Comparisons) {
+        std::vector<TFieldValue>& row = table.Rows.emplace_back();
+        for (const TComparisonColumn& column : kComparisonColumns) row.push_back(column.Value(c));
+    }
+    return table;
+}
+
+TResultTable ResultTableOf(const TComparisonTable& comparisons) {
+    TResultTable table{comparisons.Names, {}};
+    for (const std::vector<TFieldValue>& values : comparisons.Rows)
+        table.Rows.push_back({values, std::vector<bool>(values.size(), false)});
+    return table;
+}
+
+std::string ComparisonsCsv(const Study::TStudyResults& results, bool rawText) {
+    return TableCsv(ResultTableOf(ComparisonTable(results)), rawText);
+}
+
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts) {
     TJsonObject skipped;
     skipped.AddInteger("Missing", counts.SkippedMissing);
@@ -284,6 +349,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     json.AddRaw("Skipped", skipped.Text());
     json.AddRaw("observers", JsonArray(observers));
     json.AddRaw("conditions", JsonArray(conditions));
+    if (results.HasCondition) json.AddRaw("comparisons", ComparisonsJson(ComparisonTable(results)));
     json.AddRaw("mixedModel", results.MixedAsked ? MixedModelJson(results.Mixed) : "null");
     return json.Text() + "\n";
 }

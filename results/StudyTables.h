@@ -66,9 +66,25 @@ std::string MixedModelCsv(const Study::TStudyResults& results, bool rawText = fa
 // undefined).
 std::string MixedModelJson(const Study::TMixedModel& model);
 
+// The conditions compared (Study::CompareConditions): the column names, then per comparison a
+// typed value per column, a number without a value where it is undefined. comparisons.csv and
+// the JSON document's comparisons are written from it, and a view shows it.
+struct TComparisonTable {
+    std::vector<std::string_view> Names;
+    std::vector<std::vector<TFieldValue>> Rows;  // in the results' order
+};
+TComparisonTable ComparisonTable(const Study::TStudyResults& results);
+// The same as a table of typed values, every cell given (for a view and the CSV).
+TResultTable ResultTableOf(const TComparisonTable& comparisons);
+
+// comparisons.csv: that table as RFC 4180 text with CR LF line ends, text cells (conditions,
+// notes) made safe by Study::SpreadsheetCell unless `rawText`.
+std::string ComparisonsCsv(const Study::TStudyResults& results, bool rawText = false);
+
 // The whole study as one JSON document (with a line end): the reading's counts, every
-// observer's row, per condition the group summary, the pooled points and the pooled fit, and the
-// mixed model (null when it was not asked).
+// observer's row, per condition the group summary, the pooled points and the pooled fit, and
+// with a condition column the conditions compared (the rows of comparisons.csv), and the mixed
+// model (null when it was not asked).
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
 
 }  // namespace Results

@@ -178,6 +178,54 @@ std::string ThresholdFitLines(const TStudyResults& results) {
            " short of the least-squares minimum (ProfileImprovedSSE1), --threshold-fit global finds it\n";
 }
 
+// A p-value in the summary: "= 0.0031", or "< 0.0001" below that.
+std::string PText(long double p) {
+    constexpr long double kSmallest = 0.0001L;  // the smallest p written with 4 decimals
+    return p < kSmallest ? "< 0.0001" : "= " + Fixed(p, 4);
+}
+
+// The figures of a comparison after its name: the difference and its interval, the t test, the
+// effect size and the Wilcoxon test, each as far as it is defined.
+std::string ComparisonFigures(const TComparison& c) {
+    const bool paired = c.Design == TDesign::Paired;
+    if (!c.Difference) return {};
+    std::string text = ": difference " + Fixed(c.Difference, 3);
+    if (c.T && c.DF && c.PValue && c.PValueHolm && c.Low95 && c.High95 && c.EffectSize) {
+        const long double df = *c.DF;
+        text += " [" + Fixed(c.Low95, 3) + ", " + Fixed(c.High95, 3) + "], t(" +
+                (df == std::floor(df) ? NumberText(df) : Fixed(df, 2)) + ") = " + Fixed(c.T, 2) + ", p " +
+                PText(*c.PValue) + " (Holm " + PText(*c.PValueHolm) + "), " + (paired ? "dz" : "d") + " = " +
+                Fixed(c.EffectSize, 2);
+    }
+    if (c.Wilcoxon) {
+        text += std::string("; Wilcoxon ") + (paired ? "V" : "W") + " = " + NumberText(c.Wilcoxon);
+        if (c.WilcoxonPValue) text += ", p " + PText(*c.WilcoxonPValue);
+    }
+    return text;
+}
+
+// The section of the conditions compared: a line per comparison, its note on a second line
+// (the note of many conditions once, above them all).
+std::string ComparisonLines(const TStudyResults& results) {
+    const bool againstFirst = results.Conditions.size() > kAllPairsUpTo;
+    std::string text =
+        "\nConditions compared by observer (difference = second - first; p adjusted by Holm over the "
+        "pairs of each exponent)\n";
+    if (againstFirst) text += std::string("  ") + kAgainstFirstNote + "\n";
+    for (const TComparison& c : results.Comparisons) {
+        const bool paired = c.Design == TDesign::Paired;
+        text += "  " + c.Parameter + ", " + c.Condition2 + " - " + c.Condition1 + " (" +
+                (paired ? "paired, n = " + std::to_string(c.N1)
+                        : "independent, n = " + std::to_string(c.N1) + " and " + std::to_string(c.N2)) +
+                ")" + ComparisonFigures(c) + "\n";
+        std::string note = c.Note;
+        const std::string_view many = kAgainstFirstNote;
+        if (againstFirst && note.ends_with(many)) note.resize(note.size() - std::min(note.size(), many.size() + 2));
+        if (!note.empty()) text += "    " + note + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string SummaryText(const TStudyResults& results, const TReadingCounts& counts) {
@@ -215,6 +263,7 @@ std::string SummaryText(const TStudyResults& results, const TReadingCounts& coun
                 std::to_string(c.Compared) + " with both AICc values\n";
         text += PooledLines(c);
     }
+    if (!results.Comparisons.empty()) text += ComparisonLines(results);
     text += MixedModelLines(results);
     return text;
 }

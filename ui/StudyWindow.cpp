@@ -295,8 +295,10 @@ QWidget* TStudyWindow::BuildComparisons() {
     auto* tables = new QWidget(split);
     auto* column = new QVBoxLayout(tables);
     column->setContentsMargins(0, 0, 0, 0);
-    // The conditions compared by observer: their table (Results::ComparisonTable) goes above the
-    // mixed model's once the comparisons have one, in a TResultTableView of its own.
+    column->addWidget(new QLabel(ToQ("観察者ごとの条件の比較"), tables));
+    ComparisonsModel = new TResultTableModel(this);
+    ComparisonsTable = new TResultTableView(ComparisonsModel, tables);
+    column->addWidget(ComparisonsTable, 1);
     column->addWidget(new QLabel(ToQ("混合モデル"), tables));
     MixedNote = new QLabel(tables);
     MixedNote->setWordWrap(true);
@@ -546,6 +548,8 @@ void TStudyWindow::ShowResults(TShown shown) {
     Observers->resizeColumnsToContents();
     Summary->setPlainText(ToQ(shown.Summary));
     ShowDrawn(StudyPicture, shown.Picture);
+    ComparisonsModel->SetTable(Results::ResultTableOf(Results::ComparisonTable(*results_)));
+    ComparisonsTable->resizeColumnsToContents();
     MixedModel->SetTable(Results::MixedModelTable(*results_));
     MixedTable->resizeColumnsToContents();
     MixedNote->setText(ToQ(MixedNoteText(*results_)));
@@ -585,6 +589,7 @@ void TStudyWindow::ClearResults() {
     ObserversModel->Clear();
     Summary->clear();
     StudyPicture->clear();
+    ComparisonsModel->Clear();
     MixedModel->Clear();
     MixedNote->clear();
     ExponentsPicture->clear();

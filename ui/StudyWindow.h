@@ -1,8 +1,8 @@
 // The study window: a long table of an experiment imported (preview, reading, column roles,
 // the study's options), every observer analysed on a worker thread (progress, 中止), and the
 // results shown and taken away: the observers table (copy as tab-separated text), the summary,
-// the study's picture, one observer's graph and report, the comparison of the conditions (the
-// mixed model's table and the exponents' picture), and the files of magest-study --out.
+// the study's picture, one observer's graph and report, the comparison of the conditions (their
+// table, the mixed model's and the exponents' picture), and the files of magest-study --out.
 #pragma once
 
 #include <QImage>
@@ -74,8 +74,10 @@ public:
     QTableView* Preview;
     TResultTableView* Observers;
     TObserversModel* ObserversModel;
-    // The 比較 tab: the mixed model's table (its formula or why it was not fitted above it) and
-    // the exponents' picture.
+    // The 比較 tab: the conditions compared by observer (comparisons.csv), the mixed model's
+    // table (its formula or why it was not fitted above it) and the exponents' picture.
+    TResultTableView* ComparisonsTable;
+    TResultTableModel* ComparisonsModel;
     TResultTableView* MixedTable;
     TResultTableModel* MixedModel;
     QLabel* MixedNote;

@@ -206,7 +206,8 @@ protected:
 };
 
 TEST_F(StudyOutputsTest, AKilledRunLeavesEveryFileCompleteOrUnderATemporaryName) {
-    ASSERT_EQ(newSet.size(), 88u);  // 80 reports, 2 pooled reports, 4 tables, 2 pictures
+    // 80 reports, 2 pooled reports, 5 tables (comparisons.csv and mixed-model.csv too), 2 pictures
+    ASSERT_EQ(newSet.size(), 89u);
     SignalAtRandomMoments(
         SIGKILL, 16, whole, [&](const fs::path& dir) { CopyOld(dir / "out"); },
         [&](const fs::path& dir) { return Start(program, Args("new.csv", (dir / "out").string())); },

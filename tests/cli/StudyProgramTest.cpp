@@ -310,6 +310,63 @@ TEST(StudyProgram, TheMixedModelsFilesAndMemberFollowItsOptions) {
     }
 }
 
+TEST(StudyProgram, ConditionsComparedGoToTheJsonAndComparisonsCsvAlike) {
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    const std::string out = dir.File("out");
+    const TRun r = Study({"--json", "--out", out, dir.File("study.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const JsonValue::Value doc = JsonValue::Parse(r.Out);
+    const JsonValue::Value& comparisons = doc["comparisons"];
+    ASSERT_EQ(comparisons.items.size(), 2u);  // Beta's x-y, then Beta1's
+
+    // Every observer judged both conditions: Beta paired on all four, d = y - x.
+    const JsonValue::Value& beta = comparisons[0];
+    EXPECT_EQ(beta["Parameter"].text, "Beta");
+    EXPECT_EQ(beta["Condition1"].text, "x");
+    EXPECT_EQ(beta["Condition2"].text, "y");
+    EXPECT_EQ(beta["Design"].text, "paired");
+    EXPECT_EQ(beta["N1"].number, 4);
+    EXPECT_EQ(beta["N2"].number, 4);
+    EXPECT_EQ(beta["LeftOut"].number, 0);
+    long double difference = 0.0L;
+    for (const char* observer : {"O1", "O2", "O3", "O4"})
+        difference += (RefOf(observer, "y").EstBeta - RefOf(observer, "x").EstBeta) / 4.0L;
+    EXPECT_NEAR(beta["Difference"].number, difference, 1e-12L);
+    EXPECT_EQ(beta["PValueHolm"].text, beta["PValue"].text);  // one pair: Holm leaves p as it is
+    EXPECT_EQ(comparisons[1]["Parameter"].text, "Beta1");
+
+    // comparisons.csv: the same rows and columns, each number the JSON's text, null empty.
+    const std::string csv = ReadBytes(out + "/comparisons.csv");
+    ASSERT_EQ(csv.rfind(kBom, 0), 0u);
+    const std::vector<std::string> lines = CrLfLines(csv.substr(kBom.size()));
+    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<std::string> names = Fields(lines[0]);
+    EXPECT_EQ(lines[0],
+              "Parameter,Condition1,Condition2,Design,N1,N2,LeftOut,Difference,StdError,DF,T,PValue,PValueHolm,Low95,"
+              "High95,EffectSize,Wilcoxon,WilcoxonPValue,Note");
+    for (std::size_t row = 0; row < 2; ++row) {
+        const std::vector<std::string> fields = Fields(lines[row + 1]);
+        ASSERT_EQ(fields.size(), names.size()) << lines[row + 1];
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const JsonValue::Value& value = comparisons[row][names[k]];
+            EXPECT_EQ(fields[k], value.kind == JsonValue::Value::Null ? "" : value.text) << names[k];
+        }
+    }
+    EXPECT_NE(ReadBytes(out + "/summary.txt").find("\r\nConditions compared by observer"), std::string::npos);
+
+    // A study without conditions compares none: no member, and its set removes the earlier
+    // comparisons.csv with the rest of the earlier study's files; nothing is left half-written.
+    WriteBytes(dir.File("one.csv"), "observer,stimulus,rating\na,1,1\na,2,2\na,4,3\nb,1,2\nb,2,3\nb,4,5\n");
+    const TRun single = Study({"--json", "--out", out, dir.File("one.csv")});
+    ASSERT_EQ(single.Status, 0) << single.Err;
+    EXPECT_EQ(JsonValue::Parse(single.Out).members.count("comparisons"), 0u);
+    EXPECT_FALSE(fs::exists(out + "/comparisons.csv"));
+    EXPECT_EQ(ReadBytes(out + "/summary.txt").find("Conditions compared"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(out))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+}
+
 // The columns of observers.csv by name, for the rows after the header.
 std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
     const std::vector<std::string> lines = CrLfLines(csv.substr(kBom.size()));

@@ -66,13 +66,22 @@ std::string StudyTable(const std::string& header, char delimiter, int observers,
     return text;
 }
 
-// A CSV text tab-separated, without its byte-order mark (its fields hold no comma or quote here).
-std::string CsvAsTabs(std::string csv) {
+// A CSV text's fields tab-separated, without its byte-order mark or RFC 4180 quotes (its fields
+// hold no tab or line end).
+std::string CsvAsTabs(const std::string& csv) {
     const std::string bom = "\xEF\xBB\xBF";
-    if (csv.rfind(bom, 0) == 0) csv.erase(0, bom.size());
-    for (char& c : csv)
-        if (c == ',') c = '\t';
-    return csv;
+    std::string text;
+    bool quoted = false;
+    for (std::size_t i = csv.rfind(bom, 0) == 0 ? bom.size() : 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (c == '"' && quoted && i + 1 < csv.size() && csv[i + 1] == '"')
+            text += csv[++i];
+        else if (c == '"')
+            quoted = !quoted;
+        else
+            text += c == ',' && !quoted ? '\t' : c;
+    }
+    return text;
 }
 
 // The observers' rows as magest-study's observers.csv has them, tab-separated.
@@ -395,8 +404,9 @@ TEST_F(StudyWindowTest, TheFitChosenOnTheCommandLineReachesItsBoxAndTheAnalysis)
               std::string::npos);
 }
 
-// The 比較 tab after a run: the mixed model's table with mixed-model.csv's header and a copy of
-// the file's fields, the exponents' picture, and the model's choices from the boxes.
+// The 比較 tab after a run: the conditions compared and the mixed model's table, each copied as
+// its file's fields (the model's header that of mixed-model.csv), the exponents' picture, and
+// the model's choices from the boxes.
 TEST_F(StudyWindowTest, TheComparisonTabShowsTheMixedModelAsItsFileHasIt) {
     Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 2));
     Choose(window->RandomEffects, Item(Study::TRandomEffects::Maximal));
@@ -419,6 +429,11 @@ TEST_F(StudyWindowTest, TheComparisonTabShowsTheMixedModelAsItsFileHasIt) {
     Wait();
     window->MixedTable->selectAll();
     EXPECT_EQ(window->MixedTable->SelectedText(), CsvAsTabs(ReadBytes(dir.File("out/mixed-model.csv"))));
+    // The conditions compared: Beta's and Beta1's pair of quiet and noise.
+    EXPECT_EQ(window->ComparisonsModel->rowCount(), 2);
+    EXPECT_TRUE(window->Tabs->widget(tab)->isAncestorOf(window->ComparisonsTable));
+    window->ComparisonsTable->selectAll();
+    EXPECT_EQ(window->ComparisonsTable->SelectedText(), CsvAsTabs(ReadBytes(dir.File("out/comparisons.csv"))));
     EXPECT_TRUE(fs::exists(dir.File("out/exponents.png")));
 
     // Without the mixed model: no table, and the random effects' box has nothing to choose.
