@@ -92,16 +92,30 @@ Analysis:
   --threshold-fit specified|global
                          how the threshold model is fitted: specified (default), the window's
                          minimiser; global, the least-squares minimum over the whole domain
+  --mixed reml|none      reml (default): also fit the linear mixed model of every judgement,
+                         log(Rating) ~ log(Stimulus) * Condition + (random effects | Observer),
+                         by restricted maximum likelihood, with each condition's exponent and
+                         the test of whether the exponent differs between conditions; none:
+                         no mixed model (no mixed-model.csv or exponents picture, and the
+                         JSON document's "mixedModel" is null)
+  --random-effects slope|maximal
+                         the random effects per observer: slope, (log(Stimulus) | Observer);
+                         maximal, (log(Stimulus) * Condition | Observer) (default: maximal
+                         where some observer is seen in two conditions and there are at most
+                         4 conditions, else slope)
   --jobs N               observers analysed at once (default: one per core)
 
 Output:
   --out DIR              write observers.csv, pooled.csv, summary.txt, pooled-report.txt (per
                          condition pooled-report-CONDITION.txt and comparisons.csv) and
-                         study.png into DIR (created if missing)
+                         study.png into DIR (created if missing); with the mixed model also
+                         mixed-model.csv and exponents.png (each observer's exponent per
+                         condition, an observer's joined, and the model's exponent of each
+                         condition with its 95 % interval)
   --reports              also write each observer's report, the window's, to
                          DIR/reports/OBSERVER.txt (OBSERVER-CONDITION.txt with conditions)
-  --graph-format FMT     png (default) or svg, for study.png
-  --size WxH             the picture's size in pixels (default 1200x800)
+  --graph-format FMT     png (default) or svg, for study.png and exponents.png
+  --size WxH             the pictures' size in pixels (default 1200x800)
   --csv-encoding ENC     utf-8-bom (default, opens in Excel as UTF-8), utf-8 or cp932
   --raw-text-cells       write names, conditions and statuses into the CSV tables as they are;
                          by default a text that a spreadsheet would run as a formula (one
@@ -115,7 +129,8 @@ Output:
                          under --threshold-fit global ObjectiveCalls and GradientCalls are
                          null and ObjectiveEvaluations counts the profile's evaluations;
                          with a condition column, "comparisons" holds the rows of
-                         comparisons.csv)
+                         comparisons.csv; "mixedModel" holds the mixed model, R's names for
+                         its terms)
                          Without --out and --json the summary goes to standard output.
   --help                 show this text and exit
   --version              show the program's name and version and exit
@@ -137,6 +152,12 @@ LeftOut (observers with the exponent in one of the two only, named in Note), Dif
 exponent), Low95, High95, EffectSize (Cohen's dz paired, d with the pooled SD independent),
 Wilcoxon (V paired, W independent), WilcoxonPValue, Note: R's t.test and wilcox.test with
 their defaults (paired, or Welch), empty where undefined with the reason in Note.
+mixed-model.csv: Section, Term, Term2, Condition, Estimate, StdError, DF, DenDF, Statistic,
+PValue, Low95, High95; a row per FixedEffect (Term as R names it; Statistic t, DF
+Satterthwaite's), RandomSD (Estimate the SD of the observer's Term, or of the Residual),
+Correlation (of Term and Term2, in Estimate), Exponent (of Condition), then FTest (DF and
+DenDF, Statistic F) and LRTest (DF, Statistic chi-square) of log(Stimulus):Condition; only
+the header when the model could not be fitted (the summary and the JSON say why).
 Numbers are the shortest decimal text that reads back as the same extended real.
 
 The files of --out are written under temporary names (.partial-*) and renamed into place

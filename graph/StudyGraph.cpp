@@ -29,12 +29,7 @@ constexpr long double kDecadeSlack = 1e-12L;
 
 long double Log10(long double x) { return Platform::Ln(x) / Platform::Ln(10.0L); }
 
-int Pixel(long double v) {
-    Platform::Finite(v);
-    if (v > static_cast<long double>(INT_MAX / 2) || v < static_cast<long double>(INT_MIN / 2))
-        throw Platform::EInvalidOp();
-    return static_cast<int>(std::lrint(v));
-}
+int Pixel(long double v) { return StudyPixel(v); }
 
 // The plot area and the decades it shows.
 class TFrame {
@@ -224,6 +219,13 @@ TStudyGraphData TStudyGraphData::From(const Study::TStudyResults& results) {
         g.Conditions.push_back(std::move(gc));
     }
     return g;
+}
+
+int StudyPixel(long double v) {
+    Platform::Finite(v);
+    if (v > static_cast<long double>(INT_MAX / 2) || v < static_cast<long double>(INT_MIN / 2))
+        throw Platform::EInvalidOp();
+    return static_cast<int>(std::lrint(v));
 }
 
 TColor StudyConditionColor(std::size_t index) { return kPalette[index % std::size(kPalette)]; }

@@ -33,6 +33,10 @@ struct TStudyGraphData {
 Platform::TColor StudyConditionColor(std::size_t index);
 Platform::TColor StudyLightColor(Platform::TColor color);
 
+// The pixel nearest a coordinate (ties to even); raises Platform::EInvalidOp for one that is not
+// finite or far off any picture.
+int StudyPixel(long double v);
+
 // The decades of a log axis covering [lo, hi] (both positive): the powers of ten from
 // 10^first to 10^last, first < last.
 void StudyDecades(long double lo, long double hi, int& first, int& last);

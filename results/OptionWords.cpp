@@ -137,4 +137,22 @@ bool ReadCsvEncoding(const std::string& value, Study::TCsvEncoding& encoding, st
     return Choose("--csv-encoding", value, kWords, encoding, error);
 }
 
+bool ReadMixed(const std::string& value, bool& fit, std::string& error) {
+    static const std::pair<const char*, bool> kWords[] = {{"reml", true}, {"none", false}};
+    return Choose("--mixed", value, kWords, fit, error);
+}
+
+bool ReadRandomEffects(const std::string& value, std::optional<Study::TRandomEffects>& effects, std::string& error) {
+    static const std::pair<const char*, Study::TRandomEffects> kWords[] = {
+        {"slope", Study::TRandomEffects::Slope}, {"maximal", Study::TRandomEffects::Maximal}};
+    Study::TRandomEffects chosen{};
+    if (!Choose("--random-effects", value, kWords, chosen, error)) return false;
+    effects = chosen;
+    return true;
+}
+
+std::string_view RandomEffectsName(Study::TRandomEffects effects) {
+    return effects == Study::TRandomEffects::Maximal ? "maximal" : "slope";
+}
+
 }  // namespace Results

@@ -38,5 +38,11 @@ bool ReadNonPositive(const std::string& value, Study::TNonPositive& rule, std::s
 bool ReadFit(const std::string& value, Study::TFit& fit, std::string& error);
 bool ReadNormalize(const std::string& value, Study::TNormalize& normalize, std::string& error);
 bool ReadCsvEncoding(const std::string& value, Study::TCsvEncoding& encoding, std::string& error);
+bool ReadMixed(const std::string& value, bool& fit, std::string& error);  // "reml" fits it, "none" not
+bool ReadRandomEffects(const std::string& value, std::optional<Study::TRandomEffects>& effects, std::string& error);
+
+// The name of the mixed model's random effects as the options, the JSON and the tables write it:
+// "slope" or "maximal".
+std::string_view RandomEffectsName(Study::TRandomEffects effects);
 
 }  // namespace Results

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "graph/ExponentsGraph.h"
 #include "graph/StudyGraph.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
@@ -34,11 +35,12 @@ std::vector<std::string> FilePaths(const fs::path& folder, const std::vector<std
 }
 
 // The files of an earlier study in `dir` that follow these names and that a new set may not
-// write: the pictures, the conditions compared, pooled reports and observers' reports.
+// write: the pictures, the conditions compared, the mixed model's table, pooled reports and
+// observers' reports.
 std::vector<std::string> EarlierFiles(const fs::path& dir) {
     std::vector<std::string> files;
     std::error_code ec;
-    for (const char* file : {"study.png", "study.svg", "comparisons.csv"})
+    for (const char* file : {"study.png", "study.svg", "comparisons.csv", "exponents.png", "exponents.svg", "mixed-model.csv"})
         if (fs::is_regular_file(dir / file, ec)) files.push_back((dir / file).string());
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
@@ -68,6 +70,20 @@ std::string TableBytes(const std::string& text, const TStudyFiles& files, const 
     if (!Study::EncodeCsv(text, files.CsvEncoding, bytes))
         throw Platform::Exception(std::string(name) + ": a text has no code page 932 form");
     return bytes;
+}
+
+// The mixed model's table and the exponents' picture (none when no observer has an exponent).
+void WriteMixedModel(const TStudyFiles& files, const Study::TStudyResults& results, const TPictures& pictures,
+                     Platform::TAtomicSet& outputs) {
+    const fs::path dir(files.Out);
+    outputs.Write((dir / "mixed-model.csv").string(),
+                  TableBytes(MixedModelCsv(results, files.RawTextCells), files, "mixed-model.csv"));
+    const TExponentsGraphData exponents = TExponentsGraphData::From(results);
+    if (!ExponentsToDraw(exponents)) return;
+    const std::string picture = (dir / ("exponents." + files.GraphFormat)).string();
+    pictures.Save(outputs.Add(picture), picture, files.Width, files.Height, [&](Platform::TCanvas& canvas) {
+        DrawExponents(canvas, files.Width, files.Height, exponents);
+    });
 }
 
 }  // namespace
@@ -146,6 +162,7 @@ void WriteOutputs(const TStudyFiles& files, const Study::TStudyResults& results,
     if (drawn)
         pictures.Save(outputs.Add(picture), picture, files.Width, files.Height,
                       [&](Platform::TCanvas& canvas) { DrawStudy(canvas, files.Width, files.Height, graph); });
+    if (results.MixedAsked) WriteMixedModel(files, results, pictures, outputs);
     for (const std::string& earlier : EarlierFiles(dir))
         if (!outputs.Holds(earlier)) outputs.Remove(earlier);
     // The last moment a stop leaves the earlier set whole: once the renames begin they all go.

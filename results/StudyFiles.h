@@ -1,8 +1,9 @@
 // The files of a study's results — observers.csv, pooled.csv, comparisons.csv (with a condition
-// column), summary.txt, the pooled and the observers' reports and the study's picture — written
-// as one set: every file under a temporary name until all are complete, then renamed into place
-// together, the earlier study's files that the set does not write removed at the renames. magest-study --out and the study window's
-// 結果を保存 both write through here.
+// column), summary.txt, the pooled and the observers' reports, the study's picture, and when the
+// mixed model was asked mixed-model.csv and the exponents' picture — written as one set: every
+// file under a temporary name until all are complete, then renamed into place together, the
+// earlier study's files that the set does not write removed at the renames. magest-study --out
+// and the study window's 結果を保存 both write through here.
 #pragma once
 
 #include <atomic>

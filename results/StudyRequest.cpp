@@ -26,7 +26,8 @@ TStudyRequest RequestFor(const std::string& table) {
 const std::set<std::string>& RequestOptionNames() {
     static const std::set<std::string> kNames = {
         "--encoding", "--delimiter", "--decimal-separator", "--observer",      "--stimulus", "--rating",
-        "--condition", "--nonpositive", "--fit",            "--normalize", "--threshold-fit", "--jobs"};
+        "--condition", "--nonpositive", "--fit",            "--normalize", "--threshold-fit", "--jobs",
+        "--mixed",    "--random-effects"};
     return kNames;
 }
 
@@ -39,6 +40,8 @@ bool ReadRequestOption(const std::string& name, const std::string& value, TStudy
     if (name == "--normalize") return ReadNormalize(value, r.Normalize, error);
     if (name == "--threshold-fit") return ReadThresholdFit(value, r.ThresholdFit, error);
     if (name == "--jobs") return ReadJobs(value, r.Jobs, error);
+    if (name == "--mixed") return ReadMixed(value, r.Mixed.Fit, error);
+    if (name == "--random-effects") return ReadRandomEffects(value, r.Mixed.RandomEffects, error);
     if (name == "--observer") r.Columns.Observer = value;
     if (name == "--stimulus") r.Columns.Stimulus = value;
     if (name == "--rating") r.Columns.Rating = value;
@@ -70,6 +73,10 @@ bool CheckRequest(const TStudyRequest& r, const std::set<std::string>& given, st
                 return false;
             }
         }
+    }
+    if (!r.Mixed.Fit && given.count("--random-effects")) {
+        error = "--random-effects applies to the mixed model, which --mixed none turns off";
+        return false;
     }
     if (r.Reading.Delimiter == ',' && r.Reading.DecimalSeparator == ',') {
         error = "a decimal comma cannot be read from comma-separated columns: --delimiter , with --decimal-separator ,";
@@ -112,6 +119,7 @@ Study::TAnalysisOptions AnalysisOptions(const TStudyRequest& request) {
     analysis.Fit = request.Fit;
     analysis.Normalize = request.Normalize;
     analysis.ThresholdFit = request.ThresholdFit;
+    analysis.Mixed = request.Mixed;
     analysis.Jobs = request.Jobs;
     return analysis;
 }

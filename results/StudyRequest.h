@@ -38,6 +38,7 @@ struct TStudyRequest {
     Study::TFit Fit = Study::TFit::Points;
     Study::TNormalize Normalize = Study::TNormalize::None;
     UAnalysis::TThresholdFit ThresholdFit = UAnalysis::TThresholdFit::Specified;
+    Study::TMixedOptions Mixed;  // --mixed, --random-effects
     int Jobs = DefaultJobs();  // observers analysed at once
 
     // The long table (the first input).

@@ -1,5 +1,6 @@
 #include "results/StudyTables.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "platform/Version.h"
@@ -124,6 +125,45 @@ std::string ComparisonsJson(const TComparisonTable& table) {
     return JsonArray(rows);
 }
 
+using TNamedNumber = std::pair<const char*, const Study::TOptional&>;
+
+// Optional numbers as members, null where undefined.
+void AddNumbers(TJsonObject& json, std::initializer_list<TNamedNumber> numbers) {
+    for (const auto& [key, value] : numbers) json.AddNumber(key, value);
+}
+
+std::string ConditionTestJson(const Study::TConditionTest& t) {
+    TJsonObject json;
+    AddNumbers(json, {{"F", t.F}, {"NumDF", t.NumDF}, {"DenDF", t.DenDF}, {"FPValue", t.FPValue}});
+    json.AddNumber("LRChiSquare", t.LRChiSquare);
+    json.AddInteger("LRDF", t.LRDF);
+    json.AddNumber("LRPValue", t.LRPValue);
+    return json.Text();
+}
+
+// The term whose differences between conditions the tests of the mixed model test, as R names it.
+constexpr const char* kConditionTerm = "log(Stimulus):Condition";
+
+// The rows of the mixed model's table: each a section and the cells it fills by column name, the
+// other cells numbers without a value (empty fields).
+class TMixedRows {
+public:
+    explicit TMixedRows(TResultTable& table) : table_(table) {}
+    void Add(const char* section, std::initializer_list<std::pair<std::string_view, TFieldValue>> cells) {
+        TResultTable::TRow& row = table_.Rows.emplace_back();
+        for (const std::string_view name : table_.Names) {
+            TFieldValue value = name == "Section" ? Words(section) : Figure(std::nullopt);
+            for (const auto& [column, cell] : cells)
+                if (column == name) value = cell;
+            row.Values.push_back(std::move(value));
+            row.Empty.push_back(false);
+        }
+    }
+
+private:
+    TResultTable& table_;
+};
+
 }  // namespace
 
 TObserverTable ObserverTable(const Study::TStudyResults& results) {
@@ -149,20 +189,127 @@ std::string CellText(const TObserverTable::TRow& row, std::size_t column) {
     return row.Empty[column] ? std::string() : FieldCsvText(row.Values[column]);
 }
 
-std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResults& results, bool rawText) {
-    const TObserverTable table = ObserverTable(results);
+std::vector<std::vector<std::string>> TableFieldRows(const TResultTable& table, bool rawText) {
     std::vector<std::vector<std::string>> rows = {std::vector<std::string>(table.Names.begin(), table.Names.end())};
-    for (const TObserverTable::TRow& r : table.Rows) {
+    for (const TResultTable::TRow& r : table.Rows) {
         std::vector<std::string>& row = rows.emplace_back();
         for (std::size_t c = 0; c < r.Values.size(); ++c) row.push_back(SafeCellText(r.Values[c], CellText(r, c), rawText));
     }
     return rows;
 }
 
-std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
+std::string TableCsv(const TResultTable& table, bool rawText) {
     std::string text;
-    for (const std::vector<std::string>& row : ObserverFieldRows(results, rawText)) text += Study::CsvRow(row);
+    for (const std::vector<std::string>& row : TableFieldRows(table, rawText)) text += Study::CsvRow(row);
     return text;
+}
+
+std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResults& results, bool rawText) {
+    return TableFieldRows(ObserverTable(results), rawText);
+}
+
+std::string ObserversCsv(const Study::TStudyResults& results, bool rawText) {
+    return TableCsv(ObserverTable(results), rawText);
+}
+
+std::span<const std::string_view> MixedModelColumns() {
+    static constexpr std::string_view kColumns[] = {"Section", "Term",  "Term2",     "Condition", "Estimate", "StdError",
+                                                    "DF",      "DenDF", "Statistic", "PValue",    "Low95",    "High95"};
+    return kColumns;
+}
+
+TResultTable MixedModelTable(const Study::TStudyResults& results) {
+    TResultTable table;
+    const std::span<const std::string_view> columns = MixedModelColumns();
+    table.Names.assign(columns.begin(), columns.end());
+    const Study::TMixedModel& m = results.Mixed;
+    if (!m.Fitted) return table;
+    TMixedRows rows(table);
+    for (const Study::TFixedEffect& f : m.FixedEffects)
+        rows.Add("FixedEffect", {{"Term", Words(f.Term)},
+                                 {"Estimate", Figure(f.Estimate)},
+                                 {"StdError", Figure(f.StdError)},
+                                 {"DF", Figure(f.DF)},
+                                 {"Statistic", Figure(f.T)},
+                                 {"PValue", Figure(f.PValue)},
+                                 {"Low95", Figure(f.Low95)},
+                                 {"High95", Figure(f.High95)}});
+    for (const Study::TRandomSD& r : m.RandomEffectsSD)
+        rows.Add("RandomSD", {{"Term", Words(r.Term)}, {"Estimate", Figure(r.SD)}});
+    rows.Add("RandomSD", {{"Term", Words("Residual")}, {"Estimate", Figure(m.SDResidual)}});
+    for (const Study::TRandomCorrelation& c : m.Correlations)
+        rows.Add("Correlation", {{"Term", Words(c.Term1)}, {"Term2", Words(c.Term2)}, {"Estimate", Figure(c.Correlation)}});
+    for (const Study::TGroupExponent& e : m.Exponents)
+        rows.Add("Exponent", {{"Condition", Words(e.Condition)},
+                              {"Estimate", Figure(e.Estimate)},
+                              {"StdError", Figure(e.StdError)},
+                              {"DF", Figure(e.DF)},
+                              {"Low95", Figure(e.Low95)},
+                              {"High95", Figure(e.High95)}});
+    if (const auto& t = m.ConditionTest) {
+        rows.Add("FTest", {{"Term", Words(kConditionTerm)},
+                           {"DF", Figure(t->NumDF)},
+                           {"DenDF", Figure(t->DenDF)},
+                           {"Statistic", Figure(t->F)},
+                           {"PValue", Figure(t->FPValue)}});
+        rows.Add("LRTest", {{"Term", Words(kConditionTerm)},
+                            {"DF", Figure(static_cast<long double>(t->LRDF))},
+                            {"Statistic", Figure(t->LRChiSquare)},
+                            {"PValue", Figure(t->LRPValue)}});
+    }
+    return table;
+}
+
+std::string MixedModelCsv(const Study::TStudyResults& results, bool rawText) {
+    return TableCsv(MixedModelTable(results), rawText);
+}
+
+std::string MixedModelJson(const Study::TMixedModel& m) {
+    std::vector<std::string> fixed, sds, correlations, exponents;
+    for (const Study::TFixedEffect& f : m.FixedEffects) {
+        TJsonObject json;
+        json.AddString("Term", f.Term);
+        json.AddNumber("Estimate", f.Estimate);
+        json.AddNumber("StdError", f.StdError);
+        AddNumbers(json, {{"DF", f.DF}, {"T", f.T}, {"PValue", f.PValue}, {"Low95", f.Low95}, {"High95", f.High95}});
+        fixed.push_back(json.Text());
+    }
+    for (const Study::TRandomSD& r : m.RandomEffectsSD) {
+        TJsonObject json;
+        json.AddString("Term", r.Term);
+        json.AddNumber("SD", r.SD);
+        sds.push_back(json.Text());
+    }
+    for (const Study::TRandomCorrelation& c : m.Correlations) {
+        TJsonObject json;
+        json.AddString("Term1", c.Term1);
+        json.AddString("Term2", c.Term2);
+        json.AddNumber("Correlation", c.Correlation);
+        correlations.push_back(json.Text());
+    }
+    for (const Study::TGroupExponent& e : m.Exponents) {
+        TJsonObject json;
+        json.AddString("Condition", e.Condition);
+        json.AddNumber("Estimate", e.Estimate);
+        json.AddNumber("StdError", e.StdError);
+        AddNumbers(json, {{"DF", e.DF}, {"Low95", e.Low95}, {"High95", e.High95}});
+        exponents.push_back(json.Text());
+    }
+    TJsonObject json;
+    json.AddString("Formula", m.Formula);
+    json.AddString("RandomEffects", RandomEffectsName(m.RandomEffects));
+    json.AddInteger("NumData", m.NumData);
+    json.AddInteger("Observers", m.Observers);
+    AddNumbers(json, {{"REMLCriterion", m.REMLCriterion}, {"SDResidual", m.SDResidual}});
+    json.AddBool("Singular", m.Singular);
+    json.AddBool("Converged", m.Converged);
+    json.AddString("Note", m.Note);
+    json.AddRaw("FixedEffects", JsonArray(fixed));
+    json.AddRaw("RandomEffectsSD", JsonArray(sds));
+    json.AddRaw("Correlations", JsonArray(correlations));
+    json.AddRaw("Exponents", JsonArray(exponents));
+    json.AddRaw("ConditionTest", m.ConditionTest ? ConditionTestJson(*m.ConditionTest) : "null");
+    return json.Text();
 }
 
 TComparisonTable ComparisonTable(const Study::TStudyResults& results) {
@@ -175,15 +322,15 @@ TComparisonTable ComparisonTable(const Study::TStudyResults& results) {
     return table;
 }
 
+TResultTable ResultTableOf(const TComparisonTable& comparisons) {
+    TResultTable table{comparisons.Names, {}};
+    for (const std::vector<TFieldValue>& values : comparisons.Rows)
+        table.Rows.push_back({values, std::vector<bool>(values.size(), false)});
+    return table;
+}
+
 std::string ComparisonsCsv(const Study::TStudyResults& results, bool rawText) {
-    const TComparisonTable table = ComparisonTable(results);
-    std::string text = Study::CsvRow(std::vector<std::string>(table.Names.begin(), table.Names.end()));
-    for (const std::vector<TFieldValue>& values : table.Rows) {
-        std::vector<std::string> row;
-        for (const TFieldValue& value : values) row.push_back(SafeCellText(value, FieldCsvText(value), rawText));
-        text += Study::CsvRow(row);
-    }
-    return text;
+    return TableCsv(ResultTableOf(ComparisonTable(results)), rawText);
 }
 
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts) {
@@ -203,6 +350,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     json.AddRaw("observers", JsonArray(observers));
     json.AddRaw("conditions", JsonArray(conditions));
     if (results.HasCondition) json.AddRaw("comparisons", ComparisonsJson(ComparisonTable(results)));
+    json.AddRaw("mixedModel", results.MixedAsked ? MixedModelJson(results.Mixed) : "null");
     return json.Text() + "\n";
 }
 

@@ -1,8 +1,10 @@
 // The tables and the JSON document of a study's results, as values every face takes: the
-// observers' fields (typed, for a view that formats and sorts them; as texts, for observers.csv
-// and a copy), observers.csv itself and the whole study as one JSON document.
+// observers' fields and the mixed model's (typed, for a view that formats and sorts them; as
+// texts, for the CSV files and a copy), observers.csv, mixed-model.csv and the whole study as
+// one JSON document.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,17 +15,27 @@
 
 namespace Results {
 
-// The observers' fields: the names of the table of result fields that the study has (Condition
-// with a condition column, Factor with normalised moduli), then per observer (and condition) a
-// value each, the fields of an analysis that did not end normally without a value (Empty).
-struct TObserverTable {
+// A table of typed values: its column names, then rows of a value each, a cell without a
+// value marked Empty (written as an empty field).
+struct TResultTable {
     std::vector<std::string_view> Names;
     struct TRow {
         std::vector<TFieldValue> Values;
         std::vector<bool> Empty;
     };
-    std::vector<TRow> Rows;  // in the results' order
+    std::vector<TRow> Rows;
 };
+
+// The header and the rows of a table as field texts (before the CSV's quoting), text cells made
+// safe by Study::SpreadsheetCell unless `rawText`.
+std::vector<std::vector<std::string>> TableFieldRows(const TResultTable& table, bool rawText = false);
+// Those rows as RFC 4180 text with CR LF line ends.
+std::string TableCsv(const TResultTable& table, bool rawText = false);
+
+// The observers' fields: the names of the table of result fields that the study has (Condition
+// with a condition column, Factor with normalised moduli), then per observer (and condition) a
+// value each, the fields of an analysis that did not end normally without a value (Empty).
+using TObserverTable = TResultTable;
 TObserverTable ObserverTable(const Study::TStudyResults& results);
 
 // The text of a cell of that table as observers.csv writes it (before its quoting): empty when
@@ -37,6 +49,23 @@ std::vector<std::vector<std::string>> ObserverFieldRows(const Study::TStudyResul
 // observers.csv: those rows as RFC 4180 text with CR LF line ends.
 std::string ObserversCsv(const Study::TStudyResults& results, bool rawText = false);
 
+// The mixed model as one table (mixed-model.csv, the study window's): a row per term, then the
+// exponents and the tests, under one header (MixedModelColumns). Section says what a row is:
+//   FixedEffect  Term, Estimate, StdError, DF (Satterthwaite), Statistic (t), PValue, Low95, High95
+//   RandomSD     Term (Observer's, as R names it, or Residual), Estimate (the SD)
+//   Correlation  Term, Term2, Estimate (the correlation)
+//   Exponent     Condition, Estimate, StdError, DF, Low95, High95
+//   FTest        Term, DF (numerator), DenDF, Statistic (F), PValue
+//   LRTest       Term, DF, Statistic (chi-square), PValue
+// Only the header when the model was not fitted.
+std::span<const std::string_view> MixedModelColumns();
+TResultTable MixedModelTable(const Study::TStudyResults& results);
+std::string MixedModelCsv(const Study::TStudyResults& results, bool rawText = false);
+
+// The mixed model as the JSON document's member "mixedModel" (an object, numbers null where
+// undefined).
+std::string MixedModelJson(const Study::TMixedModel& model);
+
 // The conditions compared (Study::CompareConditions): the column names, then per comparison a
 // typed value per column, a number without a value where it is undefined. comparisons.csv and
 // the JSON document's comparisons are written from it, and a view shows it.
@@ -45,6 +74,8 @@ struct TComparisonTable {
     std::vector<std::vector<TFieldValue>> Rows;  // in the results' order
 };
 TComparisonTable ComparisonTable(const Study::TStudyResults& results);
+// The same as a table of typed values, every cell given (for a view and the CSV).
+TResultTable ResultTableOf(const TComparisonTable& comparisons);
 
 // comparisons.csv: that table as RFC 4180 text with CR LF line ends, text cells (conditions,
 // notes) made safe by Study::SpreadsheetCell unless `rawText`.
@@ -52,7 +83,8 @@ std::string ComparisonsCsv(const Study::TStudyResults& results, bool rawText = f
 
 // The whole study as one JSON document (with a line end): the reading's counts, every
 // observer's row, per condition the group summary, the pooled points and the pooled fit, and
-// with a condition column the conditions compared (the rows of comparisons.csv).
+// with a condition column the conditions compared (the rows of comparisons.csv), and the mixed
+// model (null when it was not asked).
 std::string StudyJson(const Study::TStudyResults& results, const Study::TReadingCounts& counts);
 
 }  // namespace Results

@@ -384,6 +384,7 @@ TStudyResults AnalyseStudy(const TStudyData& study, const TAnalysisOptions& opti
         points.push_back({r.Observer, condition, &*r.Fitted});
     }
     results.Comparisons = CompareConditions(study.Conditions, exponents);
+    results.MixedAsked = options.Mixed.Fit;
     if (options.Mixed.Fit)
         results.Mixed = FitMixedModel(study.Conditions, study.HasCondition, points, options.Mixed, options.Cancel);
     return results;

@@ -159,6 +159,7 @@ struct TStudyResults {
     // The conditions compared by observer, and the mixed model (not fitted when not asked).
     std::vector<TComparison> Comparisons;
     TMixedModel Mixed;
+    bool MixedAsked = false;  // whether the analysis asked for the mixed model (TMixedOptions::Fit)
     int Failed() const;
 };
 

@@ -55,6 +55,30 @@ std::string PooledLines(const TConditionResult& c) {
     return text;
 }
 
+// The mixed model in a few lines: the formula, the fit, each condition's exponent with its
+// interval, the tests of a difference between conditions and the note; none when not asked.
+std::string MixedModelLines(const TStudyResults& results) {
+    if (!results.MixedAsked) return {};
+    const TMixedModel& m = results.Mixed;
+    if (!m.Fitted) return "\nMixed model: not fitted: " + m.Note + "\n";
+    std::string text = "\nMixed model: " + m.Formula + "\n";
+    text += "  REML fit to " + Plural(m.NumData, "point", "points") + " of " +
+            Plural(m.Observers, "observer", "observers") + "; REML criterion " + Fixed(m.REMLCriterion, 3) +
+            ", residual SD " + Fixed(m.SDResidual, 4) + (m.Singular ? "; singular" : "") +
+            (m.Converged ? "" : "; not converged") + "\n";
+    for (const TGroupExponent& e : m.Exponents)
+        text += "  Exponent" + (results.HasCondition ? " (" + e.Condition + ")" : std::string()) + ": " +
+                Fixed(e.Estimate, 4) + " (SE " + Fixed(e.StdError, 4) + ", df " + Fixed(e.DF, 1) +
+                "), 95 % confidence interval " + Fixed(e.Low95, 4) + " to " + Fixed(e.High95, 4) + "\n";
+    if (const auto& t = m.ConditionTest)
+        text += "  Exponent differs between conditions: F(" + Fixed(t->NumDF, 0) + ", " + Fixed(t->DenDF, 1) +
+                ") = " + Fixed(t->F, 3) + ", p = " + Significant(t->FPValue) + "; likelihood ratio chi-square(" +
+                std::to_string(t->LRDF) + ") = " + Fixed(t->LRChiSquare, 3) + ", p = " + Significant(t->LRPValue) +
+                "\n";
+    if (!m.Note.empty()) text += "  Note: " + m.Note + "\n";
+    return text;
+}
+
 }  // namespace
 
 std::string NumberText(long double value) {
@@ -240,6 +264,7 @@ std::string SummaryText(const TStudyResults& results, const TReadingCounts& coun
         text += PooledLines(c);
     }
     if (!results.Comparisons.empty()) text += ComparisonLines(results);
+    text += MixedModelLines(results);
     return text;
 }
 

@@ -52,7 +52,7 @@ struct TReadingCounts {
 TReadingCounts CountsOf(const TStudyData& study);
 
 // The readable summary (UTF-8, LF line ends): the counts, then per condition the group
-// statistics of the exponents and the pooled fit.
+// statistics of the exponents and the pooled fit, then the mixed model when it was asked.
 std::string SummaryText(const TStudyResults& results, const TReadingCounts& counts);
 
 }  // namespace Study

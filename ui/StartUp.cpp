@@ -35,7 +35,7 @@ std::string HelpText() {
            "window, as the load command writes it) the grid starts with that file loaded; any other\n"
            "table opens in the study window. With --study the study window opens on TABLE, read with\n"
            "magest-study's options that choose columns, encoding, delimiter, decimal separator, --fit,\n"
-           "--normalize, --nonpositive, --threshold-fit and --jobs.\n"
+           "--normalize, --nonpositive, --threshold-fit, --mixed, --random-effects and --jobs.\n"
            "\n"
            "Options:\n"
            "  --study TABLE [options]  open the study window on TABLE\n"

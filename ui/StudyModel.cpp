@@ -21,7 +21,7 @@ int Order(const T& a, const T& b) {
 
 }  // namespace
 
-std::string TObserversModel::ShownText(const Results::TFieldValue& value) {
+std::string TResultTableModel::ShownText(const Results::TFieldValue& value) {
     if (value.Kind != Results::TFieldValue::Number || !value.Real || !std::isfinite(*value.Real))
         return Results::FieldCsvText(value);
     char text[64];
@@ -29,29 +29,35 @@ std::string TObserversModel::ShownText(const Results::TFieldValue& value) {
     return std::string(text, end);
 }
 
-void TObserversModel::SetResults(const Study::TStudyResults& results) {
+void TResultTableModel::SetTable(Results::TResultTable table, std::vector<std::string> reasons) {
     beginResetModel();
-    table_ = Results::ObserverTable(results);
-    reasons_.clear();
-    for (const Study::TObserverResult& o : results.Observers)
-        reasons_.push_back(o.Analysed() ? std::string() : o.Status().empty() ? std::string("-") : o.Status());
+    table_ = std::move(table);
+    reasons_ = std::move(reasons);
+    reasons_.resize(table_.Rows.size());
     endResetModel();
 }
 
-void TObserversModel::Clear() {
+void TObserversModel::SetResults(const Study::TStudyResults& results) {
+    std::vector<std::string> reasons;
+    for (const Study::TObserverResult& o : results.Observers)
+        reasons.push_back(o.Analysed() ? std::string() : o.Status().empty() ? std::string("-") : o.Status());
+    SetTable(Results::ObserverTable(results), std::move(reasons));
+}
+
+void TResultTableModel::Clear() {
     beginResetModel();
     table_ = {};
     reasons_.clear();
     endResetModel();
 }
 
-std::vector<std::string> TObserversModel::RowText(int row) const {
+std::vector<std::string> TResultTableModel::RowText(int row) const {
     std::vector<std::string> texts;
     for (std::size_t c = 0; c < table_.Names.size(); ++c) texts.push_back(Results::CellText(Row(row), c));
     return texts;
 }
 
-bool TObserversModel::Empty(int row, int column) const {
+bool TResultTableModel::Empty(int row, int column) const {
     const auto c = static_cast<std::size_t>(column);
     const Results::TFieldValue& v = Row(row).Values.at(c);
     return Row(row).Empty.at(c) || (v.Kind == Results::TFieldValue::Number && !v.Real) ||
@@ -59,7 +65,7 @@ bool TObserversModel::Empty(int row, int column) const {
            (v.Kind == Results::TFieldValue::Text && v.Words.empty());
 }
 
-int TObserversModel::Compare(int left, int right, int column) const {
+int TResultTableModel::Compare(int left, int right, int column) const {
     const auto c = static_cast<std::size_t>(column);
     const Results::TFieldValue &a = Row(left).Values.at(c), &b = Row(right).Values.at(c);
     switch (a.Kind) {
@@ -75,15 +81,15 @@ int TObserversModel::Compare(int left, int right, int column) const {
     return 0;
 }
 
-int TObserversModel::rowCount(const QModelIndex& parent) const {
+int TResultTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.Rows.size());
 }
 
-int TObserversModel::columnCount(const QModelIndex& parent) const {
+int TResultTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.Names.size());
 }
 
-QVariant TObserversModel::data(const QModelIndex& index, int role) const {
+QVariant TResultTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int row = index.row();
     const auto column = static_cast<std::size_t>(index.column());
@@ -100,7 +106,7 @@ QVariant TObserversModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TObserversModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     return PlatformQt::ToQ(std::string(table_.Names.at(static_cast<std::size_t>(section))));
@@ -108,8 +114,8 @@ QVariant TObserversModel::headerData(int section, Qt::Orientation orientation, i
 
 // Empty cells go last in both orders: the view reverses lessThan for a descending sort, so an
 // empty cell is "greater" ascending and "smaller" descending.
-bool TObserversSort::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const auto* model = static_cast<const TObserversModel*>(sourceModel());
+bool TResultTableSort::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const auto* model = static_cast<const TResultTableModel*>(sourceModel());
     const bool leftEmpty = model->Empty(left.row(), left.column());
     const bool rightEmpty = model->Empty(right.row(), right.column());
     if (leftEmpty || rightEmpty) return sortOrder() == Qt::AscendingOrder ? !leftEmpty : !rightEmpty && leftEmpty;

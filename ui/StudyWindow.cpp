@@ -29,6 +29,7 @@
 #include <cstdio>
 
 #include "graph/DrawResults.h"
+#include "graph/ExponentsGraph.h"
 #include "graph/StudyGraph.h"
 #include "platform/Fpu.h"
 #include "platform/qt/QtCanvas.h"
@@ -36,6 +37,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/widgets/Clipboard.h"
 #include "platform/widgets/Forms.h"
+#include "ui/ResultTableView.h"
 #include "ui/StudyModel.h"
 #include "ui/UDrawResultsWindow.h"
 
@@ -54,7 +56,9 @@ constexpr int kStudyPictureWidth = 1200, kStudyPictureHeight = 800;
 constexpr int kObserverPictureWidth = 480, kObserverPictureHeight = 400;
 constexpr int kShownStudyWidth = 900;
 constexpr int kObserversTableWidth = 640;
-constexpr int kSizedRows = 50;  // the rows whose texts decide the columns' widths
+constexpr int kMixedTableWidth = 560;
+// The random effects' box: none chosen (the data decide) is -1.
+constexpr int kRandomEffectsByData = -1;
 
 // A box of choices, each item carrying its value as item data.
 QComboBox* MakeCombo(QWidget* parent, std::initializer_list<std::pair<const char*, QVariant>> items) {
@@ -196,15 +200,26 @@ void TStudyWindow::BuildImportPanel(QVBoxLayout* layout) {
                                    {"その行を除く", Item(Study::TNonPositive::Drop)}});
     ThresholdFit = MakeCombo(
         this, {{"指定の当てはめ", Item(TThresholdFit::Specified)}, {"大域的当てはめ", Item(TThresholdFit::Global)}});
+    Mixed = MakeCombo(this, {{"REML", true}, {"なし", false}});
+    RandomEffects = MakeCombo(this, {{"自動", kRandomEffectsByData},
+                                     {"傾き (slope)", Item(Study::TRandomEffects::Slope)},
+                                     {"最大 (maximal)", Item(Study::TRandomEffects::Maximal)}});
+    RandomEffects->setToolTip(
+        ToQ("観察者ごとの変量効果: slope = (log(Stimulus) | Observer)、maximal = "
+            "(log(Stimulus) * Condition | Observer)、自動 = ある観察者が二つの条件に"
+            "あり条件が 4 つまでなら maximal、それ以外は slope"));
     for (auto [caption, box] : {std::pair{"当てはめ", Fit},
                                 {"正規化", Normalize},
                                 {"0 以下の値", NonPositive},
-                                {"閾値モデル", ThresholdFit}}) {
+                                {"閾値モデル", ThresholdFit},
+                                {"混合モデル", Mixed},
+                                {"変量効果", RandomEffects}}) {
         options->addWidget(new QLabel(ToQ(caption), this));
         options->addWidget(box);
     }
     // Reading rules change the study itself; the analysis options only the next run.
     connect(NonPositive, &QComboBox::currentIndexChanged, this, [this] { ReadControls(); });
+    connect(Mixed, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabled(); });
     options->addStretch();
     layout->addLayout(options);
 
@@ -245,20 +260,7 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
     Tabs = new QTabWidget(this);
     auto* split = new QSplitter(Tabs);
     ObserversModel = new TObserversModel(this);
-    sorted_ = new TObserversSort(this);
-    sorted_->setSourceModel(ObserversModel);
-    Observers = new QTableView(split);
-    Observers->setModel(sorted_);
-    Observers->setSortingEnabled(true);
-    Observers->sortByColumn(-1, Qt::AscendingOrder);  // the study's order until a header is clicked
-    Observers->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Observers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Observers->horizontalHeader()->setResizeContentsPrecision(kSizedRows);
-    auto* copy = new QAction(Observers);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    Observers->addAction(copy);
-    connect(copy, &QAction::triggered, this, [this] { CopySelection(); });
+    Observers = new TResultTableView(ObserversModel, split);
     connect(Observers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { Platform::Guarded([this] { ShowObserver(); }); });
     auto* detail = new QSplitter(Qt::Vertical, split);
@@ -283,7 +285,36 @@ void TStudyWindow::BuildResults(QVBoxLayout* layout) {
         if (MenuChoosesSave(StudyPicture, at)) Platform::Guarded([this] { SaveStudyPicture(); });
     });
     Tabs->addTab(StudyPicture, ToQ("全体の図"));
+    Tabs->addTab(BuildComparisons(), ToQ("比較"));
     layout->addWidget(Tabs, 1);
+}
+
+// The 比較 tab: the tables on the left, the exponents' picture on the right.
+QWidget* TStudyWindow::BuildComparisons() {
+    auto* split = new QSplitter(Tabs);
+    auto* tables = new QWidget(split);
+    auto* column = new QVBoxLayout(tables);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(ToQ("観察者ごとの条件の比較"), tables));
+    ComparisonsModel = new TResultTableModel(this);
+    ComparisonsTable = new TResultTableView(ComparisonsModel, tables);
+    column->addWidget(ComparisonsTable, 1);
+    column->addWidget(new QLabel(ToQ("混合モデル"), tables));
+    MixedNote = new QLabel(tables);
+    MixedNote->setWordWrap(true);
+    MixedNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(MixedNote);
+    MixedModel = new TResultTableModel(this);
+    MixedTable = new TResultTableView(MixedModel, tables);
+    column->addWidget(MixedTable, 1);
+    ExponentsPicture = new QLabel(split);
+    ExponentsPicture->setAlignment(Qt::AlignCenter);
+    ExponentsPicture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ExponentsPicture, &QLabel::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (MenuChoosesSave(ExponentsPicture, at)) Platform::Guarded([this] { SaveExponentsPicture(); });
+    });
+    split->setSizes({kMixedTableWidth, kShownStudyWidth - kMixedTableWidth});
+    return split;
 }
 
 // ---- The worker ------------------------------------------------------------------------------
@@ -348,6 +379,8 @@ void TStudyWindow::Open(const TSettings& settings, bool analyse) {
     Select(Normalize, Item(settings_.Normalize));
     Select(NonPositive, Item(settings_.NonPositive));
     Select(ThresholdFit, Item(settings_.ThresholdFit));
+    Select(Mixed, settings_.Mixed.Fit);
+    Select(RandomEffects, settings_.Mixed.RandomEffects ? Item(*settings_.Mixed.RandomEffects) : kRandomEffectsByData);
     filling_ = false;
     UpdateTitle();
     Reread();
@@ -463,6 +496,10 @@ void TStudyWindow::StartAnalysis() {
     settings_.Fit = ValueOf<Study::TFit>(Fit);
     settings_.Normalize = ValueOf<Study::TNormalize>(Normalize);
     settings_.ThresholdFit = ValueOf<UAnalysis::TThresholdFit>(ThresholdFit);
+    settings_.Mixed.Fit = Mixed->currentData().toBool();
+    settings_.Mixed.RandomEffects.reset();
+    if (RandomEffects->currentData().toInt() != kRandomEffectsByData)
+        settings_.Mixed.RandomEffects = ValueOf<Study::TRandomEffects>(RandomEffects);
     SetMessage("");
     Progress->setRange(0, static_cast<int>(study_->Observers.size()));
     Progress->setValue(0);
@@ -483,7 +520,27 @@ void TStudyWindow::Prepare(TShown& shown, const Study::TStudyData& study) {
         DrawStudy(canvas, kStudyPictureWidth, kStudyPictureHeight, graph);
     });
     shown.Picture.Image = shown.Picture.Image.scaledToWidth(kShownStudyWidth, Qt::SmoothTransformation);
+    const TExponentsGraphData exponents = TExponentsGraphData::From(shown.Results);
+    shown.Exponents = Drawn(kStudyPictureWidth, kStudyPictureHeight, [&](Platform::TCanvas& canvas) {
+        DrawExponents(canvas, kStudyPictureWidth, kStudyPictureHeight, exponents);
+    });
+    shown.Exponents.Image =
+        shown.Exponents.Image.scaledToWidth(kShownStudyWidth - kMixedTableWidth, Qt::SmoothTransformation);
 }
+
+namespace {
+
+// The line above the mixed model's table: its formula and note, why it was not fitted, or that
+// it was not asked.
+std::string MixedNoteText(const Study::TStudyResults& results) {
+    const Study::TMixedModel& m = results.Mixed;
+    if (!results.MixedAsked) return "混合モデルなし";
+    const std::string effects = "変量効果 " + std::string(Results::RandomEffectsName(m.RandomEffects));
+    if (!m.Fitted) return effects + "、当てはめなし: " + m.Note;
+    return m.Formula + "（" + effects + "）" + (m.Note.empty() ? "" : "\n" + m.Note);
+}
+
+}  // namespace
 
 void TStudyWindow::ShowResults(TShown shown) {
     results_ = std::make_shared<const Study::TStudyResults>(std::move(shown.Results));
@@ -491,15 +548,21 @@ void TStudyWindow::ShowResults(TShown shown) {
     Observers->resizeColumnsToContents();
     Summary->setPlainText(ToQ(shown.Summary));
     ShowDrawn(StudyPicture, shown.Picture);
+    ComparisonsModel->SetTable(Results::ResultTableOf(Results::ComparisonTable(*results_)));
+    ComparisonsTable->resizeColumnsToContents();
+    MixedModel->SetTable(Results::MixedModelTable(*results_));
+    MixedTable->resizeColumnsToContents();
+    MixedNote->setText(ToQ(MixedNoteText(*results_)));
+    ShowDrawn(ExponentsPicture, shown.Exponents);
     Tabs->setCurrentIndex(0);
     Observers->setFocus(Qt::OtherFocusReason);
     if (ObserversModel->rowCount() > 0) Observers->selectRow(0);
 }
 
 const Study::TObserverResult* TStudyWindow::CurrentObserver() const {
-    const QModelIndex current = sorted_->mapToSource(Observers->currentIndex());
-    if (!results_ || !current.isValid()) return nullptr;
-    return &results_->Observers.at(static_cast<std::size_t>(current.row()));
+    const int row = Observers->SourceRow(Observers->currentIndex());
+    if (!results_ || row < 0) return nullptr;
+    return &results_->Observers.at(static_cast<std::size_t>(row));
 }
 
 void TStudyWindow::ShowObserver() {
@@ -517,25 +580,19 @@ void TStudyWindow::ShowObserver() {
               }));
 }
 
-std::string TStudyWindow::SelectedText() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : Observers->selectionModel()->selectedRows()) rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());  // in the order shown
-    const auto& names = ObserversModel->Names();
-    std::vector<std::vector<std::string>> lines = {std::vector<std::string>(names.begin(), names.end())};
-    for (int row : rows) lines.push_back(ObserversModel->RowText(sorted_->mapToSource(sorted_->index(row, 0)).row()));
-    return TabText(lines);
-}
+std::string TStudyWindow::SelectedText() const { return Observers->SelectedText(); }
 
-void TStudyWindow::CopySelection() {
-    if (ObserversModel->rowCount() > 0) Platform::SetClipboardText(SelectedText());
-}
+void TStudyWindow::CopySelection() { Observers->CopySelection(); }
 
 void TStudyWindow::ClearResults() {
     results_.reset();
     ObserversModel->Clear();
     Summary->clear();
     StudyPicture->clear();
+    ComparisonsModel->Clear();
+    MixedModel->Clear();
+    MixedNote->clear();
+    ExponentsPicture->clear();
     ObserverPicture->clear();
     Report->clear();
 }
@@ -572,13 +629,20 @@ void TStudyWindow::SaveObserverPicture() {
 
 void TStudyWindow::SaveStudyPicture() {
     if (!results_) return;
-    const QString path = ChoosePicture();
-    if (path.isEmpty()) return;
     const TStudyGraphData graph = TStudyGraphData::From(*results_);
+    SaveStudySized([&](Platform::TCanvas& c) { DrawStudy(c, kStudyPictureWidth, kStudyPictureHeight, graph); });
+}
+
+void TStudyWindow::SaveExponentsPicture() {
+    if (!results_) return;
+    const TExponentsGraphData exponents = TExponentsGraphData::From(*results_);
+    SaveStudySized([&](Platform::TCanvas& c) { DrawExponents(c, kStudyPictureWidth, kStudyPictureHeight, exponents); });
+}
+
+void TStudyWindow::SaveStudySized(const std::function<void(Platform::TCanvas&)>& draw) {
+    const QString path = ChoosePicture();
     QString error;
-    if (!PlatformQt::SavePicture(
-            path, kStudyPictureWidth, kStudyPictureHeight,
-            [&](Platform::TCanvas& c) { DrawStudy(c, kStudyPictureWidth, kStudyPictureHeight, graph); }, error))
+    if (!path.isEmpty() && !PlatformQt::SavePicture(path, kStudyPictureWidth, kStudyPictureHeight, draw, error))
         SetMessage(FromQ(error));
 }
 
@@ -607,6 +671,7 @@ void TStudyWindow::UpdateEnabled() {
     for (QWidget* w : std::initializer_list<QWidget*>{OpenButton, Encoding, Delimiter, Decimal, ObserverColumn,
                                                       ConditionColumn, StimulusColumn, RatingColumn, NonPositive})
         w->setEnabled(!busy);
+    RandomEffects->setEnabled(Mixed->currentData().toBool());
     AnalyseButton->setEnabled(!busy && study_ != nullptr);
     CancelButton->setEnabled(busy);
     SaveButton->setEnabled(!busy && results_ != nullptr);

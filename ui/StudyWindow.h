@@ -1,7 +1,8 @@
 // The study window: a long table of an experiment imported (preview, reading, column roles,
 // the study's options), every observer analysed on a worker thread (progress, 中止), and the
 // results shown and taken away: the observers table (copy as tab-separated text), the summary,
-// the study's picture, one observer's graph and report, and the files of magest-study --out.
+// the study's picture, one observer's graph and report, the comparison of the conditions (their
+// table, the mixed model's and the exponents' picture), and the files of magest-study --out.
 #pragma once
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/widgets/Canvas.h"
 #include "ui/StudyRun.h"
 
 class QCheckBox;
@@ -28,7 +30,8 @@ class QVBoxLayout;
 namespace StudyUi {
 
 class TObserversModel;
-class TObserversSort;
+class TResultTableModel;
+class TResultTableView;
 
 // A drawing for the window: its picture, or the message of the error that stopped it.
 struct TDrawn {
@@ -67,12 +70,19 @@ public:
     // The widgets, for the tests.
     QComboBox *Encoding, *Delimiter, *Decimal;
     QComboBox *ObserverColumn, *ConditionColumn, *StimulusColumn, *RatingColumn;
-    QComboBox *Fit, *Normalize, *NonPositive, *ThresholdFit;
+    QComboBox *Fit, *Normalize, *NonPositive, *ThresholdFit, *Mixed, *RandomEffects;
     QTableView* Preview;
-    QTableView* Observers;
+    TResultTableView* Observers;
     TObserversModel* ObserversModel;
+    // The 比較 tab: the conditions compared by observer (comparisons.csv), the mixed model's
+    // table (its formula or why it was not fitted above it) and the exponents' picture.
+    TResultTableView* ComparisonsTable;
+    TResultTableModel* ComparisonsModel;
+    TResultTableView* MixedTable;
+    TResultTableModel* MixedModel;
+    QLabel* MixedNote;
     QPlainTextEdit *Summary, *Report;
-    QLabel *StudyPicture, *ObserverPicture, *MessageLabel, *Detected;
+    QLabel *StudyPicture, *ExponentsPicture, *ObserverPicture, *MessageLabel, *Detected;
     QPushButton *OpenButton, *AnalyseButton, *CancelButton, *SaveButton;
     QCheckBox* Reports;
     QProgressBar* Progress;
@@ -87,6 +97,7 @@ private:
     struct TRead;
     void BuildImportPanel(QVBoxLayout* layout);
     void BuildResults(QVBoxLayout* layout);
+    QWidget* BuildComparisons();
     void Run(std::function<std::function<void()>()> work);
     void Finish(const std::function<void()>& apply);
     void Reread();
@@ -96,7 +107,7 @@ private:
     struct TShown {
         Study::TStudyResults Results;
         std::string Summary;
-        TDrawn Picture;
+        TDrawn Picture, Exponents;
     };
     static void Prepare(TShown& shown, const Study::TStudyData& study);
     void ShowResults(TShown shown);
@@ -115,6 +126,9 @@ private:
     const Study::TObserverResult* CurrentObserver() const;
     QString ChoosePicture();
     void SaveStudyPicture();
+    void SaveExponentsPicture();
+    // Asks for a picture file and writes `draw`'s picture of the study picture's size into it.
+    void SaveStudySized(const std::function<void(Platform::TCanvas&)>& draw);
     void SaveObserverPicture();
 
     TSettings settings_;
@@ -128,7 +142,6 @@ private:
     // Shared with a save running on the worker.
     std::shared_ptr<const Study::TStudyResults> results_;
     QStandardItemModel* previewModel_;
-    TObserversSort* sorted_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
 };

@@ -206,7 +206,8 @@ protected:
 };
 
 TEST_F(StudyOutputsTest, AKilledRunLeavesEveryFileCompleteOrUnderATemporaryName) {
-    ASSERT_EQ(newSet.size(), 87u);  // 80 reports, 2 pooled reports, 4 tables (comparisons.csv too), a picture
+    // 80 reports, 2 pooled reports, 5 tables (comparisons.csv and mixed-model.csv too), 2 pictures
+    ASSERT_EQ(newSet.size(), 89u);
     SignalAtRandomMoments(
         SIGKILL, 16, whole, [&](const fs::path& dir) { CopyOld(dir / "out"); },
         [&](const fs::path& dir) { return Start(program, Args("new.csv", (dir / "out").string())); },
@@ -264,11 +265,19 @@ TEST_F(StudyOutputsTest, ARerunReplacesTheWholeEarlierStudy) {
     // Without --reports and with the other picture: the earlier reports and picture go.
     ASSERT_EQ(RunToEnd(program, {"--graph-format", "svg", "--out", dir.File("out"), data.File("new.csv")}), 0);
     const auto files = Files(dir.Path() / "out");
-    EXPECT_FALSE(files.count("study.png"));
-    EXPECT_TRUE(files.count("study.svg"));
+    for (const char* picture : {"study", "exponents"}) {
+        EXPECT_FALSE(files.count(std::string(picture) + ".png")) << picture;
+        EXPECT_TRUE(files.count(std::string(picture) + ".svg")) << picture;
+    }
     EXPECT_EQ(
         std::count_if(files.begin(), files.end(), [](const auto& f) { return f.first.rfind("reports/", 0) == 0; }), 0);
     EXPECT_EQ(files.at("observers.csv"), newSet.at("observers.csv"));
+    // Without the mixed model: its table and picture go.
+    ASSERT_EQ(RunToEnd(program, {"--mixed", "none", "--out", dir.File("out"), data.File("new.csv")}), 0);
+    const auto withoutModel = Files(dir.Path() / "out");
+    for (const char* file : {"mixed-model.csv", "exponents.png", "exponents.svg"})
+        EXPECT_FALSE(withoutModel.count(file)) << file;
+    EXPECT_TRUE(withoutModel.count("study.png"));
 }
 
 class BatchOutputsTest : public ::testing::Test {

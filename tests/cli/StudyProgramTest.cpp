@@ -257,6 +257,59 @@ TEST(StudyProgram, JsonDocumentHoldsTheWholeStudy) {
     }
 }
 
+TEST(StudyProgram, TheMixedModelsFilesAndMemberFollowItsOptions) {
+    // What does not depend on the fitted figures: the files, the header, the choice of random
+    // effects passed through, and nothing of the model under --mixed none.
+    TempDir dir;
+    WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
+    struct Case {
+        std::vector<std::string> Options;
+        bool Mixed;
+        const char* RandomEffects;  // as the JSON names them
+        const char* Format;         // of the pictures
+    };
+    const Case cases[] = {
+        {{"--random-effects", "maximal"}, true, "maximal", "png"},
+        {{"--mixed", "reml", "--random-effects", "slope"}, true, "slope", "svg"},
+        {{"--mixed", "none"}, false, "", "png"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.Options);
+        const std::string out = dir.File("out");
+        fs::remove_all(out);
+        std::vector<std::string> args = c.Options;
+        args.insert(args.end(),
+                    {"--graph-format", c.Format, "--csv-encoding", "utf-8", "--out", out, dir.File("study.csv")});
+        const TRun files = Study(args);
+        ASSERT_EQ(files.Status, 0) << shown << files.Err;
+        EXPECT_EQ(fs::exists(out + "/mixed-model.csv"), c.Mixed) << shown;
+        EXPECT_EQ(fs::exists(out + "/exponents.png") || fs::exists(out + "/exponents.svg"), c.Mixed) << shown;
+        EXPECT_EQ(ReadBytes(out + "/summary.txt").find("\r\nMixed model") != std::string::npos, c.Mixed) << shown;
+        if (c.Mixed) {
+            const std::vector<std::string> lines = CrLfLines(ReadBytes(out + "/mixed-model.csv"));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0],
+                      "Section,Term,Term2,Condition,Estimate,StdError,DF,DenDF,Statistic,PValue,Low95,High95");
+            for (const std::string& line : lines) EXPECT_EQ(Fields(line).size(), 12u) << line;
+            EXPECT_TRUE(fs::is_regular_file(out + "/exponents." + c.Format)) << shown;
+        }
+
+        args = c.Options;
+        args.insert(args.end(), {"--json", dir.File("study.csv")});
+        const TRun json = Study(args);
+        ASSERT_EQ(json.Status, 0) << shown << json.Err;
+        const JsonValue::Value model = JsonValue::Parse(json.Out)["mixedModel"];
+        if (!c.Mixed) {
+            EXPECT_EQ(model.kind, JsonValue::Value::Null) << shown;
+            continue;
+        }
+        ASSERT_EQ(model.kind, JsonValue::Value::Object) << shown;
+        EXPECT_EQ(model["RandomEffects"].text, c.RandomEffects) << shown;
+        for (const char* list : {"FixedEffects", "RandomEffectsSD", "Correlations", "Exponents"})
+            EXPECT_EQ(model[list].kind, JsonValue::Value::Array) << list;
+    }
+}
+
 TEST(StudyProgram, ConditionsComparedGoToTheJsonAndComparisonsCsvAlike) {
     TempDir dir;
     WriteBytes(dir.File("study.csv"), StudyFixture::kStudyTable);
@@ -479,6 +532,12 @@ TEST(StudyProgram, ExitStatusesAndWhatIsWritten) {
          false,
          "--observer"},
         {"a bad --fit", {"--fit", "median", dir.File("good.csv")}, 2, false, "--fit must be"},
+        {"a bad --mixed", {"--mixed", "ml", "--out", out, dir.File("good.csv")}, 2, false, "--mixed must be"},
+        {"random effects without the model",
+         {"--mixed", "none", "--random-effects", "slope", "--out", out, dir.File("good.csv")},
+         2,
+         false,
+         "--random-effects applies to the mixed model"},
     };
     for (const Case& c : cases) {
         fs::remove_all(out);

@@ -18,23 +18,28 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "cli/Study.h"
 #include "graph/StudyGraph.h"
 #include "platform/widgets/Clipboard.h"
+#include "results/MixedModelFixture.h"
 #include "results/StudyTables.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "ui/ResultTableView.h"
 #include "ui/StudyModel.h"
 #include "ui/StudyWindow.h"
 #include "ui/UMainWindow.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using StudyUi::TStudyWindow;
 using TestSupport::ReadBytes;
 using TestSupport::TempDir;
@@ -61,16 +66,26 @@ std::string StudyTable(const std::string& header, char delimiter, int observers,
     return text;
 }
 
-// The observers' rows as magest-study's observers.csv has them, tab-separated (its fields hold
-// no comma or quote here).
-std::string ObserversCsvAsTabs(const std::string& folder) {
-    std::string csv = ReadBytes(folder + "/observers.csv");
+// A CSV text's fields tab-separated, without its byte-order mark or RFC 4180 quotes (its fields
+// hold no tab or line end).
+std::string CsvAsTabs(const std::string& csv) {
     const std::string bom = "\xEF\xBB\xBF";
-    if (csv.rfind(bom, 0) == 0) csv.erase(0, bom.size());
-    for (char& c : csv)
-        if (c == ',') c = '\t';
-    return csv;
+    std::string text;
+    bool quoted = false;
+    for (std::size_t i = csv.rfind(bom, 0) == 0 ? bom.size() : 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (c == '"' && quoted && i + 1 < csv.size() && csv[i + 1] == '"')
+            text += csv[++i];
+        else if (c == '"')
+            quoted = !quoted;
+        else
+            text += c == ',' && !quoted ? '\t' : c;
+    }
+    return text;
 }
+
+// The observers' rows as magest-study's observers.csv has them, tab-separated.
+std::string ObserversCsvAsTabs(const std::string& folder) { return CsvAsTabs(ReadBytes(folder + "/observers.csv")); }
 
 class StudyWindowTest : public ::testing::Test {
 protected:
@@ -388,6 +403,86 @@ TEST_F(StudyWindowTest, TheFitChosenOnTheCommandLineReachesItsBoxAndTheAnalysis)
     EXPECT_EQ(window->ThresholdFit->currentData(), Item(UAnalysis::TThresholdFit::Global));
     EXPECT_NE(window->Report->toPlainText().toStdString().find("(global least-squares fit over theta1)"),
               std::string::npos);
+}
+
+// The 比較 tab after a run: the conditions compared and the mixed model's table, each copied as
+// its file's fields (the model's header that of mixed-model.csv), the exponents' picture, and
+// the model's choices from the boxes.
+TEST_F(StudyWindowTest, TheComparisonTabShowsTheMixedModelAsItsFileHasIt) {
+    Open(StudyTable("被験者,条件,刺激,評定", ',', 3, 2));
+    Choose(window->RandomEffects, Item(Study::TRandomEffects::Maximal));
+    window->StartAnalysis();
+    Wait();
+    int tab = -1;
+    for (int i = 0; i < window->Tabs->count(); ++i)
+        if (window->Tabs->tabText(i) == QString::fromUtf8("比較")) tab = i;
+    ASSERT_GE(tab, 0);
+    EXPECT_TRUE(window->Tabs->widget(tab)->isAncestorOf(window->MixedTable));
+    EXPECT_TRUE(window->Tabs->widget(tab)->isAncestorOf(window->ExponentsPicture));
+    const auto columns = Results::MixedModelColumns();
+    EXPECT_TRUE(std::equal(columns.begin(), columns.end(), window->MixedModel->Names().begin(),
+                           window->MixedModel->Names().end()));
+    EXPECT_NE(window->MixedNote->text().toStdString().find("maximal"), std::string::npos)
+        << window->MixedNote->text().toStdString();
+    EXPECT_FALSE(window->ExponentsPicture->pixmap().isNull()) << window->ExponentsPicture->text().toStdString();
+
+    window->SaveTo(dir.File("out"));
+    Wait();
+    window->MixedTable->selectAll();
+    EXPECT_EQ(window->MixedTable->SelectedText(), CsvAsTabs(ReadBytes(dir.File("out/mixed-model.csv"))));
+    // The conditions compared: Beta's and Beta1's pair of quiet and noise.
+    EXPECT_EQ(window->ComparisonsModel->rowCount(), 2);
+    EXPECT_TRUE(window->Tabs->widget(tab)->isAncestorOf(window->ComparisonsTable));
+    window->ComparisonsTable->selectAll();
+    EXPECT_EQ(window->ComparisonsTable->SelectedText(), CsvAsTabs(ReadBytes(dir.File("out/comparisons.csv"))));
+    EXPECT_TRUE(fs::exists(dir.File("out/exponents.png")));
+
+    // Without the mixed model: no table, and the random effects' box has nothing to choose.
+    Choose(window->Mixed, false);
+    EXPECT_FALSE(window->RandomEffects->isEnabled());
+    window->StartAnalysis();
+    Wait();
+    EXPECT_EQ(window->MixedModel->rowCount(), 0);
+    EXPECT_EQ(window->MixedNote->text().toStdString(), "混合モデルなし");
+    window->SaveTo(dir.File("out"));
+    Wait();
+    EXPECT_FALSE(fs::exists(dir.File("out/mixed-model.csv")));
+}
+
+// The typed table's view filled from a hand-made model: the copy is mixed-model.csv's fields,
+// in the order shown.
+TEST_F(StudyWindowTest, TheMixedModelsTableCopiesTheFieldsOfItsFile) {
+    const Study::TStudyResults results = MixedModelFixture::HandMadeStudy();
+    StudyUi::TResultTableModel model;
+    model.SetTable(Results::MixedModelTable(results));
+    StudyUi::TResultTableView view(&model, nullptr);
+    ASSERT_EQ(model.rowCount(), 11);
+    view.selectAll();
+    EXPECT_EQ(view.SelectedText(), CsvAsTabs(Results::MixedModelCsv(results)));
+    // Sorted by Statistic, largest first: log(Stimulus)'s t of 12 leads.
+    view.sortByColumn(8, Qt::DescendingOrder);
+    view.clearSelection();
+    view.selectRow(0);
+    EXPECT_EQ(view.SelectedText(),
+              "Section\tTerm\tTerm2\tCondition\tEstimate\tStdError\tDF\tDenDF\tStatistic\tPValue\t"
+              "Low95\tHigh95\r\nFixedEffect\tlog(Stimulus)\t\t\t0.75\t0.0625\t2.5\t\t12\t0.001\t0.5\t1\r\n");
+}
+
+TEST_F(StudyWindowTest, TheMixedModelsOptionsOnTheCommandLineReachTheirBoxes) {
+    const std::string table = dir.File("study.csv");
+    WriteBytes(table, StudyTable("被験者,条件,刺激,評定", ',', 3, 2));
+    StudyUi::TSettings settings;
+    std::string error;
+    ASSERT_TRUE(StudyUi::ParseArguments({"--random-effects", "slope", table}, settings, error)) << error;
+    window->Open(settings, false);
+    Wait();
+    EXPECT_EQ(window->RandomEffects->currentData(), Item(Study::TRandomEffects::Slope));
+    EXPECT_EQ(window->Mixed->currentData(), true);
+    ASSERT_TRUE(StudyUi::ParseArguments({"--mixed", "none", table}, settings, error)) << error;
+    window->Open(settings, false);
+    Wait();
+    EXPECT_EQ(window->Mixed->currentData(), false);
+    EXPECT_FALSE(window->RandomEffects->isEnabled());
 }
 
 TEST_F(StudyWindowTest, ColumnsChosenByHandSurviveAReadingAgain) {
