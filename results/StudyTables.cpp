@@ -115,31 +115,18 @@ std::string SafeCellText(const TFieldValue& value, const std::string& text, bool
     return !rawText && value.Kind == TFieldValue::Text ? Study::SpreadsheetCell(text) : text;
 }
 
-std::string ComparisonsJson(const TComparisonTable& table) {
+// Each row of a table as a JSON object, its members named by the table's columns.
+std::vector<std::string> JsonRows(const TValueTable& table) {
     std::vector<std::string> rows;
     for (const std::vector<TFieldValue>& values : table.Rows) {
         TJsonObject json;
         for (std::size_t c = 0; c < values.size(); ++c) AddJsonField(json, table.Names[c], values[c]);
         rows.push_back(json.Text());
     }
-    return JsonArray(rows);
+    return rows;
 }
 
-using TNamedNumber = std::pair<const char*, const Study::TOptional&>;
-
-// Optional numbers as members, null where undefined.
-void AddNumbers(TJsonObject& json, std::initializer_list<TNamedNumber> numbers) {
-    for (const auto& [key, value] : numbers) json.AddNumber(key, value);
-}
-
-std::string ConditionTestJson(const Study::TConditionTest& t) {
-    TJsonObject json;
-    AddNumbers(json, {{"F", t.F}, {"NumDF", t.NumDF}, {"DenDF", t.DenDF}, {"FPValue", t.FPValue}});
-    json.AddNumber("LRChiSquare", t.LRChiSquare);
-    json.AddInteger("LRDF", t.LRDF);
-    json.AddNumber("LRPValue", t.LRPValue);
-    return json.Text();
-}
+TFieldValue Yes(bool value) { return {.Kind = TFieldValue::Bool, .Yes = value}; }
 
 // The term whose differences between conditions the tests of the mixed model test, as R names it.
 constexpr const char* kConditionTerm = "log(Stimulus):Condition";
@@ -264,51 +251,48 @@ std::string MixedModelCsv(const Study::TStudyResults& results, bool rawText) {
     return TableCsv(MixedModelTable(results), rawText);
 }
 
-std::string MixedModelJson(const Study::TMixedModel& m) {
-    std::vector<std::string> fixed, sds, correlations, exponents;
-    for (const Study::TFixedEffect& f : m.FixedEffects) {
-        TJsonObject json;
-        json.AddString("Term", f.Term);
-        json.AddNumber("Estimate", f.Estimate);
-        json.AddNumber("StdError", f.StdError);
-        AddNumbers(json, {{"DF", f.DF}, {"T", f.T}, {"PValue", f.PValue}, {"Low95", f.Low95}, {"High95", f.High95}});
-        fixed.push_back(json.Text());
-    }
-    for (const Study::TRandomSD& r : m.RandomEffectsSD) {
-        TJsonObject json;
-        json.AddString("Term", r.Term);
-        json.AddNumber("SD", r.SD);
-        sds.push_back(json.Text());
-    }
-    for (const Study::TRandomCorrelation& c : m.Correlations) {
-        TJsonObject json;
-        json.AddString("Term1", c.Term1);
-        json.AddString("Term2", c.Term2);
-        json.AddNumber("Correlation", c.Correlation);
-        correlations.push_back(json.Text());
-    }
-    for (const Study::TGroupExponent& e : m.Exponents) {
-        TJsonObject json;
-        json.AddString("Condition", e.Condition);
-        json.AddNumber("Estimate", e.Estimate);
-        json.AddNumber("StdError", e.StdError);
-        AddNumbers(json, {{"DF", e.DF}, {"Low95", e.Low95}, {"High95", e.High95}});
-        exponents.push_back(json.Text());
-    }
+TMixedModelParts MixedModelParts(const Study::TMixedModel& m) {
+    TMixedModelParts parts;
+    parts.Scalars = {{"Formula", Words(m.Formula)},
+                     {"RandomEffects", Words(std::string(RandomEffectsName(m.RandomEffects)))},
+                     {"NumData", Whole(m.NumData)},
+                     {"Observers", Whole(m.Observers)},
+                     {"REMLCriterion", Figure(m.REMLCriterion)},
+                     {"SDResidual", Figure(m.SDResidual)},
+                     {"Singular", Yes(m.Singular)},
+                     {"Converged", Yes(m.Converged)},
+                     {"Note", Words(m.Note)}};
+    const auto table = [&parts](std::string_view name, std::vector<std::string_view> columns, bool single = false) {
+        return &parts.Tables.emplace_back(TMixedModelParts::TNamedTable{name, {std::move(columns), {}}, single}).Table;
+    };
+    TValueTable* fixed = table("FixedEffects", {"Term", "Estimate", "StdError", "DF", "T", "PValue", "Low95", "High95"});
+    for (const Study::TFixedEffect& f : m.FixedEffects)
+        fixed->Rows.push_back({Words(f.Term), Figure(f.Estimate), Figure(f.StdError), Figure(f.DF), Figure(f.T),
+                               Figure(f.PValue), Figure(f.Low95), Figure(f.High95)});
+    TValueTable* sds = table("RandomEffectsSD", {"Term", "SD"});
+    for (const Study::TRandomSD& r : m.RandomEffectsSD) sds->Rows.push_back({Words(r.Term), Figure(r.SD)});
+    TValueTable* correlations = table("Correlations", {"Term1", "Term2", "Correlation"});
+    for (const Study::TRandomCorrelation& c : m.Correlations)
+        correlations->Rows.push_back({Words(c.Term1), Words(c.Term2), Figure(c.Correlation)});
+    TValueTable* exponents = table("Exponents", {"Condition", "Estimate", "StdError", "DF", "Low95", "High95"});
+    for (const Study::TGroupExponent& e : m.Exponents)
+        exponents->Rows.push_back(
+            {Words(e.Condition), Figure(e.Estimate), Figure(e.StdError), Figure(e.DF), Figure(e.Low95), Figure(e.High95)});
+    TValueTable* test = table("ConditionTest", {"F", "NumDF", "DenDF", "FPValue", "LRChiSquare", "LRDF", "LRPValue"}, true);
+    if (const auto& t = m.ConditionTest)
+        test->Rows.push_back({Figure(t->F), Figure(t->NumDF), Figure(t->DenDF), Figure(t->FPValue), Figure(t->LRChiSquare),
+                              Whole(t->LRDF), Figure(t->LRPValue)});
+    return parts;
+}
+
+std::string MixedModelJson(const Study::TMixedModel& model) {
+    const TMixedModelParts parts = MixedModelParts(model);
     TJsonObject json;
-    json.AddString("Formula", m.Formula);
-    json.AddString("RandomEffects", RandomEffectsName(m.RandomEffects));
-    json.AddInteger("NumData", m.NumData);
-    json.AddInteger("Observers", m.Observers);
-    AddNumbers(json, {{"REMLCriterion", m.REMLCriterion}, {"SDResidual", m.SDResidual}});
-    json.AddBool("Singular", m.Singular);
-    json.AddBool("Converged", m.Converged);
-    json.AddString("Note", m.Note);
-    json.AddRaw("FixedEffects", JsonArray(fixed));
-    json.AddRaw("RandomEffectsSD", JsonArray(sds));
-    json.AddRaw("Correlations", JsonArray(correlations));
-    json.AddRaw("Exponents", JsonArray(exponents));
-    json.AddRaw("ConditionTest", m.ConditionTest ? ConditionTestJson(*m.ConditionTest) : "null");
+    for (const auto& [name, value] : parts.Scalars) AddJsonField(json, name, value);
+    for (const TMixedModelParts::TNamedTable& part : parts.Tables) {
+        const std::vector<std::string> rows = JsonRows(part.Table);
+        json.AddRaw(part.Name, !part.Single ? JsonArray(rows) : rows.empty() ? "null" : rows.front());
+    }
     return json.Text();
 }
 
@@ -349,7 +333,7 @@ std::string StudyJson(const Study::TStudyResults& results, const Study::TReading
     json.AddRaw("Skipped", skipped.Text());
     json.AddRaw("observers", JsonArray(observers));
     json.AddRaw("conditions", JsonArray(conditions));
-    if (results.HasCondition) json.AddRaw("comparisons", ComparisonsJson(ComparisonTable(results)));
+    if (results.HasCondition) json.AddRaw("comparisons", JsonArray(JsonRows(ComparisonTable(results))));
     json.AddRaw("mixedModel", results.MixedAsked ? MixedModelJson(results.Mixed) : "null");
     return json.Text() + "\n";
 }

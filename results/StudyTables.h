@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "results/ResultFields.h"
@@ -62,17 +63,36 @@ std::span<const std::string_view> MixedModelColumns();
 TResultTable MixedModelTable(const Study::TStudyResults& results);
 std::string MixedModelCsv(const Study::TStudyResults& results, bool rawText = false);
 
+// A table of typed values, every cell given: the column names, then rows of a value per column,
+// a number without a value where it is undefined.
+struct TValueTable {
+    std::vector<std::string_view> Names;
+    std::vector<std::vector<TFieldValue>> Rows;
+};
+
+// The mixed model as the JSON document's member "mixedModel" has it, as typed values (the JSON
+// is written from them, and the language packages hand them over): the scalars in the members'
+// order, then FixedEffects, RandomEffectsSD, Correlations, Exponents (arrays of objects) and
+// ConditionTest (Single: one object, or null without conditions), each as a table.
+struct TMixedModelParts {
+    std::vector<std::pair<std::string_view, TFieldValue>> Scalars;
+    struct TNamedTable {
+        std::string_view Name;
+        TValueTable Table;
+        bool Single = false;
+    };
+    std::vector<TNamedTable> Tables;
+};
+TMixedModelParts MixedModelParts(const Study::TMixedModel& model);
+
 // The mixed model as the JSON document's member "mixedModel" (an object, numbers null where
 // undefined).
 std::string MixedModelJson(const Study::TMixedModel& model);
 
 // The conditions compared (Study::CompareConditions): the column names, then per comparison a
-// typed value per column, a number without a value where it is undefined. comparisons.csv and
-// the JSON document's comparisons are written from it, and a view shows it.
-struct TComparisonTable {
-    std::vector<std::string_view> Names;
-    std::vector<std::vector<TFieldValue>> Rows;  // in the results' order
-};
+// typed value per column (in the results' order). comparisons.csv and the JSON document's
+// comparisons are written from it, and a view shows it.
+using TComparisonTable = TValueTable;
 TComparisonTable ComparisonTable(const Study::TStudyResults& results);
 // The same as a table of typed values, every cell given (for a view and the CSV).
 TResultTable ResultTableOf(const TComparisonTable& comparisons);

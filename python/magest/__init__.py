@@ -247,12 +247,21 @@ def _memory_columns(data: Any) -> list:
     raise TypeError(f"data must be a pandas DataFrame, a dict of arrays or a path, not {type(data).__name__}")
 
 
-class MixedModel:
-    """The mixed model of every judgement: the scalars ``Fitted``, ``Formula``, ``RandomEffects``,
-    ``NumData``, ``Observers``, ``REMLCriterion``, ``SDResidual``, ``Singular``, ``Converged``,
-    ``Note`` and the tables ``fixed_effects``, ``random_effects``, ``correlations``,
-    ``exponents`` and ``condition_test`` (columns as R's lme4 and lmerTest name them)."""
+# The mixed model's tables: the JSON document's member of each, and its attribute here.
+_MIXED_TABLES = {"FixedEffects": "fixed_effects", "RandomEffectsSD": "random_effects", "Correlations": "correlations",
+                 "Exponents": "exponents", "ConditionTest": "condition_test"}
 
+
+class MixedModel:
+    """The mixed model of every judgement, as the JSON document's ``mixedModel``: the scalars
+    ``Formula``, ``RandomEffects``, ``NumData``, ``Observers``, ``REMLCriterion``, ``SDResidual``,
+    ``Singular``, ``Converged``, ``Note`` (and ``Fitted``: False when it was refused or failed,
+    Note saying why), and the tables ``fixed_effects`` (the JSON's ``FixedEffects``),
+    ``random_effects`` (``RandomEffectsSD``), ``correlations``, ``exponents`` and
+    ``condition_test`` (one row, none without conditions), their columns the JSON's members,
+    terms as R's lme4 and lmerTest name them."""
+
+    Fitted: bool
     fixed_effects: Table
     random_effects: Table
     correlations: Table
@@ -261,7 +270,10 @@ class MixedModel:
 
     def __init__(self, model: dict):
         for name, value in model.items():
-            setattr(self, name, _table(value) if isinstance(value, dict) else value)
+            if name in _MIXED_TABLES:
+                setattr(self, _MIXED_TABLES[name], _table(value))
+            else:
+                setattr(self, name, value)
 
     def __repr__(self) -> str:
         return f"MixedModel(Fitted={self.Fitted}, Formula={self.Formula!r}, Note={self.Note!r})"
@@ -272,9 +284,12 @@ class Study:
 
     ``observers`` (observers.csv), ``pooled`` (pooled.csv), ``conditions`` (the group summary of
     each condition, as the JSON document's ``conditions`` flattened: ``Beta.Mean``,
-    ``PooledFit.EstBeta``, ...), ``comparisons`` (the conditions compared by observer) are tables
-    with the columns and values of the files, names as they are; ``mixed`` is the mixed model;
-    ``summary`` is summary.txt's text (LF line ends).
+    ``PooledFit.EstBeta``, ...), ``comparisons`` (comparisons.csv: the conditions compared by
+    observer, no rows without a condition column) and ``mixed_model`` (mixed-model.csv) are
+    tables with the columns and values of the files, names as they are; ``mixed`` is the mixed
+    model as the JSON document has it (a :class:`MixedModel`); both are None when the study was
+    analysed with ``mixed=False``, as the JSON's ``mixedModel`` is null. ``summary`` is
+    summary.txt's text (LF line ends).
     """
 
     def __init__(self, core: Any):
@@ -303,8 +318,18 @@ class Study:
         return self._cached("comparisons", lambda: _table(self._core.comparisons()))
 
     @property
-    def mixed(self) -> MixedModel:
-        return self._cached("mixed", lambda: MixedModel(self._core.mixed()))
+    def mixed(self) -> Optional[MixedModel]:
+        def make():
+            model = self._core.mixed()
+            return None if model is None else MixedModel(model)
+        return self._cached("mixed", make)
+
+    @property
+    def mixed_model(self) -> Optional[Table]:
+        def make():
+            columns = self._core.mixed_model()
+            return None if columns is None else _table(columns)
+        return self._cached("mixed_model", make)
 
     @property
     def summary(self) -> str:
@@ -313,17 +338,26 @@ class Study:
     def save(self, folder: Union[str, os.PathLike], *, reports: bool = False, csv_encoding: str = "utf-8-bom",
              raw_text_cells: bool = False, graph_format: str = "png", size: tuple = (1200, 800)) -> None:
         """Writes the files of ``magest-study --out FOLDER`` (with ``reports``: ``--reports``),
-        byte for byte, as one set: observers.csv, pooled.csv, summary.txt, the pooled reports and
-        study.png (or .svg). The picture needs magest's picture module (installed with the
-        Debian package in /usr/lib/magest, or built beside the build's programs); without it
-        nothing is written and DataError says why."""
+        byte for byte, as one set: observers.csv, pooled.csv, summary.txt, the pooled reports,
+        comparisons.csv (with a condition column), study.png (or .svg), and with the mixed model
+        mixed-model.csv and exponents.png. The pictures need magest's picture module (installed
+        with the Debian package in /usr/lib/magest, or built beside the build's programs); without
+        it nothing is written and DataError says why."""
         width, height = size
         self._core.save(os.fspath(folder), reports, csv_encoding, raw_text_cells, graph_format, f"{width}x{height}")
 
-    def plot(self, ax: Any = None) -> Any:
+    def plot(self, ax: Any = None, kind: str = "study") -> Any:
         """Draws the study's picture on log axes: each observer's points in a light colour, the
         pooled geometric means, and per condition the power function (thin) and the threshold
-        power function (thick) fitted to them. Needs matplotlib; returns the axes."""
+        power function (thick) fitted to them. ``kind="exponents"`` draws exponents.png's
+        picture instead: per condition each analysed observer's exponent Beta (grey points, an
+        observer's points joined across conditions) and beside them the mixed model's exponent
+        of the condition with its 95 % interval; it needs the fitted mixed model. Needs
+        matplotlib; returns the axes."""
+        if kind == "exponents":
+            return self._plot_exponents(ax)
+        if kind != "study":
+            raise DataError(f'kind must be "study" or "exponents", not {kind!r}')
         ax = _axes(ax)
         points = self._core.points()
         observers = self._core.observers()
@@ -346,12 +380,41 @@ class Study:
         ax.legend()
         return ax
 
+    def _plot_exponents(self, ax: Any) -> Any:
+        model = self.mixed
+        if model is None or not model.Fitted:
+            raise DataError("the exponents' picture needs the fitted mixed model"
+                            + (f" ({model.Note})" if model is not None and model.Note else ""))
+        ax = _axes(ax, log=False)
+        exponents = self._core.mixed()["Exponents"]
+        names = exponents["Condition"]
+        observers = self._core.observers()
+        conditions = observers.get("Condition", [names[0]] * len(observers["Observer"]))
+        joined: dict = {}
+        for name, condition, beta in zip(observers["Observer"], conditions, observers["EstBeta"]):
+            if beta is not None:
+                joined.setdefault(name, []).append((names.index(condition), beta))
+        for points in joined.values():
+            at, betas = zip(*sorted(points))
+            ax.plot(np.array(at) - 0.1, betas, "o-", color="grey", markersize=3, linewidth=0.8, alpha=0.7)
+        at = np.arange(len(names)) + 0.15
+        low, high = (np.array([np.nan if v is None else v for v in exponents[k]]) for k in ("Low95", "High95"))
+        estimate = np.array(exponents["Estimate"])
+        ax.errorbar(at, estimate, yerr=[estimate - low, high - estimate], fmt="D", color="black", capsize=4,
+                    label="mixed model, 95 % interval")
+        ax.set_xticks(np.arange(len(names)), names)
+        ax.set_xlim(-0.5, len(names) - 0.5)
+        ax.set_xlabel("Condition")
+        ax.set_ylabel("Exponent")
+        ax.legend()
+        return ax
+
 
 def study(data: Union[Table, Mapping, str, os.PathLike], observer: Optional[Union[str, int]] = None,
           stimulus: Optional[Union[str, int]] = None, rating: Optional[Union[str, int]] = None,
           condition: Optional[Union[str, int]] = None, fit: str = "points", normalize: str = "none",
           nonpositive: str = "error", threshold_fit: str = "specified", random_effects: Optional[str] = None,
-          mixed: bool = True, jobs: Optional[int] = None, *, encoding: Optional[str] = None,
+          mixed: Union[bool, str] = True, jobs: Optional[int] = None, *, encoding: Optional[str] = None,
           delimiter: Optional[str] = None, decimal_separator: Optional[str] = None) -> Study:
     """Analyses a whole study as magest-study does.
 
@@ -364,40 +427,44 @@ def study(data: Union[Table, Mapping, str, os.PathLike], observer: Optional[Unio
 
     ``fit`` (``"points"``, ``"means"``), ``normalize`` (``"none"``, ``"modulus"``), ``nonpositive``
     (``"error"``, ``"drop"``), ``threshold_fit`` (``"specified"``, ``"global"``) and ``jobs`` (the
-    observers analysed at once, default one per core) are magest-study's options. ``mixed`` asks
-    for the mixed model; ``random_effects`` is ``"slope"`` or ``"maximal"`` (None: chosen from the
-    design). The analysis runs on the core's threads without the interpreter's lock; Ctrl+C
-    stops it between observers with KeyboardInterrupt.
+    observers analysed at once, default one per core) are magest-study's options, and so are
+    ``mixed`` (True or ``"reml"``: the mixed model; False or ``"none"``: none) and
+    ``random_effects`` (``"slope"``, ``"maximal"``; None: chosen from the design; refused
+    without the mixed model). The analysis runs on the core's threads without the interpreter's
+    lock; Ctrl+C stops it between observers with KeyboardInterrupt.
     """
+    if isinstance(mixed, bool):
+        mixed = "reml" if mixed else "none"
     options = [("--fit", fit), ("--normalize", normalize), ("--nonpositive", nonpositive),
-               ("--threshold-fit", threshold_fit)]
+               ("--threshold-fit", threshold_fit), ("--mixed", str(mixed))]
     for name, choice in (("--observer", observer), ("--stimulus", stimulus), ("--rating", rating),
-                         ("--condition", condition), ("--jobs", jobs)):
+                         ("--condition", condition), ("--jobs", jobs), ("--random-effects", random_effects)):
         if choice is not None:
             options.append((name, str(choice)))
     reading = (("--encoding", encoding), ("--delimiter", delimiter), ("--decimal-separator", decimal_separator))
     if isinstance(data, (str, os.PathLike)):
         options += [(name, value) for name, value in reading if value is not None]
-        return Study(_core.study_of_table(os.fspath(data), options, mixed, random_effects))
+        return Study(_core.study_of_table(os.fspath(data), options))
     if any(value is not None for _, value in reading):
         raise DataError("encoding, delimiter and decimal_separator apply to a table file, not to columns in memory")
     name = "DataFrame" if _pd is not None and isinstance(data, _pd.DataFrame) else "dict"
-    return Study(_core.study_of_columns(_memory_columns(data), name, options, mixed, random_effects))
+    return Study(_core.study_of_columns(_memory_columns(data), name, options))
 
 
 # ---- Pictures -----------------------------------------------------------------------------------
 
 
-def _axes(ax: Any) -> Any:
-    """The axes to draw on (new ones when None), both logarithmic."""
+def _axes(ax: Any, log: bool = True) -> Any:
+    """The axes to draw on (new ones when None), both logarithmic unless not `log`."""
     try:
         import matplotlib.pyplot as plt
     except ImportError:
         raise ImportError("plot() needs matplotlib (Debian: python3-matplotlib)") from None
     if ax is None:
         _, ax = plt.subplots()
-    ax.set_xscale("log")
-    ax.set_yscale("log")
+    if log:
+        ax.set_xscale("log")
+        ax.set_yscale("log")
     return ax
 
 

@@ -47,16 +47,8 @@ private:
 
 // ---- The request ---------------------------------------------------------------------------
 
-// The random effects' word: "slope" or "maximal"; none lets the model choose.
-std::optional<Study::TRandomEffects> RandomEffectsOf(const std::optional<std::string>& word) {
-    if (!word) return std::nullopt;
-    if (*word == "slope") return Study::TRandomEffects::Slope;
-    if (*word == "maximal") return Study::TRandomEffects::Maximal;
-    throw Platform::Exception("random_effects must be slope or maximal, not \"" + *word + "\"");
-}
-
 // The request of magest-study's options (their names with "--", their words as the command line
-// takes them), the mixed model's choice apart.
+// takes them); a message names the option as the Python argument.
 Results::TStudyRequest RequestOf(const std::vector<std::pair<std::string, std::string>>& options) {
     Results::TStudyRequest request;
     std::set<std::string> given;
@@ -111,9 +103,8 @@ void RequireObservers(const Study::TStudyData& data, const std::string& name) {
 // ---- The analysis ----------------------------------------------------------------------------
 
 // Analyses the study without the lock; Ctrl+C stops it between observers (KeyboardInterrupt).
-void Analyse(TPyStudy& study, const Study::TMixedOptions& mixed) {
+void Analyse(TPyStudy& study) {
     Study::TAnalysisOptions analysis = Results::AnalysisOptions(study.Request);
-    analysis.Mixed = mixed;
     TInterruptWatch watch;
     analysis.Cancel = &watch.Cancel;
     analysis.Progress = [&watch](std::size_t, std::size_t) { watch.Check(); };
@@ -127,8 +118,8 @@ void Analyse(TPyStudy& study, const Study::TMixedOptions& mixed) {
     if (watch.Interrupted()) watch.Raise();  // came with the last observer, before the pooled fits
 }
 
-std::unique_ptr<TPyStudy> StudyOfTable(const std::string& path, const std::vector<std::pair<std::string, std::string>>& options,
-                                       const Study::TMixedOptions& mixed) {
+std::unique_ptr<TPyStudy> StudyOfTable(const std::string& path,
+                                       const std::vector<std::pair<std::string, std::string>>& options) {
     auto study = std::make_unique<TPyStudy>();
     study->Request = RequestOf(options);
     study->Request.Inputs = {path};
@@ -137,13 +128,12 @@ std::unique_ptr<TPyStudy> StudyOfTable(const std::string& path, const std::vecto
         study->Data = Results::ReadStudy(study->Request);
     }
     RequireObservers(study->Data, path);
-    Analyse(*study, mixed);
+    Analyse(*study);
     return study;
 }
 
 std::unique_ptr<TPyStudy> StudyOfColumns(const py::list& given, const std::string& name,
-                                         const std::vector<std::pair<std::string, std::string>>& options,
-                                         const Study::TMixedOptions& mixed) {
+                                         const std::vector<std::pair<std::string, std::string>>& options) {
     auto study = std::make_unique<TPyStudy>();
     study->Request = RequestOf(options);
     study->Request.Inputs = {name};
@@ -155,15 +145,14 @@ std::unique_ptr<TPyStudy> StudyOfColumns(const py::list& given, const std::strin
                                             study->Request.NonPositive);
     }
     RequireObservers(study->Data, name);
-    Analyse(*study, mixed);
+    Analyse(*study);
     return study;
 }
 
 // ---- The tables --------------------------------------------------------------------------------
 
-// observers.csv's columns with the names as they are.
-py::dict ObserversOf(const TPyStudy& study) {
-    const Results::TObserverTable table = Results::ObserverTable(study.Results);
+// A table's columns with the names as they are, a cell without a value None.
+py::dict ColumnsOf(const Results::TResultTable& table) {
     TColumns columns(std::vector<std::string>(table.Names.begin(), table.Names.end()));
     for (const auto& row : table.Rows)
         for (std::size_t c = 0; c < row.Values.size(); ++c)
@@ -222,79 +211,23 @@ py::dict ConditionsOf(const TPyStudy& study) {
     return columns.Dict();
 }
 
-// The conditions compared by observer.
-py::dict ComparisonsOf(const TPyStudy& study) {
-    TColumns columns({"Parameter", "Condition1", "Condition2", "Design", "N1", "N2", "LeftOut", "Difference",
-                      "StdError", "DF", "T", "PValue", "PValueHolm", "Low95", "High95", "EffectSize", "Wilcoxon",
-                      "WilcoxonPValue", "Note"});
-    for (const Study::TComparison& c : study.Results.Comparisons) {
-        std::size_t i = 0;
-        for (const std::string* text : {&c.Parameter, &c.Condition1, &c.Condition2}) columns.Add(i++, py::str(*text));
-        columns.Add(i++, py::str(c.Design == Study::TDesign::Paired ? "paired" : "independent"));
-        for (const int count : {c.N1, c.N2, c.LeftOut}) columns.Add(i++, py::int_(count));
-        for (const Study::TOptional* value : {&c.Difference, &c.StdError, &c.DF, &c.T, &c.PValue, &c.PValueHolm,
-                                              &c.Low95, &c.High95, &c.EffectSize, &c.Wilcoxon, &c.WilcoxonPValue})
-            columns.Add(i++, Number(*value));
-        columns.Add(i, py::str(c.Note));
-    }
-    return columns.Dict();
+// The mixed model as the JSON document's "mixedModel" (None when it was not asked): whether it
+// was fitted, its scalars, and its tables as columns under the JSON's names.
+py::object MixedOf(const TPyStudy& study) {
+    if (!study.Results.MixedAsked) return py::none();
+    const Results::TMixedModelParts parts = Results::MixedModelParts(study.Results.Mixed);
+    py::dict mixed;
+    mixed["Fitted"] = study.Results.Mixed.Fitted;
+    for (const auto& [name, value] : parts.Scalars) mixed[py::str(std::string(name))] = FieldValue(value);
+    for (const auto& part : parts.Tables)
+        mixed[py::str(std::string(part.Name))] = ColumnsOf(Results::ResultTableOf(part.Table));
+    return mixed;
 }
 
-// The mixed model: its scalars, and its tables as columns.
-py::dict MixedOf(const TPyStudy& study) {
-    const Study::TMixedModel& m = study.Results.Mixed;
-    TColumns fixed({"Term", "Estimate", "StdError", "DF", "T", "PValue", "Low95", "High95"});
-    for (const auto& f : m.FixedEffects) {
-        std::size_t i = 0;
-        fixed.Add(i++, py::str(f.Term));
-        fixed.Add(i++, Number(f.Estimate));
-        fixed.Add(i++, Number(f.StdError));
-        for (const Study::TOptional* value : {&f.DF, &f.T, &f.PValue, &f.Low95, &f.High95}) fixed.Add(i++, Number(*value));
-    }
-    TColumns random({"Term", "SD"});
-    for (const auto& r : m.RandomEffectsSD) {
-        random.Add(0, py::str(r.Term));
-        random.Add(1, Number(r.SD));
-    }
-    TColumns correlations({"Term1", "Term2", "Correlation"});
-    for (const auto& r : m.Correlations) {
-        correlations.Add(0, py::str(r.Term1));
-        correlations.Add(1, py::str(r.Term2));
-        correlations.Add(2, Number(r.Correlation));
-    }
-    TColumns exponents({"Condition", "Estimate", "StdError", "DF", "Low95", "High95"});
-    for (const auto& e : m.Exponents) {
-        std::size_t i = 0;
-        exponents.Add(i++, py::str(e.Condition));
-        exponents.Add(i++, Number(e.Estimate));
-        exponents.Add(i++, Number(e.StdError));
-        for (const Study::TOptional* value : {&e.DF, &e.Low95, &e.High95}) exponents.Add(i++, Number(*value));
-    }
-    TColumns test({"F", "NumDF", "DenDF", "FPValue", "LRChiSquare", "LRDF", "LRPValue"});
-    if (const auto& t = m.ConditionTest) {
-        std::size_t i = 0;
-        for (const Study::TOptional* value : {&t->F, &t->NumDF, &t->DenDF, &t->FPValue, &t->LRChiSquare})
-            test.Add(i++, Number(*value));
-        test.Add(i++, py::int_(t->LRDF));
-        test.Add(i, Number(t->LRPValue));
-    }
-    py::dict mixed;
-    mixed["Fitted"] = m.Fitted;
-    mixed["Formula"] = m.Formula;
-    mixed["RandomEffects"] = m.RandomEffects == Study::TRandomEffects::Maximal ? "maximal" : "slope";
-    mixed["NumData"] = m.NumData;
-    mixed["Observers"] = m.Observers;
-    mixed["REMLCriterion"] = Number(m.REMLCriterion);
-    mixed["SDResidual"] = Number(m.SDResidual);
-    mixed["Singular"] = m.Singular;
-    mixed["Converged"] = m.Converged;
-    mixed["Note"] = m.Note;
-    mixed["fixed_effects"] = fixed.Dict();
-    mixed["random_effects"] = random.Dict();
-    mixed["correlations"] = correlations.Dict();
-    mixed["exponents"] = exponents.Dict();
-    mixed["condition_test"] = test.Dict();
-    return mixed;
+// mixed-model.csv's columns (None when the model was not asked).
+py::object MixedTableOf(const TPyStudy& study) {
+    if (!study.Results.MixedAsked) return py::none();
+    return ColumnsOf(Results::MixedModelTable(study.Results));
 }
 
 // The points each observer's fit used (normalised, or the means), for a picture.
@@ -352,37 +285,23 @@ void Save(const TPyStudy& study, const std::string& folder, bool reports, const 
 
 void BindStudy(py::module_& module) {
     py::class_<TPyStudy>(module, "StudyResults", "A study read and analysed by magest's core.")
-        .def("observers", &ObserversOf, "observers.csv's columns: {name: list}")
+        .def(
+            "observers", [](const TPyStudy& s) { return ColumnsOf(Results::ObserverTable(s.Results)); },
+            "observers.csv's columns: {name: list}")
         .def("pooled", &PooledOf, "pooled.csv's columns")
         .def("conditions", &ConditionsOf, "the group summary per condition")
-        .def("comparisons", &ComparisonsOf, "the conditions compared by observer")
-        .def("mixed", &MixedOf, "the mixed model: scalars and tables")
+        .def(
+            "comparisons",
+            [](const TPyStudy& s) { return ColumnsOf(Results::ResultTableOf(Results::ComparisonTable(s.Results))); },
+            "comparisons.csv's columns")
+        .def("mixed", &MixedOf, "the mixed model as the JSON's mixedModel, or None")
+        .def("mixed_model", &MixedTableOf, "mixed-model.csv's columns, or None")
         .def("points", &PointsOf, "the points each observer's fit used")
         .def("summary", [](const TPyStudy& s) { return Study::SummaryText(s.Results, Study::CountsOf(s.Data)); })
         .def("save", &Save, py::arg("folder"), py::arg("reports") = false, py::arg("csv_encoding") = "utf-8-bom",
              py::arg("raw_text_cells") = false, py::arg("graph_format") = "png", py::arg("size") = "1200x800");
-    const auto mixedOptions = [](bool fit, const std::optional<std::string>& randomEffects) {
-        Study::TMixedOptions mixed;
-        mixed.Fit = fit;
-        mixed.RandomEffects = RandomEffectsOf(randomEffects);
-        return mixed;
-    };
-    module.def(
-        "study_of_table",
-        [mixedOptions](const std::string& path, const std::vector<std::pair<std::string, std::string>>& options,
-                       bool mixed, const std::optional<std::string>& randomEffects) {
-            return StudyOfTable(path, options, mixedOptions(mixed, randomEffects));
-        },
-        py::arg("path"), py::arg("options"), py::arg("mixed") = true, py::arg("random_effects") = py::none());
-    module.def(
-        "study_of_columns",
-        [mixedOptions](const py::list& columns, const std::string& name,
-                       const std::vector<std::pair<std::string, std::string>>& options, bool mixed,
-                       const std::optional<std::string>& randomEffects) {
-            return StudyOfColumns(columns, name, options, mixedOptions(mixed, randomEffects));
-        },
-        py::arg("columns"), py::arg("name"), py::arg("options"), py::arg("mixed") = true,
-        py::arg("random_effects") = py::none());
+    module.def("study_of_table", &StudyOfTable, py::arg("path"), py::arg("options"));
+    module.def("study_of_columns", &StudyOfColumns, py::arg("columns"), py::arg("name"), py::arg("options"));
 }
 
 }  // namespace MagestPython

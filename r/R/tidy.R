@@ -41,7 +41,9 @@ glance.magest_study <- function(x, ...) {
              conditions = nrow(x$conditions), skipped.missing = counts[["SkippedMissing"]],
              skipped.nonpositive = counts[["SkippedNonPositive"]],
              skipped.unassigned = counts[["SkippedUnassigned"]], mixed.fitted = isTRUE(mixed$Fitted),
-             REMLcrit = mixed$REMLCriterion, sigma = mixed$SDResidual, nobs = mixed$NumData,
+             REMLcrit = if (is.null(mixed)) NA_real_ else mixed$REMLCriterion,
+             sigma = if (is.null(mixed)) NA_real_ else mixed$SDResidual,
+             nobs = if (is.null(mixed)) NA_real_ else mixed$NumData,
              stringsAsFactors = FALSE)
 }
 

@@ -18,7 +18,8 @@ me_study(data, observer, stimulus, rating, condition = NULL, fit = "points",
          random_effects = NULL, mixed = TRUE)
 \method{print}{magest_study}(x, ...)
 \method{summary}{magest_study}(object, ...)
-\method{plot}{magest_study}(x, main = NULL, xlab = "Stimulus", ylab = "Rating", ...)
+\method{plot}{magest_study}(x, which = c("study", "exponents"), main = NULL, xlab = NULL,
+     ylab = NULL, ...)
 }
 \arguments{
   \item{data}{a data frame in long form (one row per judgement), or the path of a table
@@ -33,10 +34,17 @@ me_study(data, observer, stimulus, rating, condition = NULL, fit = "points",
     \code{"drop"} (the row is skipped and counted).}
   \item{threshold_fit}{\code{"specified"} or \code{"global"}, as in \code{\link{me_fit}}.}
   \item{random_effects}{the mixed model's random effects per observer: \code{"slope"},
-    \code{"maximal"}, or \code{NULL} to let the study choose.}
-  \item{mixed}{whether to fit the mixed model.}
+    \code{"maximal"}, or \code{NULL} to let the study choose (as \option{--random-effects};
+    refused without the mixed model).}
+  \item{mixed}{whether to fit the mixed model: \code{TRUE} (or \code{"reml"}) fits it,
+    \code{FALSE} (or \code{"none"}) does not, as \option{--mixed}.}
   \item{x, object}{a \code{magest_study}.}
-  \item{main, xlab, ylab}{titles of the plot.}
+  \item{which}{\code{"study"}: the study's log-log picture; \code{"exponents"}: the picture of
+    \file{exponents.png}, per condition each analysed observer's exponent \code{Beta} (grey
+    points, an observer's points joined across conditions) and beside them the mixed model's
+    exponent of the condition with its 95 \% interval; it needs the fitted mixed model.}
+  \item{main, xlab, ylab}{titles of the plot (\code{NULL}: \code{"Stimulus"} and
+    \code{"Rating"}, or \code{"Condition"} and \code{"Exponent"}).}
   \item{...}{further arguments (passed to \code{\link{plot}} by the plot method).}
 }
 \details{
@@ -51,12 +59,18 @@ An object of class \code{magest_study}, a list of the following.
 \item{pooled}{the pooled points, the columns of \file{pooled.csv};}
 \item{conditions}{per condition the group summary of \code{Beta} and \code{Beta1} and the
   pooled fit (\code{PooledFit.*});}
-\item{comparisons}{the conditions compared by observer (\code{Parameter}, \code{Condition1},
-  \code{Condition2}, \code{Design}, \dots, \code{Note});}
-\item{mixed}{the mixed model: \code{Formula}, \code{RandomEffects}, \code{NumData},
-  \code{Observers}, \code{REMLCriterion}, \code{SDResidual}, \code{Singular},
-  \code{Converged}, \code{Note}, and the data frames \code{fixed_effects},
-  \code{random_effects}, \code{correlations}, \code{exponents} and \code{condition_test};}
+\item{comparisons}{the conditions compared by observer, the columns and values of
+  \file{comparisons.csv} (no rows without a condition column);}
+\item{mixed}{the mixed model as the JSON document's \code{mixedModel}: \code{Fitted}
+  (\code{FALSE} when it was refused or failed, \code{Note} saying why), \code{Formula},
+  \code{RandomEffects}, \code{NumData}, \code{Observers}, \code{REMLCriterion},
+  \code{SDResidual}, \code{Singular}, \code{Converged}, \code{Note}, and the data frames
+  \code{fixed_effects} (the JSON's \code{FixedEffects}), \code{random_effects}
+  (\code{RandomEffectsSD}), \code{correlations}, \code{exponents} and \code{condition_test}
+  (one row, none without conditions); \code{NULL} with \code{mixed = FALSE};}
+\item{mixed_model}{the mixed model as one table, the columns and values of
+  \file{mixed-model.csv} (\code{Section}, \code{Term}, \dots, \code{High95}); \code{NULL} with
+  \code{mixed = FALSE};}
 \item{summary}{the summary text (which \code{print} and \code{summary} write),}
 \item{counts, graph}{the reading's counts and what the picture shows (\code{plot} draws the
   study's log-log picture).}
@@ -73,5 +87,7 @@ study <- me_study(d, observer = "Observer", stimulus = "Stimulus", rating = "Rat
                   condition = "Condition")
 study
 study$observers[, c("Observer", "Condition", "EstBeta", "BetaLow95", "BetaHigh95")]
+study$mixed$exponents
 plot(study)
+if (isTRUE(study$mixed$Fitted)) plot(study, which = "exponents")
 }

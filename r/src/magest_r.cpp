@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -248,33 +249,23 @@ std::vector<Results::TMemoryColumn> MemoryColumns(const Rcpp::List& frame, std::
     return columns;
 }
 
-// A study's request from the R arguments, in the programs' words.
+// A study's request from the R arguments, in the programs' words (`words`: the options by their
+// names with "--"), read and checked as the programs read and check them.
 Results::TStudyRequest RequestOf(const std::string& source, const std::vector<std::string>& columns,
                                  const Rcpp::List& words) {
     Results::TStudyRequest request = Results::RequestFor(source);
     request.Columns = {columns[0], columns[1], columns[2], columns[3]};
     const Rcpp::CharacterVector names = words.names();
+    std::set<std::string> given;
+    std::string error;
     for (R_xlen_t i = 0; i < words.size(); ++i) {
-        std::string error;
-        if (!Results::ReadRequestOption(Rcpp::as<std::string>(names[i]), Rcpp::as<std::string>(words[i]), request,
-                                        error))
+        const std::string name = Rcpp::as<std::string>(names[i]);
+        if (!Results::ReadRequestOption(name, Rcpp::as<std::string>(words[i]), request, error))
             throw Platform::Exception(error);
+        given.insert(name);
     }
+    if (!Results::CheckRequest(request, given, error)) throw Platform::Exception(error);
     return request;
-}
-
-// What the mixed model is asked: `mixed` false fits none; `random_effects` "slope" or
-// "maximal", or empty to let the study choose.
-Study::TMixedOptions MixedOptionsOf(bool mixed, const std::string& randomEffects) {
-    Study::TMixedOptions options;
-    options.Fit = mixed;
-    if (randomEffects == "slope")
-        options.RandomEffects = Study::TRandomEffects::Slope;
-    else if (randomEffects == "maximal")
-        options.RandomEffects = Study::TRandomEffects::Maximal;
-    else if (!randomEffects.empty())
-        throw Platform::Exception("random_effects: \"" + randomEffects + "\" is not one of slope, maximal");
-    return options;
 }
 
 // Whether the user asked to interrupt: R's check run where its long jump cannot cross C++
@@ -282,15 +273,24 @@ Study::TMixedOptions MixedOptionsOf(bool mixed, const std::string& randomEffects
 void CheckInterrupt(void*) { R_CheckUserInterrupt(); }
 bool InterruptRequested() { return R_ToplevelExec(CheckInterrupt, nullptr) == FALSE; }
 
+// The kind of a column: texts when any cell is a text (a table of rows of several sections, as
+// mixed-model.csv, leaves a text column's other cells without a value), else that of its first
+// cell.
+Results::TFieldValue::TKind ColumnKind(const std::vector<Results::TFieldValue>& values) {
+    for (const Results::TFieldValue& value : values)
+        if (value.Kind == Results::TFieldValue::Text) return value.Kind;
+    return values.empty() ? Results::TFieldValue::Number : values.front().Kind;
+}
+
 // A column of field values, its kind that of its field: texts, logicals or doubles; a cell
-// marked empty is NA.
+// marked empty, or without a value of the column's kind, is NA.
 SEXP FieldColumn(const std::vector<Results::TFieldValue>& values, const std::vector<bool>& empty) {
     const std::size_t rows = values.size();
-    const Results::TFieldValue::TKind kind = rows == 0 ? Results::TFieldValue::Number : values.front().Kind;
+    const Results::TFieldValue::TKind kind = ColumnKind(values);
     if (kind == Results::TFieldValue::Text) {
         Rcpp::CharacterVector v(rows);
         for (std::size_t r = 0; r < rows; ++r)
-            v[r] = empty[r] ? NA_STRING : Rf_mkCharCE(values[r].Words.c_str(), CE_UTF8);
+            v[r] = empty[r] || values[r].Kind != kind ? NA_STRING : Rf_mkCharCE(values[r].Words.c_str(), CE_UTF8);
         return v;
     }
     if (kind == Results::TFieldValue::Bool) {
@@ -328,9 +328,9 @@ private:
     std::vector<std::string> names_;
 };
 
-// observers.csv's columns (the texts as they are, not made safe for a spreadsheet).
-Rcpp::List ObserversFrame(const Study::TStudyResults& results) {
-    const Results::TObserverTable table = Results::ObserverTable(results);
+// A table's columns, as its CSV file has them (the texts as they are, not made safe for a
+// spreadsheet).
+Rcpp::List TableFrame(const Results::TResultTable& table) {
     TFrameBuilder frame(table.Rows.size());
     for (std::size_t c = 0; c < table.Names.size(); ++c) {
         std::vector<Results::TFieldValue> values;
@@ -430,82 +430,24 @@ Rcpp::List ConditionsFrame(const Study::TStudyResults& results) {
     return frame.Frame();
 }
 
-const char* DesignWord(Study::TDesign design) { return design == Study::TDesign::Paired ? "paired" : "independent"; }
-const char* RandomEffectsWord(Study::TRandomEffects r) {
-    return r == Study::TRandomEffects::Slope ? "slope" : "maximal";
-}
-
-Rcpp::List ComparisonsFrame(const std::vector<Study::TComparison>& rows) {
-    TFrameBuilder frame(rows.size());
-    frame.Texts("Parameter", TextsOf(rows, [](const auto& r) { return r.Parameter; }));
-    frame.Texts("Condition1", TextsOf(rows, [](const auto& r) { return r.Condition1; }));
-    frame.Texts("Condition2", TextsOf(rows, [](const auto& r) { return r.Condition2; }));
-    frame.Texts("Design", TextsOf(rows, [](const auto& r) { return std::string(DesignWord(r.Design)); }));
-    frame.Numbers("N1", NumbersOf(rows, [](const auto& r) -> long double { return r.N1; }));
-    frame.Numbers("N2", NumbersOf(rows, [](const auto& r) -> long double { return r.N2; }));
-    frame.Numbers("LeftOut", NumbersOf(rows, [](const auto& r) -> long double { return r.LeftOut; }));
-    using TMember = Study::TOptional Study::TComparison::*;
-    for (const auto& [name, member] : {std::pair<const char*, TMember>{"Difference", &Study::TComparison::Difference},
-                                       {"StdError", &Study::TComparison::StdError},
-                                       {"DF", &Study::TComparison::DF},
-                                       {"T", &Study::TComparison::T},
-                                       {"PValue", &Study::TComparison::PValue},
-                                       {"PValueHolm", &Study::TComparison::PValueHolm},
-                                       {"Low95", &Study::TComparison::Low95},
-                                       {"High95", &Study::TComparison::High95},
-                                       {"EffectSize", &Study::TComparison::EffectSize},
-                                       {"Wilcoxon", &Study::TComparison::Wilcoxon},
-                                       {"WilcoxonPValue", &Study::TComparison::WilcoxonPValue}})
-        frame.Numbers(name, NumbersOf(rows, [member](const auto& r) { return r.*member; }));
-    frame.Texts("Note", TextsOf(rows, [](const auto& r) { return r.Note; }));
-    return frame.Frame();
-}
-
-// The mixed model's tables and scalars, named as its JSON members.
-Rcpp::List MixedList(const Study::TMixedModel& m) {
-    TFrameBuilder fixed(m.FixedEffects.size());
-    fixed.Texts("Term", TextsOf(m.FixedEffects, [](const auto& f) { return f.Term; }));
-    fixed.Numbers("Estimate", NumbersOf(m.FixedEffects, [](const auto& f) { return f.Estimate; }));
-    fixed.Numbers("StdError", NumbersOf(m.FixedEffects, [](const auto& f) { return f.StdError; }));
-    fixed.Numbers("DF", NumbersOf(m.FixedEffects, [](const auto& f) { return f.DF; }));
-    fixed.Numbers("T", NumbersOf(m.FixedEffects, [](const auto& f) { return f.T; }));
-    fixed.Numbers("PValue", NumbersOf(m.FixedEffects, [](const auto& f) { return f.PValue; }));
-    fixed.Numbers("Low95", NumbersOf(m.FixedEffects, [](const auto& f) { return f.Low95; }));
-    fixed.Numbers("High95", NumbersOf(m.FixedEffects, [](const auto& f) { return f.High95; }));
-    TFrameBuilder random(m.RandomEffectsSD.size());
-    random.Texts("Term", TextsOf(m.RandomEffectsSD, [](const auto& r) { return r.Term; }));
-    random.Numbers("SD", NumbersOf(m.RandomEffectsSD, [](const auto& r) { return r.SD; }));
-    TFrameBuilder correlations(m.Correlations.size());
-    correlations.Texts("Term1", TextsOf(m.Correlations, [](const auto& r) { return r.Term1; }));
-    correlations.Texts("Term2", TextsOf(m.Correlations, [](const auto& r) { return r.Term2; }));
-    correlations.Numbers("Correlation", NumbersOf(m.Correlations, [](const auto& r) { return r.Correlation; }));
-    TFrameBuilder exponents(m.Exponents.size());
-    exponents.Texts("Condition", TextsOf(m.Exponents, [](const auto& e) { return e.Condition; }));
-    exponents.Numbers("Estimate", NumbersOf(m.Exponents, [](const auto& e) { return e.Estimate; }));
-    exponents.Numbers("StdError", NumbersOf(m.Exponents, [](const auto& e) { return e.StdError; }));
-    exponents.Numbers("DF", NumbersOf(m.Exponents, [](const auto& e) { return e.DF; }));
-    exponents.Numbers("Low95", NumbersOf(m.Exponents, [](const auto& e) { return e.Low95; }));
-    exponents.Numbers("High95", NumbersOf(m.Exponents, [](const auto& e) { return e.High95; }));
-    std::vector<Study::TConditionTest> tests;
-    if (m.ConditionTest) tests.push_back(*m.ConditionTest);
-    TFrameBuilder test(tests.size());
-    test.Numbers("F", NumbersOf(tests, [](const auto& t) { return t.F; }));
-    test.Numbers("NumDF", NumbersOf(tests, [](const auto& t) { return t.NumDF; }));
-    test.Numbers("DenDF", NumbersOf(tests, [](const auto& t) { return t.DenDF; }));
-    test.Numbers("FPValue", NumbersOf(tests, [](const auto& t) { return t.FPValue; }));
-    test.Numbers("LRChiSquare", NumbersOf(tests, [](const auto& t) { return t.LRChiSquare; }));
-    test.Numbers("LRDF", NumbersOf(tests, [](const auto& t) -> long double { return t.LRDF; }));
-    test.Numbers("LRPValue", NumbersOf(tests, [](const auto& t) { return t.LRPValue; }));
-    return Rcpp::List::create(
-        Rcpp::Named("Fitted") = m.Fitted, Rcpp::Named("Formula") = Utf8Strings({m.Formula}),
-        Rcpp::Named("RandomEffects") = RandomEffectsWord(m.RandomEffects),
-        Rcpp::Named("NumData") = static_cast<double>(m.NumData),
-        Rcpp::Named("Observers") = static_cast<double>(m.Observers),
-        Rcpp::Named("REMLCriterion") = ToDouble(m.REMLCriterion), Rcpp::Named("SDResidual") = ToDouble(m.SDResidual),
-        Rcpp::Named("Singular") = m.Singular, Rcpp::Named("Converged") = m.Converged,
-        Rcpp::Named("Note") = Utf8Strings({m.Note}), Rcpp::Named("fixed_effects") = fixed.Frame(),
-        Rcpp::Named("random_effects") = random.Frame(), Rcpp::Named("correlations") = correlations.Frame(),
-        Rcpp::Named("exponents") = exponents.Frame(), Rcpp::Named("condition_test") = test.Frame());
+// The mixed model as the JSON document's "mixedModel" (NULL when it was not asked): whether it
+// was fitted, its scalars, and its tables as data frames under the JSON's names.
+SEXP MixedList(const Study::TStudyResults& results) {
+    if (!results.MixedAsked) return R_NilValue;
+    const Results::TMixedModelParts parts = Results::MixedModelParts(results.Mixed);
+    Rcpp::List mixed;
+    std::vector<std::string> names = {"Fitted"};
+    mixed.push_back(Rcpp::LogicalVector::create(results.Mixed.Fitted));
+    for (const auto& [name, value] : parts.Scalars) {
+        mixed.push_back(FieldScalar(value));
+        names.emplace_back(name);
+    }
+    for (const auto& part : parts.Tables) {
+        mixed.push_back(TableFrame(Results::ResultTableOf(part.Table)));
+        names.emplace_back(part.Name);
+    }
+    mixed.attr("names") = Utf8Strings(names);
+    return mixed;
 }
 
 // What the study's picture shows, per condition (StudyGraph's data), with its colours.
@@ -539,7 +481,7 @@ Rcpp::List GraphList(const Study::TStudyResults& results) {
 // columns not read as NULL), or NULL with `path` the table to read.
 // [[Rcpp::export(name = ".magest_study")]]
 Rcpp::List MagestStudy(Rcpp::Nullable<Rcpp::List> data, std::string path, std::vector<std::string> columns,
-                       Rcpp::List words, bool mixed, std::string random_effects) {
+                       Rcpp::List words) {
     const TCallScope scope;
     const std::string source = data.isNull() ? path : "data";
     const Results::TStudyRequest request = RequestOf(source, columns, words);
@@ -555,7 +497,6 @@ Rcpp::List MagestStudy(Rcpp::Nullable<Rcpp::List> data, std::string path, std::v
     if (study.Observers.empty()) throw Platform::Exception(source + ": no observer has any row");
 
     Study::TAnalysisOptions analysis = Results::AnalysisOptions(request);
-    analysis.Mixed = MixedOptionsOf(mixed, random_effects);
     std::atomic<bool> cancel{false};
     analysis.Cancel = &cancel;
     analysis.Progress = [&](std::size_t, std::size_t) {
@@ -568,16 +509,18 @@ Rcpp::List MagestStudy(Rcpp::Nullable<Rcpp::List> data, std::string path, std::v
         throw Rcpp::internal::InterruptedException();
     }
     const Study::TReadingCounts counts = Study::CountsOf(study);
-    return Rcpp::List::create(Rcpp::Named("observers") = ObserversFrame(results),
-                              Rcpp::Named("pooled") = PooledFrame(results),
-                              Rcpp::Named("conditions") = ConditionsFrame(results),
-                              Rcpp::Named("comparisons") = ComparisonsFrame(results.Comparisons),
-                              Rcpp::Named("mixed") = MixedList(results.Mixed),
-                              Rcpp::Named("summary") = Utf8Strings({Study::SummaryText(results, counts)}),
-                              Rcpp::Named("counts") = Rcpp::NumericVector::create(
-                                  Rcpp::Named("Observers") = counts.Observers, Rcpp::Named("Failed") = results.Failed(),
-                                  Rcpp::Named("SkippedMissing") = counts.SkippedMissing,
-                                  Rcpp::Named("SkippedNonPositive") = counts.SkippedNonPositive,
-                                  Rcpp::Named("SkippedUnassigned") = counts.SkippedUnassigned),
-                              Rcpp::Named("graph") = GraphList(results));
+    return Rcpp::List::create(
+        Rcpp::Named("observers") = TableFrame(Results::ObserverTable(results)),
+        Rcpp::Named("pooled") = PooledFrame(results), Rcpp::Named("conditions") = ConditionsFrame(results),
+        Rcpp::Named("comparisons") = TableFrame(Results::ResultTableOf(Results::ComparisonTable(results))),
+        Rcpp::Named("mixed") = MixedList(results),
+        Rcpp::Named("mixed_model") =
+            results.MixedAsked ? SEXP(TableFrame(Results::MixedModelTable(results))) : R_NilValue,
+        Rcpp::Named("summary") = Utf8Strings({Study::SummaryText(results, counts)}),
+        Rcpp::Named("counts") = Rcpp::NumericVector::create(
+            Rcpp::Named("Observers") = counts.Observers, Rcpp::Named("Failed") = results.Failed(),
+            Rcpp::Named("SkippedMissing") = counts.SkippedMissing,
+            Rcpp::Named("SkippedNonPositive") = counts.SkippedNonPositive,
+            Rcpp::Named("SkippedUnassigned") = counts.SkippedUnassigned),
+        Rcpp::Named("graph") = GraphList(results));
 }
