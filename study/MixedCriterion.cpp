@@ -1,6 +1,8 @@
 // The profiled deviance of the mixed model from the cross-products per observer.
 #include "study/MixedCriterion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/CheckedMath.h"
@@ -42,6 +44,7 @@ void AddResponse(std::vector<long double>& v, const std::vector<TEntry>& rows, c
     for (const TEntry& r : rows) v[r.Column] += r.Power == 0 ? s.Y : s.XY;
 }
 
+constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
 constexpr long double kTwoPi = 6.28318530717958647692528676655900577L;
 
 // The relative size of a pivot of R_XᵀR_X below which the fixed effects are not estimable.
@@ -78,16 +81,60 @@ TMatrix LambdaFromTheta(const std::vector<long double>& theta, std::size_t k) {
 
 namespace {
 
-// Λᵀ B for the lower triangular Λ.
-TMatrix LambdaTransposedTimes(const TMatrix& lambda, const TMatrix& b) {
-    TMatrix product(lambda.Cols, b.Cols);
+// out ← Λᵀ B for the lower triangular Λ (out has B's shape).
+void LambdaTransposedTimes(const TMatrix& lambda, const TMatrix& b, TMatrix& out) {
+    std::fill(out.A.begin(), out.A.end(), 0.0L);
     for (std::size_t i = 0; i < lambda.Cols; ++i)
         for (std::size_t l = i; l < lambda.Rows; ++l) {
             const long double a = lambda(l, i);
             if (a == 0.0L) continue;
-            for (std::size_t j = 0; j < b.Cols; ++j) product(i, j) += a * b(l, j);
+            for (std::size_t j = 0; j < b.Cols; ++j) out(i, j) += a * b(l, j);
         }
-    return product;
+}
+
+// The work space of one observer's step, allocated once per evaluation.
+// Π Lᵢⱼⱼ over the observers is kept as Mantissa · 2^Exponent, so that a single logarithm gives
+// Σ log|Lᵢ|² whatever the number of observers.
+struct TObserverStep {
+    TMatrix LZZ, L, RZX, Zty, CU;
+    long double Mantissa = 1.0L;
+    long Exponent = 0;
+    TObserverStep(std::size_t k, std::size_t p) : LZZ(k, k), L(k, k), RZX(k, p), Zty(k, 1), CU(k, 1) {}
+};
+
+// One observer's share: Lᵢ Lᵢᵀ = Λᵀ ZᵢᵀZᵢ Λ + I, R_ZX,i = Lᵢ⁻¹ Λᵀ ZᵢᵀXᵢ, c_u,i = Lᵢ⁻¹ Λᵀ Zᵢᵀyᵢ,
+// taken off R_XᵀR_X (lower triangle), Xᵀy and yᵀy.
+void ObserverStep(const TObserverSums& o, const TMatrix& lambda, TObserverStep& w, TEvaluation& e,
+                  std::vector<long double>& cBetaRhs, long double& pwrss) {
+    const std::size_t k = lambda.Rows, p = w.RZX.Cols;
+    LambdaTransposedTimes(lambda, o.ZtZ, w.LZZ);
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            long double sum = i == j ? 1.0L : 0.0L;
+            for (std::size_t m = j; m < k; ++m) sum += w.LZZ(i, m) * lambda(m, j);
+            w.L(i, j) = sum;
+            w.L(j, i) = sum;
+        }
+    CholeskyInPlace(w.L, 0.0L);
+    for (std::size_t i = 0; i < k; ++i) w.Mantissa *= w.L(i, i);
+    int exponent = 0;
+    w.Mantissa = std::frexp(w.Mantissa, &exponent);
+    w.Exponent += exponent;
+    LambdaTransposedTimes(lambda, o.ZtX, w.RZX);
+    SolveLower(w.L, w.RZX);
+    for (std::size_t i = 0; i < k; ++i) w.Zty(i, 0) = o.Zty[i];
+    LambdaTransposedTimes(lambda, w.Zty, w.CU);
+    SolveLower(w.L, w.CU);
+    for (std::size_t m = 0; m < k; ++m) {
+        const long double cu = w.CU(m, 0);
+        pwrss -= cu * cu;
+        for (std::size_t i = 0; i < p; ++i) {
+            const long double r = w.RZX(m, i);
+            if (r == 0.0L) continue;
+            cBetaRhs[i] -= r * cu;
+            for (std::size_t j = 0; j <= i; ++j) e.RXt(i, j) -= r * w.RZX(m, j);
+        }
+    }
 }
 
 }  // namespace
@@ -99,36 +146,10 @@ TEvaluation Evaluate(const TSums& sums, const std::vector<long double>& theta) {
     e.RXt = sums.XtX;
     std::vector<long double> cBetaRhs = sums.Xty;
     long double pwrss = sums.YtY;
-    TMatrix zty(k, 1);
-    for (const TObserverSums& o : sums.Observers) {
-        // Lᵢ Lᵢᵀ = Λᵀ ZᵢᵀZᵢ Λ + I
-        const TMatrix lzz = LambdaTransposedTimes(lambda, o.ZtZ);
-        TMatrix l(k, k);
-        for (std::size_t i = 0; i < k; ++i)
-            for (std::size_t j = 0; j <= i; ++j) {
-                long double sum = i == j ? 1.0L : 0.0L;
-                for (std::size_t m = j; m < k; ++m) sum += lzz(i, m) * lambda(m, j);
-                l(i, j) = sum;
-                l(j, i) = sum;
-            }
-        CholeskyInPlace(l, 0.0L);
-        for (std::size_t i = 0; i < k; ++i) e.LogDetL2 += 2.0L * Platform::Ln(l(i, i));
-        // R_ZX,i = Lᵢ⁻¹ Λᵀ ZᵢᵀXᵢ, c_u,i = Lᵢ⁻¹ Λᵀ Zᵢᵀyᵢ
-        TMatrix rzx = LambdaTransposedTimes(lambda, o.ZtX);
-        SolveLower(l, rzx);
-        for (std::size_t i = 0; i < k; ++i) zty(i, 0) = o.Zty[i];
-        TMatrix cu = LambdaTransposedTimes(lambda, zty);
-        SolveLower(l, cu);
-        for (std::size_t m = 0; m < k; ++m) {
-            pwrss -= cu(m, 0) * cu(m, 0);
-            for (std::size_t i = 0; i < p; ++i) {
-                const long double r = rzx(m, i);
-                if (r == 0.0L) continue;
-                cBetaRhs[i] -= r * cu(m, 0);
-                for (std::size_t j = 0; j <= i; ++j) e.RXt(i, j) -= r * rzx(m, j);
-            }
-        }
-    }
+    TObserverStep work(k, p);
+    for (const TObserverSums& o : sums.Observers) ObserverStep(o, lambda, work, e, cBetaRhs, pwrss);
+    // Σ log|Lᵢ|² = 2 (ln Mantissa + Exponent ln 2)
+    e.LogDetL2 = 2.0L * (Platform::Ln(work.Mantissa) + static_cast<long double>(work.Exponent) * kLn2);
     for (std::size_t i = 0; i < p; ++i)
         for (std::size_t j = i + 1; j < p; ++j) e.RXt(i, j) = e.RXt(j, i);
     e.FullRank = CholeskyInPlace(e.RXt, kRankTolerance);

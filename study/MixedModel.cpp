@@ -35,13 +35,8 @@ constexpr std::size_t kDefaultMaximalConditions = 4;
 constexpr std::size_t kMaxMaximalConditions = 8;
 // lme4's isSingular: a θ with lower bound 0 below this is on the boundary.
 constexpr long double kSingularTolerance = 1e-4L;
-// BOBYQA's stopping rules, tighter than lme4's defaults (1e-8 on both), and its evaluation limit.
-constexpr double kXTolAbs = 1e-12;
-constexpr double kFTolAbs = 1e-14;
+// BOBYQA's evaluation limit.
 constexpr int kMaxEvaluations = 100000;
-// NLopt's first step is this fraction of |θ|; the least first step of a refit.
-constexpr double kDefaultStepFraction = 0.75;
-constexpr double kRefitStep = 0.1;
 // The two-sided 95 % interval.
 constexpr long double kUpperQuantile = 0.975L;
 
@@ -55,8 +50,8 @@ std::vector<std::string> FixedTerms(const std::vector<std::string>& conditions) 
     return terms;
 }
 
-std::string Formula(bool hasCondition, TRandomEffects effects) {
-    if (!hasCondition) return "log(Rating) ~ log(Stimulus) + (log(Stimulus) | Observer)";
+std::string Formula(bool compared, TRandomEffects effects) {
+    if (!compared) return "log(Rating) ~ log(Stimulus) + (log(Stimulus) | Observer)";
     return std::string("log(Rating) ~ log(Stimulus) * Condition + ") + (effects == TRandomEffects::Maximal
                                                                             ? "(log(Stimulus) * Condition | Observer)"
                                                                             : "(log(Stimulus) | Observer)");
@@ -134,6 +129,7 @@ struct TFit {
 struct TObjective {
     const TSums& Sums;
     bool Reml;
+    long double Offset;  // the criterion at the start, taken off so that the double keeps the changes
     const std::atomic<bool>* Cancel;
     nlopt_opt Optimiser = nullptr;
     std::exception_ptr Error;
@@ -143,7 +139,7 @@ double Objective(unsigned n, const double* x, double*, void* data) {
     TObjective& o = *static_cast<TObjective*>(data);
     try {
         if (o.Cancel != nullptr && o.Cancel->load()) throw ECancelled();
-        return static_cast<double>(Criterion(o.Sums, std::vector<long double>(x, x + n), o.Reml));
+        return static_cast<double>(Criterion(o.Sums, std::vector<long double>(x, x + n), o.Reml) - o.Offset);
     } catch (...) {
         o.Error = std::current_exception();
         nlopt_force_stop(o.Optimiser);
@@ -151,32 +147,44 @@ double Objective(unsigned n, const double* x, double*, void* data) {
     }
 }
 
+// How one BOBYQA run stops and starts.
+struct TStopping {
+    double XTolAbs, XTolRel, FTolAbs, FTolRel;
+    double StepFraction, StepFloor;  // first steps max(StepFraction |θ|, StepFloor); 0, 0: NLopt's
+};
+
+// Tighter than lme4's defaults (nloptwrap's xtol_abs 1e-8 and ftol_abs 1e-8, and nloptr's
+// xtol_rel 1e-4, which ends most of lme4's fits): no relative step tolerance, steps of 1e-10,
+// and a change of the criterion of at most 1e-14 or 1e-15 of the criterion at the start (its
+// rounding grows with the number of points). The fit starts with NLopt's first steps
+// (0.75 |θ|, 1 at 0) as lme4's does; a refit from an optimum takes first steps of at least 0.1,
+// since NLopt's from a θ near 0 would be so small that BOBYQA crawls.
+constexpr TStopping kFitStopping{1e-10, 0.0, 1e-14, 1e-15, 0.0, 0.0};
+constexpr TStopping kRefitStopping{1e-10, 0.0, 1e-14, 1e-15, 0.75, 0.1};
+
 // The minimum of the REML criterion (or the ML deviance) over θ by BOBYQA from `start`, the
-// diagonal of Λ bounded below by 0. The first steps are NLopt's (0.75 |θ|, 1 at 0) as in lme4's
-// fit from its start; a refit from an optimum takes at least kRefitStep, since NLopt's steps
-// from a θ near 0 would be so small that BOBYQA crawls.
-TFit Minimise(const TSums& sums, bool reml, const std::vector<long double>& start, bool refit,
+// diagonal of Λ bounded below by 0.
+TFit Minimise(const TSums& sums, bool reml, const std::vector<long double>& start, const TStopping& stopping,
               const std::atomic<bool>* cancel) {
     const std::size_t n = start.size();
     const std::unique_ptr<nlopt_opt_s, decltype(&nlopt_destroy)> optimiser(
         nlopt_create(NLOPT_LN_BOBYQA, static_cast<unsigned>(n)), &nlopt_destroy);
     const std::vector<bool> diagonal = OnDiagonal(sums.Design.RandomCount());
-    std::vector<double> lower(n), x(n);
+    std::vector<double> lower(n), x(n), step(n);
     for (std::size_t i = 0; i < n; ++i) {
         lower[i] = diagonal[i] ? 0.0 : -HUGE_VAL;
         x[i] = static_cast<double>(start[i]);
+        step[i] = std::max(stopping.StepFraction * std::fabs(x[i]), stopping.StepFloor);
     }
-    TObjective objective{sums, reml, cancel, optimiser.get(), nullptr};
+    TObjective objective{sums, reml, Criterion(sums, start, reml), cancel, optimiser.get(), nullptr};
     nlopt_set_lower_bounds(optimiser.get(), lower.data());
     nlopt_set_min_objective(optimiser.get(), &Objective, &objective);
-    nlopt_set_xtol_abs1(optimiser.get(), kXTolAbs);
-    nlopt_set_ftol_abs(optimiser.get(), kFTolAbs);
+    nlopt_set_xtol_abs1(optimiser.get(), stopping.XTolAbs);
+    nlopt_set_xtol_rel(optimiser.get(), stopping.XTolRel);
+    const double scale = std::fabs(static_cast<double>(objective.Offset));
+    nlopt_set_ftol_abs(optimiser.get(), std::max(stopping.FTolAbs, stopping.FTolRel * scale));
     nlopt_set_maxeval(optimiser.get(), kMaxEvaluations);
-    if (refit) {
-        std::vector<double> step(n);
-        for (std::size_t i = 0; i < n; ++i) step[i] = std::max(kDefaultStepFraction * std::fabs(x[i]), kRefitStep);
-        nlopt_set_initial_step(optimiser.get(), step.data());
-    }
+    if (stopping.StepFloor > 0.0) nlopt_set_initial_step(optimiser.get(), step.data());
     double minimum = 0.0;
     const nlopt_result result = nlopt_optimize(optimiser.get(), x.data(), &minimum);
     if (objective.Error) std::rethrow_exception(objective.Error);
@@ -298,8 +306,8 @@ TConditionTest TestConditions(const TSatterthwaite& s, const std::vector<TCellSu
     TDesign reducedDesign = full.Design;
     reducedDesign.Interaction = false;
     const TSums reduced = BuildSums(cells, observers, reducedDesign);
-    const TFit fullML = Minimise(full, false, reml.Theta, true, cancel);
-    const TFit reducedML = Minimise(reduced, false, reml.Theta, true, cancel);
+    const TFit fullML = Minimise(full, false, reml.Theta, kRefitStopping, cancel);
+    const TFit reducedML = Minimise(reduced, false, reml.Theta, kRefitStopping, cancel);
     // R's anova: χ² = max(0, deviance(reduced) − deviance(full)), df the difference in parameters.
     test.LRChiSquare = std::max(0.0L, reducedML.Criterion - fullML.Criterion);
     test.LRDF = static_cast<int>(count - 1);
@@ -364,7 +372,7 @@ void Fit(TMixedModel& model, const std::vector<std::string>& conditions, const s
             "stimuli take a single value)";
         return;
     }
-    const TFit fit = Minimise(sums, true, start, false, cancel);
+    const TFit fit = Minimise(sums, true, start, kFitStopping, cancel);
     const TEvaluation at = Evaluate(sums, fit.Theta);
     const long double sigma = Platform::Sqrt(at.PWRSS / (sums.N - static_cast<long double>(design.FixedCount())));
     const TSatterthwaite s = SatterthwaiteAt(sums, fit.Theta, sigma, cancel);
@@ -396,7 +404,7 @@ TMixedModel FitMixedModel(const std::vector<std::string>& conditions, bool hasCo
                           const std::atomic<bool>* cancel) {
     TMixedModel model;
     model.RandomEffects = options.RandomEffects.value_or(TRandomEffects::Slope);
-    model.Formula = Formula(hasCondition, model.RandomEffects);
+    model.Formula = Formula(hasCondition && conditions.size() > 1, model.RandomEffects);
     if (conditions.size() > kMaxConditions) {
         model.Note = "the mixed model is not fitted beyond " + std::to_string(kMaxConditions) + " conditions (" +
                      std::to_string(conditions.size()) + " here): its " + std::to_string(2 * conditions.size()) +
@@ -414,7 +422,7 @@ TMixedModel FitMixedModel(const std::vector<std::string>& conditions, bool hasCo
     model.Observers = static_cast<int>(observers.Names.size());
     std::string choice;
     model.RandomEffects = ChooseEffects(options, conditions.size(), observers.SeenTwice, choice);
-    model.Formula = Formula(hasCondition, model.RandomEffects);
+    model.Formula = Formula(hasCondition && conditions.size() > 1, model.RandomEffects);
     const TDesign design{conditions.size(), true,
                          model.RandomEffects == TRandomEffects::Maximal && conditions.size() > 1};
     model.Note = Refusal(conditions, points, observers, design);

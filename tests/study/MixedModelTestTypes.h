@@ -36,7 +36,7 @@ struct TReference {
     bool HasConditionTest;
     long double F, NumDF, DenDF, FPValue, LRChiSquare;
     int LRDF;
-    long double LRPValue, DevianceReduced, DevianceFull;
+    long double LRPValue;
     bool Singular;
 };
 

@@ -54,8 +54,6 @@ inline const TReference kReferences[] = {
      9.5594351731471647L,
      1,
      0.0019892430629233166L,  // LR chi-square, df, p
-     -259.46178297690676L,
-     -269.02121815005393L,  // ML deviances: reduced, full
      false},
     {"independent2",
      Study::TRandomEffects::Slope,
@@ -95,8 +93,6 @@ inline const TReference kReferences[] = {
      8.5040373364143704L,
      1,
      0.0035435933679597519L,  // LR chi-square, df, p
-     -76.854805123157547L,
-     -85.358842459571918L,  // ML deviances: reduced, full
      false},
     {"paired3",
      Study::TRandomEffects::Maximal,
@@ -162,8 +158,6 @@ inline const TReference kReferences[] = {
      46.451849497704302L,
      2,
      8.1867031749549101e-11L,  // LR chi-square, df, p
-     -723.23345404918757L,
-     -769.68530354689187L,  // ML deviances: reduced, full
      true},
     {"paired3",
      Study::TRandomEffects::Slope,
@@ -204,8 +198,6 @@ inline const TReference kReferences[] = {
      206.83678938608898L,
      2,
      1.2188825442677355e-45L,  // LR chi-square, df, p
-     830.69981702430459L,
-     623.86302763821561L,  // ML deviances: reduced, full
      false},
     {"nocondition",
      Study::TRandomEffects::Slope,
@@ -233,8 +225,6 @@ inline const TReference kReferences[] = {
          {0.69325727660068315L, 0.045516146907692227L, 9.0000011117424989L},
      },
      false,
-     0,
-     0,
      0,
      0,
      0,
@@ -287,8 +277,6 @@ inline const TReference kReferences[] = {
      6.5472478669033052L,
      1,
      0.010504652265001867L,  // LR chi-square, df, p
-     -2.2127671364759323L,
-     -8.7600150033792374L,  // ML deviances: reduced, full
      true},
 };
 

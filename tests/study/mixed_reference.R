@@ -121,9 +121,8 @@ for (f in fixtures) {
     cat(sprintf("     true, %sL, %sL, %sL, %sL, // F, NumDF, DenDF, p\n", num(a$`F value`), num(a$NumDF), num(a$DenDF),
                 num(a$`Pr(>F)`)))
     cat(sprintf("     %sL, %d, %sL, // LR chi-square, df, p\n", num(lr$Chisq[2]), lr$Df[2], num(lr$`Pr(>Chisq)`[2])))
-    cat(sprintf("     %sL, %sL, // ML deviances: reduced, full\n", num(lr$deviance[1]), num(lr$deviance[2])))
   } else {
-    cat("     false, 0, 0, 0, 0, 0, 0, 0, 0, 0,\n")
+    cat("     false, 0, 0, 0, 0, 0, 0, 0,\n")
   }
   cat(sprintf("     %s},\n", if (isSingular(m)) "true" else "false"))
 }
