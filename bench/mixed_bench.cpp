@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -20,6 +21,9 @@ namespace {
 double Seconds(const std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The process's CPU time (all threads), steadier than the wall clock on a loaded machine.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void PrintModel(const Study::TMixedModel& m) {
     std::printf("%s\n%s (%d points, %d observers) REML criterion %.10Lg\n", m.Formula.c_str(),
@@ -57,13 +61,16 @@ int main(int argc, char** argv) {
         for (const bool mixed : {false, true}) {
             options.Mixed.Fit = mixed;
             if (modelOnly && mixed) break;
-            double best = 1e300;
+            double best = 1e300, bestCpu = 1e300;
             for (int r = 0; r < (modelOnly ? 1 : repeats); ++r) {
                 start = std::chrono::steady_clock::now();
+                const double cpu = CpuSeconds();
                 results = Study::AnalyseStudy(study, options);
                 best = std::min(best, Seconds(start));
+                bestCpu = std::min(bestCpu, CpuSeconds() - cpu);
             }
-            std::printf("analysis %s the mixed model: %.3f s\n", mixed ? "with" : "without", best);
+            std::printf("analysis %s the mixed model: %.3f s wall, %.3f s CPU\n", mixed ? "with" : "without", best,
+                        bestCpu);
         }
         // The model alone, on the points the observers' fits used.
         std::vector<Study::TMixedPoints> points;
@@ -73,13 +80,15 @@ int main(int argc, char** argv) {
             const auto c = std::find(study.Conditions.begin(), study.Conditions.end(), study.Observers[o].Condition);
             points.push_back({r.Observer, static_cast<std::size_t>(c - study.Conditions.begin()), &r.Fitted});
         }
-        double best = 1e300;
+        double best = 1e300, bestCpu = 1e300;
         for (int r = 0; r < repeats; ++r) {
             start = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds();
             results.Mixed = Study::FitMixedModel(study.Conditions, study.HasCondition, points, options.Mixed);
             best = std::min(best, Seconds(start));
+            bestCpu = std::min(bestCpu, CpuSeconds() - cpu);
         }
-        std::printf("mixed model alone: %.3f s\n", best);
+        std::printf("mixed model alone: %.3f s wall, %.3f s CPU\n", best, bestCpu);
         PrintModel(results.Mixed);
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";

@@ -290,7 +290,7 @@ void AddRandomEffects(TMixedModel& model, const std::vector<long double>& theta,
 }
 
 // The Satterthwaite F of the log(Stimulus):Condition terms and the likelihood-ratio test of the
-// models with and without them, both refitted by maximum likelihood from the REML θ.
+// models with and without them, both fitted by maximum likelihood.
 TConditionTest TestConditions(const TSatterthwaite& s, const std::vector<TCellSums>& cells, std::size_t observers,
                               const TSums& full, const TFit& reml, const std::atomic<bool>* cancel) {
     const std::size_t count = full.Design.Conditions, p = s.Beta.size();
@@ -306,8 +306,11 @@ TConditionTest TestConditions(const TSatterthwaite& s, const std::vector<TCellSu
     TDesign reducedDesign = full.Design;
     reducedDesign.Interaction = false;
     const TSums reduced = BuildSums(cells, observers, reducedDesign);
+    // The full model's ML fit starts from its REML θ (R's refit); the reduced model's from lme4's
+    // start, as R fits it first: the full model's θ is far from the reduced model's optimum
+    // when the random slopes must take up the exponents' difference.
     const TFit fullML = Minimise(full, false, reml.Theta, kRefitStopping, cancel);
-    const TFit reducedML = Minimise(reduced, false, reml.Theta, kRefitStopping, cancel);
+    const TFit reducedML = Minimise(reduced, false, StartTheta(reducedDesign.RandomCount()), kFitStopping, cancel);
     // R's anova: χ² = max(0, deviance(reduced) − deviance(full)), df the difference in parameters.
     test.LRChiSquare = std::max(0.0L, reducedML.Criterion - fullML.Criterion);
     test.LRDF = static_cast<int>(count - 1);
