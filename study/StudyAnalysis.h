@@ -15,6 +15,7 @@
 
 #include "analysis/UAnalysis.h"
 #include "analysis/UStatistics.h"
+#include "study/Cancelled.h"
 #include "study/Comparisons.h"
 #include "study/MixedModel.h"
 #include "study/StudyData.h"
@@ -52,12 +53,6 @@ struct TAnalysisOptions {
     // Called after each observer's analysis with the number done and the number in all, on the
     // calling thread, the observers taken in order.
     std::function<void(std::size_t, std::size_t)> Progress;
-};
-
-// Raised by AnalyseStudy when its cancel flag was set.
-class ECancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
 };
 
 // The status of an observer or a pooled fit that was analysed.
