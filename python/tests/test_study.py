@@ -3,6 +3,7 @@
 --out; the faults as exceptions; the analysis without the interpreter's lock, stopped by Ctrl+C."""
 
 import _thread
+import csv
 import filecmp
 import subprocess
 import threading
@@ -12,7 +13,7 @@ import numpy as np
 import pytest
 
 import magest
-from conftest import EXAMPLES, FIXTURES, fixture_json, program, same_value
+from conftest import EXAMPLES, FIXTURES, extended_to_float, fixture_json, program, same_value
 
 LOUDNESS = EXAMPLES / "study" / "loudness-study.csv"
 
@@ -92,6 +93,63 @@ def test_a_dict_of_numpy_arrays_with_none_cells():
     assert estimates == [o["EstBeta1"] for o in document["observers"]]
 
 
+def assert_rows_equal(table, rows: list):
+    """Every member of the JSON rows is a column of `table`, and the cells equal them."""
+    assert len(next(iter(table.values())) if isinstance(table, dict) else table) == len(rows)
+    for row in rows:
+        assert set(row) <= set(table.keys() if isinstance(table, dict) else table.columns)
+    assert differences(table, rows) == []
+
+
+def test_the_comparisons_and_the_mixed_model_equal_the_json_field_by_field(needs_pandas):
+    document = fixture_json("loudness.json")
+    study = magest.study(LOUDNESS)
+    assert document["comparisons"] and document["mixedModel"]["FixedEffects"]  # figures to compare
+    assert list(study.comparisons.columns) == list(document["comparisons"][0])
+    assert_rows_equal(study.comparisons, document["comparisons"])
+    model, expected = study.mixed, document["mixedModel"]
+    assert model.Fitted
+    for member, attribute in magest._MIXED_TABLES.items():
+        want = expected[member]
+        assert_rows_equal(getattr(model, attribute), want if isinstance(want, list) else [want])
+    scalars = {k: v for k, v in expected.items() if k not in magest._MIXED_TABLES}
+    assert [k for k, v in scalars.items() if not same_value(getattr(model, k), v)] == []
+
+
+def csv_rows(path):
+    with open(path, encoding="utf-8-sig", newline="") as file:
+        return list(csv.reader(file))
+
+
+def same_cell(value, text: str) -> bool:
+    """A table's value against its CSV field: empty for None or NaN, the extended real's text
+    rounded once for a float, the text itself otherwise."""
+    if value is None or (isinstance(value, float) and np.isnan(value)):
+        return text == ""
+    if isinstance(value, (float, np.floating)):
+        return text != "" and float(value) == extended_to_float(text)
+    if isinstance(value, (bool, np.bool_)):
+        return text == ("true" if value else "false")
+    return str(value) == text
+
+
+@pytest.mark.parametrize("attribute, file", [("comparisons", "comparisons.csv"), ("mixed_model", "mixed-model.csv")])
+def test_the_tables_equal_their_csv_files_cell_for_cell(needs_pandas, attribute, file):
+    table = getattr(magest.study(LOUDNESS), attribute)
+    header, *rows = csv_rows(FIXTURES / "loudness-out" / file)
+    assert list(table.columns) == header and len(table) == len(rows) > 1
+    mismatch = [(i, name, table[name].iloc[i], text) for i, row in enumerate(rows)
+                for name, text in zip(header, row) if not same_cell(table[name].iloc[i], text)]
+    assert mismatch == []
+
+
+def test_without_the_mixed_model_it_is_none_as_the_json_has_null():
+    study = magest.study(LOUDNESS, mixed=False)
+    assert study.mixed is None and study.mixed_model is None
+    assert magest.study(LOUDNESS, mixed="none").mixed is None
+    assert magest.study(LOUDNESS, mixed=True, random_effects="slope").mixed.RandomEffects == "slope"
+
+
 def save_or_skip(study, folder, **options):
     """save(); where the picture module is not installed (a pip installation) it must write
     nothing and say why, and the test is skipped."""
@@ -108,11 +166,12 @@ def test_save_writes_the_files_of_out_byte_for_byte(tmp_path):
     folder = tmp_path / "loudness"
     save_or_skip(magest.study(LOUDNESS), folder, reports=True)
     expected = FIXTURES / "loudness-out"
-    names = ["observers.csv", "pooled.csv", "summary.txt", "pooled-report-quiet.txt", "pooled-report-noise.txt"]
+    names = ["observers.csv", "pooled.csv", "summary.txt", "pooled-report-quiet.txt", "pooled-report-noise.txt",
+             "comparisons.csv", "mixed-model.csv"]
     names += [f"reports/{p.name}" for p in (expected / "reports").iterdir()]
     mismatch = [n for n in names if (folder / n).read_bytes() != (expected / n).read_bytes()]
     assert mismatch == []
-    assert (folder / "study.png").is_file()
+    assert (folder / "study.png").is_file() and (folder / "exponents.png").is_file()
 
 
 def test_save_equals_a_run_of_magest_study_picture_included(tmp_path):
@@ -127,7 +186,7 @@ def test_save_equals_a_run_of_magest_study_picture_included(tmp_path):
     _, mismatch, errors = filecmp.cmpfiles(tmp_path / "program", tmp_path / "python", comparison.common_files,
                                            shallow=False)
     assert (mismatch, errors) == ([], [])
-    assert "study.png" in comparison.common_files
+    assert {"study.png", "exponents.png", "comparisons.csv", "mixed-model.csv"} <= set(comparison.common_files)
 
 
 STUDY_FAULTS = [
@@ -139,7 +198,11 @@ STUDY_FAULTS = [
     ({"Observer": ["a"], "Stimulus": [1.0], "Rating": [1.0]}, {"fit": "median"}, magest.DataError, "fit must be"),
     ({"Observer": ["a"], "Stimulus": [1.0], "Rating": [1.0]}, {"jobs": 0}, magest.DataError, "jobs must be"),
     ({"Observer": ["a"], "Stimulus": [1.0], "Rating": [1.0]}, {"random_effects": "all"}, magest.DataError,
-     "random_effects must be slope or maximal"),
+     'random_effects must be slope or maximal, not "all"'),
+    ({"Observer": ["a"], "Stimulus": [1.0], "Rating": [1.0]}, {"mixed": "ml"}, magest.DataError,
+     'mixed must be reml or none, not "ml"'),
+    ({"Observer": ["a"], "Stimulus": [1.0], "Rating": [1.0]}, {"mixed": False, "random_effects": "slope"},
+     magest.DataError, "applies to the mixed model"),
     ({"Observer": ["a"], "Stimulus": [1.0], "Rating": [1.0]}, {"encoding": "utf-8"}, magest.DataError,
      "apply to a table file"),
     ([1, 2, 3], {}, TypeError, "DataFrame, a dict of arrays or a path"),
@@ -167,19 +230,6 @@ def test_a_non_positive_rating_fails_its_observer_only():
     assert np.isnan(kept["EstBeta"].iloc[1])
     dropped = magest.study(data, nonpositive="drop").observers
     assert list(dropped["Status"]) == ["ok", "ok"] and list(dropped["Skipped"]) == [0, 1]
-
-
-def test_the_mixed_models_tables_have_their_columns():
-    # Its figures are tested once the mixed model is fitted; here its form and the comparisons'.
-    study = magest.study(LOUDNESS)
-    mixed = study.mixed
-    assert list(mixed.fixed_effects.columns) == ["Term", "Estimate", "StdError", "DF", "T", "PValue", "Low95",
-                                                 "High95"]
-    assert list(mixed.condition_test.columns) == ["F", "NumDF", "DenDF", "FPValue", "LRChiSquare", "LRDF",
-                                                  "LRPValue"]
-    assert list(mixed.exponents.columns) == ["Condition", "Estimate", "StdError", "DF", "Low95", "High95"]
-    assert list(study.comparisons.columns)[:4] == ["Parameter", "Condition1", "Condition2", "Design"]
-    assert isinstance(mixed.Note, str) and isinstance(mixed.Fitted, bool)
 
 
 def long_study(observers: int = 300, points: int = 200) -> dict:
@@ -245,3 +295,18 @@ def test_plot_draws_each_condition():
     assert ax.get_xscale() == "log" and ax.get_yscale() == "log"
     # Per condition: the observers' points, the pooled means, the power and threshold curves.
     assert len(ax.get_lines()) == 2 * 4
+
+
+def test_plot_of_the_exponents_joins_each_observer_and_shows_the_group_intervals():
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    study = magest.study(LOUDNESS)
+    ax = study.plot(kind="exponents")
+    assert ax.get_yscale() == "linear" and [t.get_text() for t in ax.get_xticklabels()] == ["quiet", "noise"]
+    observers = study.observers["Observer"].nunique()
+    lines = ax.get_lines()
+    assert len([line for line in lines if len(line.get_xdata()) == 2]) >= observers
+    estimates = [line for line in lines if list(line.get_ydata()) == list(study.mixed.exponents["Estimate"])]
+    assert len(estimates) == 1
+    with pytest.raises(magest.DataError, match="needs the fitted mixed model"):
+        magest.study(LOUDNESS, mixed=False).plot(kind="exponents")
