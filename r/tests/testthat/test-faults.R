@@ -54,7 +54,12 @@ test_that("the study's reading faults are errors with the reader's message", {
   expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition", fit = "medians"),
                "--fit", class = "magest_error")
   expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition", random_effects = "intercept"),
-               "random_effects: \"intercept\" is not one of slope, maximal", fixed = TRUE, class = "magest_error")
+               "--random-effects must be slope or maximal, not \"intercept\"", fixed = TRUE, class = "magest_error")
+  expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition", mixed = "ml"),
+               "--mixed must be reml or none, not \"ml\"", fixed = TRUE, class = "magest_error")
+  expect_error(me_study(d, "Participant", "Stimulus", "Rating", "Condition", mixed = FALSE, random_effects = "slope"),
+               "--random-effects applies to the mixed model, which --mixed none turns off", fixed = TRUE,
+               class = "magest_error")
   expect_error(me_study(d[0, ], "Participant", "Stimulus", "Rating"), "data: no observer has any row",
                fixed = TRUE, class = "magest_error")
   expect_error(me_read(fixture("missing.csv")), "missing.csv", class = "magest_error")

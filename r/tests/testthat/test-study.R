@@ -77,23 +77,63 @@ test_that("print and summary write the summary text of magest-study", {
   expect_identical(paste0(paste(capture.output(print(study)), collapse = "\n"), "\n"), expected)
 })
 
-test_that("the comparisons and the mixed model come as tables with their members' names", {
-  study <- me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition", random_effects = "slope")
-  expect_identical(names(study$comparisons),
-                   c("Parameter", "Condition1", "Condition2", "Design", "N1", "N2", "LeftOut", "Difference",
-                     "StdError", "DF", "T", "PValue", "PValueHolm", "Low95", "High95", "EffectSize", "Wilcoxon",
-                     "WilcoxonPValue", "Note"))
+# Compares the rows of a data frame with the JSON's array of objects, member by member.
+expect_rows <- function(frame, rows, label) {
+  expect_identical(nrow(frame), length(rows), label = paste(label, "rows"))
+  for (i in seq_along(rows)) {
+    expect_true(all(names(rows[[i]]) %in% names(frame)), label = paste(label, i, "columns"))
+    expect_fields(frame[i, ], rows[[i]], label = paste(label, i))
+  }
+}
+
+test_that("the comparisons and the mixed model equal magest-study's JSON field by field", {
+  skip_if_not_installed("jsonlite")
+  study <- me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition")
+  json <- read_json("study.json")
+  expect_gt(length(json$comparisons), 0)
+  expect_identical(names(study$comparisons), names(json$comparisons[[1]]))
+  expect_rows(study$comparisons, json$comparisons, "comparison")
   m <- study$mixed
-  expect_identical(names(m$fixed_effects), c("Term", "Estimate", "StdError", "DF", "T", "PValue", "Low95", "High95"))
-  expect_identical(names(m$random_effects), c("Term", "SD"))
-  expect_identical(names(m$correlations), c("Term1", "Term2", "Correlation"))
-  expect_identical(names(m$exponents), c("Condition", "Estimate", "StdError", "DF", "Low95", "High95"))
-  expect_identical(names(m$condition_test),
-                   c("F", "NumDF", "DenDF", "FPValue", "LRChiSquare", "LRDF", "LRPValue"))
-  for (scalar in c("Formula", "RandomEffects", "NumData", "Observers", "REMLCriterion", "SDResidual", "Singular",
-                   "Converged", "Note"))
-    expect_length(m[[scalar]], 1)
-  expect_false(me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition", mixed = FALSE)$mixed$Fitted)
+  expect_true(m$Fitted)
+  tables <- magest:::mixed_tables
+  for (member in names(tables)) {
+    rows <- json$mixedModel[[member]]
+    expect_gt(length(rows), 0)
+    expect_rows(m[[tables[[member]]]], if (member == "ConditionTest") list(rows) else rows, member)
+  }
+  expect_fields(m, json$mixedModel, setdiff(names(json$mixedModel), names(tables)), label = "mixedModel")
+})
+
+test_that("comparisons and mixed_model equal comparisons.csv and mixed-model.csv cell for cell", {
+  study <- me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition")
+  for (file in c("comparisons.csv", "mixed-model.csv")) {
+    frame <- if (file == "comparisons.csv") study$comparisons else study$mixed_model
+    csv <- utils::read.csv(fixture(file), colClasses = "character", check.names = FALSE, na.strings = character(),
+                           fileEncoding = "UTF-8-BOM")
+    expect_identical(names(frame), names(csv))
+    expect_gt(nrow(csv), 1)
+    expect_identical(nrow(frame), nrow(csv))
+    for (name in names(csv)) {
+      cells <- csv[[name]]
+      actual <- frame[[name]]
+      if (is.numeric(actual)) {
+        expect_identical(actual, magest:::.magest_round_decimals(cells), label = paste(file, name))
+      } else {
+        actual[is.na(actual)] <- ""
+        expect_identical(actual, cells, label = paste(file, name))
+      }
+    }
+  }
+})
+
+test_that("without the mixed model its members are NULL, as the JSON's is null", {
+  study <- me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition", mixed = FALSE)
+  expect_null(study$mixed)
+  expect_null(study$mixed_model)
+  slope <- me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition", mixed = "reml",
+                    random_effects = "slope")
+  expect_identical(slope$mixed$RandomEffects, "slope")
+  expect_false(is.na(slope$mixed$REMLCriterion))
 })
 
 test_that("plot draws the study", {
@@ -102,6 +142,9 @@ test_that("plot draws the study", {
   grDevices::pdf(path)
   on.exit(unlink(path))
   expect_identical(plot(study), study)
+  expect_identical(plot(study, which = "exponents"), study)
+  expect_error(plot(me_study(study_frame(), "Participant", "Stimulus", "Rating", "Condition", mixed = FALSE),
+                    which = "exponents"), "needs the fitted mixed model")
   grDevices::dev.off()
   expect_gt(file.size(path), 0)
 })

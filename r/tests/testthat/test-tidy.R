@@ -29,4 +29,5 @@ test_that("tidy and glance of a study give a row per observer and exponent and t
   expect_identical(g$observers, 6)
   expect_identical(g$conditions, 2L)
   expect_identical(g$skipped.missing, 1)
+  expect_identical(g$REMLcrit, NA_real_)  # no mixed model asked
 })
