@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
             const Study::TObserverResult& r = results.Observers[o];
             if (!r.Analysed()) continue;
             const auto c = std::find(study.Conditions.begin(), study.Conditions.end(), study.Observers[o].Condition);
-            points.push_back({r.Observer, static_cast<std::size_t>(c - study.Conditions.begin()), &r.Fitted});
+            points.push_back({r.Observer, static_cast<std::size_t>(c - study.Conditions.begin()), &*r.Fitted});
         }
         double best = 1e300, bestCpu = 1e300;
         for (int r = 0; r < repeats; ++r) {
